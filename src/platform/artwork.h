@@ -1,0 +1,46 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "platform/display_object.h"
+#include "platform/json.h"
+
+namespace platform {
+
+struct PictureInfo {
+  double w = 0, h = 0;
+  std::string svg;
+};
+
+// The artwork library: classes of elements by name, the pictures they draw and the sounds.
+class ArtworkLibrary {
+ public:
+  // Throws std::runtime_error naming the bad key.
+  void load(const std::string& jsonText);
+  bool loaded() const { return !classes_.empty(); }
+
+  bool hasClass(const std::string& className) const { return classes_.count(className) > 0; }
+  // A new instance with its named children, frames and labels. Throws for an unknown class.
+  DisplayObject::Ptr create(const std::string& className) const;
+  // An element described inline (the same keys as a class's children).
+  DisplayObject::Ptr build(const Json& element) const;
+
+  const std::map<std::string, PictureInfo>& pictures() const { return pictures_; }
+  const PictureInfo* picture(const std::string& id) const;
+  double soundMs(const std::string& name) const;  // 0 for an unknown sound
+  bool hasSound(const std::string& name) const { return sounds_.count(name) > 0; }
+  const Json& soundInfo(const std::string& name) const;
+  double frameRate() const { return frameRate_; }
+  double stageWidth() const { return stageW_; }
+  double stageHeight() const { return stageH_; }
+
+ private:
+  DisplayObject::Ptr buildElement(const Json& e, int depth) const;
+  std::map<std::string, Json> classes_;
+  std::map<std::string, PictureInfo> pictures_;
+  std::map<std::string, Json> sounds_;
+  double frameRate_ = 30;
+  double stageW_ = 960, stageH_ = 1708;
+};
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace platform {
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+struct DialogRequest {
+  std::string title, message;
+  std::vector<std::string> buttons;  // one (confirmation) or two (yes/no), left to right
+};
+
+struct NotificationRequest {
+  int id = 0;
+  double firstDueWallMs = 0;     // wall-clock time of the first arrival, ms since the epoch
+  double repeatIntervalMs = 0;   // 0: no repeat
+  std::string title, body, actionLabel;
+  std::vector<std::pair<std::string, std::string>> payload;
+};
+
+// What a device offers the game. One backend is linked into each build: the headless one records
+// every request and takes scripted answers; the web one maps each call to a browser API. Answers
+// and notices come back through the Runtime (dialogAnswered, adNotice, ...), on the one thread.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Display.
+  virtual int devicePixelWidth() = 0;
+  virtual int devicePixelHeight() = 0;
+  virtual void setFullScreen(bool on) = 0;
+  virtual void render() {}  // draw the stage (the web build); headless draws nothing
+
+  // Wall clock in ms since the epoch; local time zone as the C library sees it.
+  virtual double wallClockMs() = 0;
+
+  // Sound: channel ids are chosen by the runtime.
+  virtual void playSound(int channel, const std::string& name) = 0;
+  virtual void stopSound(int channel) = 0;
+  virtual void setVolume(double volume) = 0;
+
+  // The local store: the whole store under a name, as text.
+  virtual std::optional<std::string> readStore(const std::string& name) = 0;
+  virtual bool writeStore(const std::string& name, const std::string& data) = 0;
+  // Keeps an unreadable stored copy aside (under another name), so the next save cannot lose it.
+  virtual void setAsideStore(const std::string& name) = 0;
+
+  // Lifecycle.
+  virtual void keepAwake(bool on) = 0;
+  virtual void exitApp() = 0;
+
+  // Native modal dialogs; the answer comes back as Runtime::dialogAnswered(id, label).
+  virtual bool dialogsAvailable() = 0;
+  virtual void showDialog(int id, const DialogRequest& request) = 0;
+
+  // Local notifications.
+  virtual bool notificationsAvailable() = 0;
+  virtual void registerNotifications() = 0;
+  virtual void scheduleNotification(const NotificationRequest& request) = 0;
+  virtual void cancelNotification(int id) = 0;
+  virtual void cancelAllNotifications() = 0;
+
+  // Web view, HTTP, outside addresses.
+  virtual void showWebView(const std::string& url, Rect viewport) = 0;
+  virtual void closeWebView() = 0;
+  virtual void postForm(const std::string& url, const FormFields& fields) = 0;
+  virtual void openUrl(const std::string& url) = 0;
+
+  // The ad network client; notices come back as Runtime::adNotice(name).
+  virtual bool adsSupported() = 0;
+  virtual void adsInitialise(const std::string& interstitialUnit) = 0;
+  virtual void loadInterstitial(const std::string& unit) = 0;
+  virtual void showInterstitial() = 0;
+  virtual void loadRewardedVideo(const std::string& unit) = 0;
+  virtual void showRewardedVideo(const std::string& unit) = 0;
+  virtual std::string testDeviceId() = 0;
+
+  // The social network client.
+  virtual bool socialAvailable() { return false; }
+  virtual bool socialSupportsFacebook() { return false; }
+  virtual void socialInitialise(const std::string& /*appId*/, const std::string& /*second*/) {}
+};
+
+// The backend of this build (headless or web), chosen at link time.
+std::unique_ptr<Backend> createBackend();
+
+}  // namespace platform

@@ -1,0 +1,146 @@
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace platform {
+
+Timer::Timer(Clock& clock, double delayMs, int repeatCount, std::weak_ptr<void> owner)
+    : clock_(clock), delayMs_(delayMs), repeatCount_(repeatCount), owner_(std::move(owner)) {}
+
+// A scheduled timer is held by the clock, so it is never destroyed while running.
+Timer::~Timer() = default;
+
+void Timer::start() {
+  if (running_) return;
+  running_ = true;
+  dueMs_ = clock_.nowMs() + delayMs_;
+  clock_.schedule(this);
+}
+
+void Timer::stop() {
+  if (!running_) return;
+  running_ = false;
+  clock_.unschedule(this);
+}
+
+void Timer::reset() {
+  stop();
+  count_ = 0;
+}
+
+void Timer::fire() {
+  ++count_;
+  bool last = repeatCount_ > 0 && count_ >= repeatCount_;
+  if (last) {
+    running_ = false;
+  } else {
+    dueMs_ += delayMs_;
+    clock_.schedule(this);
+  }
+  // Callbacks may stop, reset, restart or destroy other timers; this one is kept alive by the
+  // caller for the duration of the call.
+  if (onTimer) onTimer();
+  if (last && onComplete) onComplete();
+}
+
+Clock::~Clock() {
+  // Timers still scheduled hold owners; drop them without firing.
+  for (auto& e : entries_)
+    if (e.timer) e.timer->running_ = false;
+  auto entries = std::move(entries_);
+}
+
+std::shared_ptr<Timer> Clock::createTimer(double delayMs, int repeatCount, std::weak_ptr<void> owner) {
+  assert(delayMs >= 0 && "Timer delay must not be negative");
+  return std::make_shared<Timer>(*this, delayMs, repeatCount, std::move(owner));
+}
+
+uint64_t Clock::after(double delayMs, std::function<void()> fn) {
+  Entry e;
+  e.dueMs = nowMs_ + delayMs;
+  e.seq = nextSeq_++;
+  e.fn = std::move(fn);
+  entries_.push_back(std::move(e));
+  return entries_.back().seq;
+}
+
+void Clock::cancel(uint64_t id) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [&](const Entry& e) { return !e.timer && e.seq == id; }),
+                 entries_.end());
+}
+
+void Clock::schedule(Timer* t) {
+  Entry e;
+  e.dueMs = t->dueMs_;
+  e.seq = nextSeq_++;
+  t->seq_ = e.seq;
+  e.timer = t->shared_from_this();
+  e.keepAlive = t->owner_.lock();
+  entries_.push_back(std::move(e));
+}
+
+void Clock::unschedule(Timer* t) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [&](const Entry& e) { return e.timer.get() == t; }),
+                 entries_.end());
+}
+
+bool Clock::popDue(double limitMs, Entry& out) {
+  auto best = entries_.end();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->dueMs > limitMs) continue;
+    if (best == entries_.end() || it->dueMs < best->dueMs ||
+        (it->dueMs == best->dueMs && it->seq < best->seq))
+      best = it;
+  }
+  if (best == entries_.end()) return false;
+  out = std::move(*best);
+  entries_.erase(best);
+  return true;
+}
+
+void Clock::advance(double ms) {
+  double target = nowMs_ + ms;
+  Entry e;
+  while (popDue(target, e)) {
+    nowMs_ = std::max(nowMs_, e.dueMs);
+    if (e.timer) {
+      std::shared_ptr<void> keep = std::move(e.keepAlive);
+      std::shared_ptr<Timer> timer = std::move(e.timer);
+      timer->fire();
+    } else {
+      auto fn = std::move(e.fn);
+      fn();
+    }
+  }
+  nowMs_ = target;
+}
+
+uint64_t Clock::addFrameListener(std::function<void(double)> fn) {
+  uint64_t id = nextSeq_++;
+  frameListeners_.push_back({id, std::move(fn)});
+  return id;
+}
+
+void Clock::removeFrameListener(uint64_t id) {
+  // Cleared in place and compacted after the run, so a listener may remove itself or another.
+  for (auto& l : frameListeners_)
+    if (l.id == id) l.fn = nullptr;
+}
+
+void Clock::runFrameListeners(double dtMs) {
+  // Listeners added during the run start with the next frame.
+  size_t n = frameListeners_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!frameListeners_[i].fn) continue;
+    auto fn = frameListeners_[i].fn;  // copy: the listener may remove itself
+    fn(dtMs);
+  }
+  frameListeners_.erase(std::remove_if(frameListeners_.begin(), frameListeners_.end(),
+                                       [](const FrameListener& l) { return !l.fn; }),
+                        frameListeners_.end());
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class Clock;
+
+// A Flash-style timer: fires every delayMs, repeatCount times (0: until stopped).
+// While it runs, the clock holds the timer and the owner given at creation, so whatever the
+// callbacks touch stays alive until the timer has stopped or completed.
+class Timer : public std::enable_shared_from_this<Timer> {
+ public:
+  Timer(Clock& clock, double delayMs, int repeatCount, std::weak_ptr<void> owner);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  std::function<void()> onTimer;     // each firing
+  std::function<void()> onComplete;  // after the last firing of a counted timer
+
+  void start();  // no effect while running
+  void stop();   // keeps the count
+  void reset();  // stops and clears the count
+  bool running() const { return running_; }
+  int currentCount() const { return count_; }
+  int repeatCount() const { return repeatCount_; }
+  double delayMs() const { return delayMs_; }
+  void setDelayMs(double ms) { delayMs_ = ms; }
+
+ private:
+  friend class Clock;
+  void fire();
+  Clock& clock_;
+  double delayMs_;
+  int repeatCount_;
+  int count_ = 0;
+  bool running_ = false;
+  double dueMs_ = 0;
+  uint64_t seq_ = 0;
+  std::weak_ptr<void> owner_;
+};
+
+// Virtual time in milliseconds, advanced by the runtime frame by frame. Timers fire at their own
+// due times in order (ties in the order they were started); a timer started inside a callback is
+// due from the moment of that callback and fires in the same advance if it comes due within it.
+class Clock {
+ public:
+  Clock() = default;
+  Clock(const Clock&) = delete;
+  Clock& operator=(const Clock&) = delete;
+  ~Clock();
+
+  double nowMs() const { return nowMs_; }
+
+  std::shared_ptr<Timer> createTimer(double delayMs, int repeatCount = 0,
+                                     std::weak_ptr<void> owner = {});
+  // A one-shot call after delayMs; the function (and what it holds) is released after it runs.
+  // Returns an id for cancel().
+  uint64_t after(double delayMs, std::function<void()> fn);
+  void cancel(uint64_t id);
+
+  // Fires every timer due up to nowMs() + ms, then sets the time to it.
+  void advance(double ms);
+
+  // Per-frame callbacks, run by the runtime once per frame after the tweens.
+  uint64_t addFrameListener(std::function<void(double dtMs)> fn);
+  void removeFrameListener(uint64_t id);
+  void runFrameListeners(double dtMs);
+
+  size_t pendingTimers() const { return entries_.size(); }
+
+ private:
+  friend class Timer;
+  struct Entry {
+    double dueMs;
+    uint64_t seq;
+    std::shared_ptr<Timer> timer;          // a Timer, or
+    std::function<void()> fn;              // a one-shot call
+    std::shared_ptr<void> keepAlive;
+  };
+  void schedule(Timer* t);
+  void unschedule(Timer* t);
+  bool popDue(double limitMs, Entry& out);
+
+  double nowMs_ = 0;
+  uint64_t nextSeq_ = 1;
+  std::vector<Entry> entries_;  // kept small; searched linearly
+  struct FrameListener {
+    uint64_t id;
+    std::function<void(double)> fn;
+  };
+  std::vector<FrameListener> frameListeners_;
+};
+
+}  // namespace platform

@@ -1,0 +1,281 @@
+#include "platform/display_object.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace platform {
+
+DisplayObject::Ptr DisplayObject::create(Kind kind, std::string name) {
+  auto p = std::make_shared<DisplayObject>(kind);
+  p->name = std::move(name);
+  return p;
+}
+
+DisplayObject* DisplayObject::root() {
+  DisplayObject* n = this;
+  while (n->parent_) n = n->parent_;
+  return n;
+}
+
+DisplayObject::Ptr DisplayObject::addChild(Ptr child) { return addChildAt(std::move(child), children_.size()); }
+
+DisplayObject::Ptr DisplayObject::addChildAt(Ptr child, size_t index) {
+  assert(child && child.get() != this && "addChild needs another element");
+  if (child->parent_) child->removeFromParent();
+  index = std::min(index, children_.size());
+  child->parent_ = this;
+  children_.insert(children_.begin() + static_cast<long>(index), child);
+  return child;
+}
+
+bool DisplayObject::removeChild(DisplayObject* child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [&](const Ptr& c) { return c.get() == child; });
+  if (it == children_.end()) return false;
+  Ptr keep = *it;  // released after the erase, not during it
+  keep->parent_ = nullptr;
+  children_.erase(it);
+  return true;
+}
+
+bool DisplayObject::removeFromParent() { return parent_ && parent_->removeChild(this); }
+
+bool DisplayObject::exists(const DisplayObject* c) const {
+  if (!c || c->parent_ != this) return false;
+  if (c->firstFrame == 0) return true;
+  int last = c->lastFrame == 0 ? c->firstFrame : c->lastFrame;
+  return frame_ >= c->firstFrame && frame_ <= last;
+}
+
+std::vector<DisplayObject*> DisplayObject::children() const {
+  std::vector<DisplayObject*> out;
+  out.reserve(children_.size());
+  for (auto& c : children_)
+    if (exists(c.get())) out.push_back(c.get());
+  return out;
+}
+
+DisplayObject* DisplayObject::getChildAt(size_t index) const {
+  auto c = children();
+  return index < c.size() ? c[index] : nullptr;
+}
+
+DisplayObject* DisplayObject::getChildByName(std::string_view n) const {
+  for (auto& c : children_)
+    if (c->name == n && exists(c.get())) return c.get();
+  return nullptr;
+}
+
+DisplayObject::Ptr DisplayObject::childPtr(std::string_view n) const {
+  for (auto& c : children_)
+    if (c->name == n && exists(c.get())) return c;
+  return nullptr;
+}
+
+DisplayObject* DisplayObject::find(std::string_view path) {
+  DisplayObject* node = this;
+  while (node && !path.empty()) {
+    size_t dot = path.find('.');
+    std::string_view part = path.substr(0, dot);
+    node = node->getChildByName(part);
+    if (dot == std::string_view::npos) break;
+    path.remove_prefix(dot + 1);
+  }
+  return node;
+}
+
+bool DisplayObject::contains(const DisplayObject* d) const {
+  for (; d; d = d->parent_)
+    if (d == this) return true;
+  return false;
+}
+
+std::string DisplayObject::pathFrom(const DisplayObject* ancestor) const {
+  std::string out;
+  for (const DisplayObject* n = this; n && n != ancestor; n = n->parent_)
+    out = out.empty() ? n->name : n->name + "." + out;
+  return out;
+}
+
+std::string DisplayObject::currentLabel() const {
+  for (auto& [label, f] : labels_)
+    if (f == frame_) return label;
+  return "";
+}
+
+std::optional<int> DisplayObject::frameOfLabel(std::string_view label) const {
+  auto it = labels_.find(std::string(label));
+  if (it == labels_.end()) return std::nullopt;
+  return it->second;
+}
+
+void DisplayObject::setFrames(int total, std::map<std::string, int> labels) {
+  totalFrames_ = std::max(1, total);
+  labels_ = std::move(labels);
+  frame_ = std::clamp(frame_, 1, totalFrames_);
+}
+
+void DisplayObject::gotoAndStop(int f) {
+  frame_ = std::clamp(f, 1, totalFrames_);
+  playing_ = false;
+  frameAccumMs_ = 0;
+}
+
+bool DisplayObject::gotoAndStop(std::string_view label) {
+  auto f = frameOfLabel(label);
+  if (!f) return false;
+  gotoAndStop(*f);
+  return true;
+}
+
+void DisplayObject::gotoAndPlay(int f) {
+  gotoAndStop(f);
+  play();
+}
+
+void DisplayObject::stepFrames(double dtMs, double frameRate) {
+  if (!playing_ || frameRate <= 0) return;
+  frameAccumMs_ += dtMs;
+  double frameMs = 1000.0 / frameRate;
+  while (frameAccumMs_ >= frameMs) {
+    frameAccumMs_ -= frameMs;
+    frame_ = frame_ >= totalFrames_ ? 1 : frame_ + 1;
+  }
+}
+
+Matrix DisplayObject::matrixTo(const DisplayObject* ancestor) const {
+  Matrix m;
+  for (const DisplayObject* n = this; n && n != ancestor; n = n->parent_) m = n->localMatrix() * m;
+  return m;
+}
+
+Rect DisplayObject::ownBounds() const {
+  switch (kind) {
+    case Kind::Picture:
+    case Kind::Rect:
+      return {-ox, -oy, w, h};
+    case Kind::Text:
+      return {0, 0, textStyle.w, textStyle.h};
+    default:
+      return {};
+  }
+}
+
+Rect DisplayObject::contentBounds() const {
+  Rect r = ownBounds();
+  for (DisplayObject* c : children()) {
+    Rect cb = c->contentBounds();
+    if (cb.empty()) continue;
+    r = r.united(c->localMatrix().applyRect(cb));
+  }
+  if (window) {
+    // Only the window is ever seen of a masked element.
+    Rect wl = localMatrix().inverted().applyRect(*window);
+    return wl;
+  }
+  return r;
+}
+
+Rect DisplayObject::boundsIn(const DisplayObject* space) const {
+  return matrixTo(space).applyRect(contentBounds());
+}
+
+double DisplayObject::width() const { return localMatrix().applyRect(contentBounds()).w; }
+double DisplayObject::height() const { return localMatrix().applyRect(contentBounds()).h; }
+
+void DisplayObject::setWidth(double v) {
+  double natural = contentBounds().w;
+  if (natural > 0) scaleX = v / natural;
+}
+
+void DisplayObject::setHeight(double v) {
+  double natural = contentBounds().h;
+  if (natural > 0) scaleY = v / natural;
+}
+
+std::optional<double> DisplayObject::getProperty(std::string_view p) const {
+  if (p == "x") return x;
+  if (p == "y") return y;
+  if (p == "scaleX") return scaleX;
+  if (p == "scaleY") return scaleY;
+  if (p == "rotation") return rotation;
+  if (p == "alpha") return alpha;
+  if (p == "width") return width();
+  if (p == "height") return height();
+  if (p == "tintAmount") return tintAmount;
+  return std::nullopt;
+}
+
+bool DisplayObject::setProperty(std::string_view p, double v) {
+  if (p == "x") x = v;
+  else if (p == "y") y = v;
+  else if (p == "scaleX") scaleX = v;
+  else if (p == "scaleY") scaleY = v;
+  else if (p == "rotation") rotation = v;
+  else if (p == "alpha") alpha = v;
+  else if (p == "width") setWidth(v);
+  else if (p == "height") setHeight(v);
+  else if (p == "tintAmount") tintAmount = v;
+  else return false;
+  return true;
+}
+
+bool DisplayObject::visibleOnPath(const DisplayObject* upTo) const {
+  for (const DisplayObject* n = this; n && n != upTo; n = n->parent_)
+    if (!n->visible) return false;
+  return true;
+}
+
+void forEachPresent(DisplayObject* node, const std::function<void(DisplayObject*)>& fn) {
+  fn(node);
+  for (DisplayObject* c : node->children()) forEachPresent(c, fn);
+}
+
+namespace {
+DisplayObject* hitNode(DisplayObject* n, Point parentPoint) {
+  if (!n->visible) return nullptr;
+  if (n->window && !n->window->contains(parentPoint)) return nullptr;
+  Point p = n->localMatrix().inverted().apply(parentPoint);
+  if (n->kind == Kind::Button) {
+    return n->mouseEnabled && n->contentBounds().contains(p) ? n : nullptr;
+  }
+  if (n->mouseChildren) {
+    auto kids = n->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      if (DisplayObject* h = hitNode(*it, p)) return h;
+  }
+  if (n->mouseEnabled && !n->ownBounds().empty() && n->ownBounds().contains(p)) return n;
+  return nullptr;
+}
+}  // namespace
+
+DisplayObject* hitTest(DisplayObject* root, Point p) {
+  // The root's own transform is not applied: p is in the root's space.
+  if (!root->visible) return nullptr;
+  auto kids = root->children();
+  if (root->mouseChildren)
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      if (DisplayObject* h = hitNode(*it, p)) return h;
+  return nullptr;
+}
+
+bool dispatchTap(DisplayObject* target) {
+  if (!target) return false;
+  TapEvent e;
+  e.target = target;
+  e.targetName = target->name;
+  // The chain is held so that a handler may remove elements (even itself) from the tree.
+  std::vector<DisplayObject::Ptr> chain;
+  for (DisplayObject* n = target; n; n = n->parent()) chain.push_back(n->self());
+  for (auto& n : chain) {
+    if (!n->onTap) continue;
+    e.currentTarget = n.get();
+    auto handler = n->onTap;
+    handler(e);
+    e.handled = true;
+    break;  // the nearest handler takes the tap
+  }
+  return e.handled;
+}
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace platform {
+
+class DisplayObject;
+
+enum class Kind { Container, Clip, Button, Text, Picture, Rect };
+
+struct TextStyle {
+  double w = 0, h = 0;             // the field's box, top-left at the origin
+  double size = 32;                // font size in design units
+  std::string color = "#ffffff";
+  std::string align = "left";      // left, center, right
+  bool bold = false;
+  std::string font = "sans-serif";
+};
+
+// A tap as it bubbles from the element hit up through its ancestors.
+struct TapEvent {
+  DisplayObject* target = nullptr;         // the element hit
+  DisplayObject* currentTarget = nullptr;  // the element whose handler runs
+  std::string targetName;                  // name of the element hit (a button, or a part)
+  bool handled = false;                    // some handler ran
+};
+
+// One node of the display tree: container, clip with frames, button, text field, picture or
+// rectangle. Flash's vocabulary (addChild, getChildByName, gotoAndStop, currentFrame).
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+ public:
+  using Ptr = std::shared_ptr<DisplayObject>;
+
+  explicit DisplayObject(Kind kind = Kind::Container) : kind(kind) {}
+  static Ptr create(Kind kind = Kind::Container, std::string name = "");
+  DisplayObject(const DisplayObject&) = delete;
+  DisplayObject& operator=(const DisplayObject&) = delete;
+  virtual ~DisplayObject() = default;
+
+  Kind kind;
+  std::string name;
+  std::string className;  // the artwork class it was made from, if any
+
+  double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
+  bool visible = true;
+  bool mouseEnabled = true;   // the element itself takes taps
+  bool mouseChildren = true;  // its children take taps
+
+  // Full colour tint: the colour mixed over the element by tintAmount (0 none, 1 full).
+  uint32_t tintColor = 0xffffff;
+  double tintAmount = 0;
+
+  // Pictures and rectangles: size, registration point, look.
+  std::string picture;
+  double w = 0, h = 0, ox = 0, oy = 0;
+  std::string fill = "#ffffff", stroke;
+  double strokeWidth = 0, radius = 0;
+
+  // Text fields.
+  std::string text;
+  TextStyle textStyle;
+
+  // Reel window: when set, children are drawn only inside `window` (in this element's parent
+  // coordinates), the window is filled white where nothing is drawn, and the content repeats
+  // vertically every wrapPeriod units (0: no wrap).
+  std::optional<Rect> window;
+  double wrapPeriod = 0;
+
+  // Clip frames this element exists on inside its parent clip (0: all frames).
+  int firstFrame = 0, lastFrame = 0;
+
+  std::function<void(TapEvent&)> onTap;
+
+  // --- tree ---
+  DisplayObject* parent() const { return parent_; }
+  DisplayObject* root();
+  Ptr addChild(Ptr child);
+  Ptr addChildAt(Ptr child, size_t index);
+  bool removeChild(DisplayObject* child);  // false when it is not a child
+  bool removeFromParent();
+  Ptr self() { return shared_from_this(); }
+  // Children that exist on the current frame, in drawing order.
+  std::vector<DisplayObject*> children() const;
+  const std::vector<Ptr>& allChildren() const { return children_; }
+  size_t numChildren() const { return children().size(); }
+  DisplayObject* getChildAt(size_t index) const;
+  DisplayObject* getChildByName(std::string_view name) const;
+  Ptr childPtr(std::string_view name) const;
+  // "buttonCont.spinBtn": children by name, one dot per level.
+  DisplayObject* find(std::string_view dottedPath);
+  bool exists(const DisplayObject* child) const;  // a child present on the current frame
+  bool contains(const DisplayObject* descendant) const;
+  std::string pathFrom(const DisplayObject* ancestor) const;
+
+  // --- clip frames ---
+  int currentFrame() const { return frame_; }
+  int totalFrames() const { return totalFrames_; }
+  std::string currentLabel() const;  // the label of the current frame, or ""
+  std::optional<int> frameOfLabel(std::string_view label) const;
+  void setFrames(int total, std::map<std::string, int> labels);
+  const std::map<std::string, int>& labels() const { return labels_; }
+  void gotoAndStop(int frame);
+  bool gotoAndStop(std::string_view label);  // false (and no change) for an unknown label
+  void gotoAndPlay(int frame);
+  void play() { playing_ = totalFrames_ > 1; }
+  void stop() { playing_ = false; }
+  bool isPlaying() const { return playing_; }
+  // Advances a playing clip at the artwork's frame rate, looping.
+  void stepFrames(double dtMs, double frameRate);
+
+  // --- geometry ---
+  Matrix localMatrix() const { return Matrix::fromTransform(x, y, scaleX, scaleY, rotation); }
+  Matrix matrixTo(const DisplayObject* ancestor) const;  // own space -> ancestor's space
+  Rect ownBounds() const;                                // own geometry, untransformed
+  Rect contentBounds() const;                            // own and children's, in own space
+  Rect boundsIn(const DisplayObject* space) const;
+  double width() const;   // in the parent's space
+  double height() const;
+  void setWidth(double w);   // by scaling
+  void setHeight(double h);
+
+  // Numeric properties by name, for tweens and the driver.
+  std::optional<double> getProperty(std::string_view prop) const;
+  bool setProperty(std::string_view prop, double value);
+
+  // Visible here and in every ancestor up to `upTo` (exclusive), or the root.
+  bool visibleOnPath(const DisplayObject* upTo = nullptr) const;
+
+ private:
+  void applyFrame();
+  DisplayObject* parent_ = nullptr;
+  std::vector<Ptr> children_;
+  int frame_ = 1;
+  int totalFrames_ = 1;
+  std::map<std::string, int> labels_;
+  bool playing_ = false;
+  double frameAccumMs_ = 0;
+};
+
+// Walks the tree below `node` (present children only).
+void forEachPresent(DisplayObject* node, const std::function<void(DisplayObject*)>& fn);
+
+// The topmost visible element under `p` (in `root`'s space) that takes taps, or null.
+// Buttons are hit as a whole; elements with taps disabled are passed through.
+DisplayObject* hitTest(DisplayObject* root, Point p);
+
+// Delivers a tap to `target` and bubbles it up to the root. Returns whether a handler ran.
+bool dispatchTap(DisplayObject* target);
+
+}  // namespace platform

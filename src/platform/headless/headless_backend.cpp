@@ -1,0 +1,238 @@
+#include "platform/headless/headless_backend.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/runtime.h"
+
+namespace platform {
+
+HeadlessBackend::HeadlessBackend(Options options) : opt_(std::move(options)) {
+  if (opt_.startWallMs == 0) {
+    using namespace std::chrono;
+    opt_.startWallMs = static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+  }
+}
+
+std::vector<Json> HeadlessBackend::takeLog() {
+  std::vector<Json> out;
+  out.swap(log_);
+  return out;
+}
+
+const DialogRequest* HeadlessBackend::openDialog(int id) const {
+  auto it = dialogs_.find(id);
+  return it == dialogs_.end() ? nullptr : &it->second;
+}
+
+void HeadlessBackend::record(const std::string& type, Json fields) {
+  fields.set("type", type);
+  fields.set("atMs", runtime().nowMs());
+  log_.push_back(std::move(fields));
+}
+
+void HeadlessBackend::setFullScreen(bool on) {
+  Json j;
+  j.set("on", on);
+  record("display.fullScreen", j);
+}
+
+double HeadlessBackend::wallClockMs() { return opt_.startWallMs + runtime().nowMs(); }
+
+void HeadlessBackend::playSound(int channel, const std::string& name) {
+  playing_[channel] = name;
+  Json j;
+  j.set("name", name);
+  record("sound.play", j);
+}
+
+void HeadlessBackend::stopSound(int channel) {
+  auto it = playing_.find(channel);
+  Json j;
+  j.set("name", it == playing_.end() ? "" : it->second);
+  if (it != playing_.end()) playing_.erase(it);
+  record("sound.stop", j);
+}
+
+void HeadlessBackend::setVolume(double volume) {
+  volume_ = volume;
+  Json j;
+  j.set("value", volume);
+  record("sound.volume", j);
+}
+
+std::string HeadlessBackend::storePath(const std::string& name) const {
+  // The store name is the game's own constant, but keep it a plain file name all the same.
+  std::string safe;
+  for (char c : name) safe += (isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+  return opt_.storeDir + "/" + safe + ".json";
+}
+
+std::optional<std::string> HeadlessBackend::readStore(const std::string& name) {
+  if (opt_.storeDir.empty()) {
+    auto it = memoryStore_.find(name);
+    if (it == memoryStore_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::ifstream in(storePath(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool HeadlessBackend::writeStore(const std::string& name, const std::string& data) {
+  if (opt_.failSaves) return false;
+  if (opt_.storeDir.empty()) {
+    memoryStore_[name] = data;
+    return true;
+  }
+  // Write a temporary file, flush it to disk, then rename it over the old one: a save cut short
+  // leaves the previous copy whole.
+  std::string path = storePath(name);
+  std::string tmp = path + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  int dfd = ::open(opt_.storeDir.c_str(), O_RDONLY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+void HeadlessBackend::setAsideStore(const std::string& name) {
+  if (opt_.storeDir.empty()) {
+    auto it = memoryStore_.find(name);
+    if (it != memoryStore_.end()) memoryStore_[name + ".unreadable"] = it->second;
+    return;
+  }
+  std::string path = storePath(name);
+  std::rename(path.c_str(), (path + ".unreadable").c_str());
+  Json j;
+  j.set("name", name);
+  record("store.setAside", j);
+}
+
+void HeadlessBackend::keepAwake(bool on) {
+  awake_ = on;
+  Json j;
+  j.set("on", on);
+  record("device.keepAwake", j);
+}
+
+void HeadlessBackend::exitApp() {
+  exited_ = true;
+  record("app.exit");
+}
+
+void HeadlessBackend::showDialog(int id, const DialogRequest& r) {
+  dialogs_[id] = r;
+  Json j, buttons;
+  j.set("title", r.title);
+  j.set("message", r.message);
+  for (auto& b : r.buttons) buttons.push(b);
+  j.set("buttons", buttons);
+  record("dialog.show", j);
+}
+
+void HeadlessBackend::registerNotifications() { record("notification.register"); }
+
+void HeadlessBackend::scheduleNotification(const NotificationRequest& r) {
+  Json j, payload;
+  j.set("id", r.id);
+  j.set("firstDueWallMs", r.firstDueWallMs);
+  j.set("repeatIntervalMs", r.repeatIntervalMs);
+  j.set("title", r.title);
+  j.set("body", r.body);
+  j.set("actionLabel", r.actionLabel);
+  payload.object();
+  for (auto& [k, v] : r.payload) payload.set(k, v);
+  j.set("payload", payload);
+  record("notification.schedule", j);
+}
+
+void HeadlessBackend::cancelNotification(int id) {
+  Json j;
+  j.set("id", id);
+  record("notification.cancel", j);
+}
+
+void HeadlessBackend::cancelAllNotifications() { record("notification.cancelAll"); }
+
+void HeadlessBackend::showWebView(const std::string& url, Rect v) {
+  Json j, vp;
+  j.set("url", url);
+  vp.set("x", v.x);
+  vp.set("y", v.y);
+  vp.set("w", v.w);
+  vp.set("h", v.h);
+  j.set("viewport", vp);
+  record("webview.show", j);
+}
+
+void HeadlessBackend::closeWebView() { record("webview.close"); }
+
+void HeadlessBackend::postForm(const std::string& url, const FormFields& fields) {
+  Json j, f;
+  j.set("url", url);
+  f.object();
+  for (auto& [k, v] : fields) f.set(k, v);
+  j.set("fields", f);
+  record("http.post", j);
+}
+
+void HeadlessBackend::openUrl(const std::string& url) {
+  Json j;
+  j.set("url", url);
+  record("url.open", j);
+}
+
+void HeadlessBackend::adsInitialise(const std::string& unit) {
+  Json j;
+  j.set("unit", unit);
+  record("ad.initialise", j);
+}
+
+void HeadlessBackend::loadInterstitial(const std::string& unit) {
+  Json j;
+  j.set("unit", unit);
+  record("ad.loadInterstitial", j);
+}
+
+void HeadlessBackend::showInterstitial() { record("ad.showInterstitial"); }
+
+void HeadlessBackend::loadRewardedVideo(const std::string& unit) {
+  Json j;
+  j.set("unit", unit);
+  record("ad.loadRewardedVideo", j);
+}
+
+void HeadlessBackend::showRewardedVideo(const std::string& unit) {
+  Json j;
+  j.set("unit", unit);
+  record("ad.showRewardedVideo", j);
+}
+
+}  // namespace platform

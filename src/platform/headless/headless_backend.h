@@ -1,0 +1,78 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/json.h"
+
+namespace platform {
+
+// The headless device: draws nothing, keeps the store as JSON files in a folder, and records every
+// request the game makes (sounds, volume, dialogs, notifications, HTTP, ads, URLs) for the driver's
+// `log` and for tests. Answers and notices are scripted through the Runtime.
+class HeadlessBackend : public Backend {
+ public:
+  struct Options {
+    std::string storeDir;            // empty: a store kept in memory only
+    int deviceWidth = 1080, deviceHeight = 1920;
+    double startWallMs = 0;          // wall clock at start; 0: the system clock
+    bool dialogs = true, notifications = true, ads = true;
+    bool failSaves = false;          // every store write fails (a full disk)
+  };
+  explicit HeadlessBackend(Options options);
+
+  // What went out since the last take.
+  std::vector<Json> takeLog();
+  const std::vector<Json>& log() const { return log_; }
+  const Options& options() const { return opt_; }
+  void setFailSaves(bool fail) { opt_.failSaves = fail; }
+  bool exited() const { return exited_; }
+  bool awake() const { return awake_; }
+  double volume() const { return volume_; }
+  // The open dialog, as requested.
+  const DialogRequest* openDialog(int id) const;
+
+  int devicePixelWidth() override { return opt_.deviceWidth; }
+  int devicePixelHeight() override { return opt_.deviceHeight; }
+  void setFullScreen(bool on) override;
+  double wallClockMs() override;
+  void playSound(int channel, const std::string& name) override;
+  void stopSound(int channel) override;
+  void setVolume(double volume) override;
+  std::optional<std::string> readStore(const std::string& name) override;
+  bool writeStore(const std::string& name, const std::string& data) override;
+  void setAsideStore(const std::string& name) override;
+  void keepAwake(bool on) override;
+  void exitApp() override;
+  bool dialogsAvailable() override { return opt_.dialogs; }
+  void showDialog(int id, const DialogRequest& request) override;
+  bool notificationsAvailable() override { return opt_.notifications; }
+  void registerNotifications() override;
+  void scheduleNotification(const NotificationRequest& request) override;
+  void cancelNotification(int id) override;
+  void cancelAllNotifications() override;
+  void showWebView(const std::string& url, Rect viewport) override;
+  void closeWebView() override;
+  void postForm(const std::string& url, const FormFields& fields) override;
+  void openUrl(const std::string& url) override;
+  bool adsSupported() override { return opt_.ads; }
+  void adsInitialise(const std::string& interstitialUnit) override;
+  void loadInterstitial(const std::string& unit) override;
+  void showInterstitial() override;
+  void loadRewardedVideo(const std::string& unit) override;
+  void showRewardedVideo(const std::string& unit) override;
+  std::string testDeviceId() override { return "HEADLESS-TEST-DEVICE"; }
+
+ private:
+  void record(const std::string& type, Json fields = {});
+  std::string storePath(const std::string& name) const;
+  Options opt_;
+  std::vector<Json> log_;
+  std::map<int, std::string> playing_;
+  std::map<int, DialogRequest> dialogs_;
+  std::map<std::string, std::string> memoryStore_;
+  bool exited_ = false, awake_ = false;
+  double volume_ = 1;
+};
+
+}  // namespace platform

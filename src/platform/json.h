@@ -1,0 +1,69 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// A small JSON value: enough for the artwork library, the store file and the driver's answers.
+class Json {
+ public:
+  using Array = std::vector<Json>;
+  using Object = std::map<std::string, Json>;
+
+  Json() = default;                        // null
+  Json(std::nullptr_t) {}
+  Json(bool b) : v_(b) {}
+  Json(double d) : v_(d) {}
+  Json(int i) : v_(static_cast<double>(i)) {}
+  Json(long i) : v_(static_cast<double>(i)) {}
+  Json(long long i) : v_(static_cast<double>(i)) {}
+  Json(unsigned i) : v_(static_cast<double>(i)) {}
+  Json(const char* s) : v_(std::string(s)) {}
+  Json(std::string s) : v_(std::move(s)) {}
+  Json(std::string_view s) : v_(std::string(s)) {}
+  Json(Array a) : v_(std::make_shared<Array>(std::move(a))) {}
+  Json(Object o) : v_(std::make_shared<Object>(std::move(o))) {}
+
+  bool isNull() const { return v_.index() == 0; }
+  bool isBool() const { return v_.index() == 1; }
+  bool isNumber() const { return v_.index() == 2; }
+  bool isString() const { return v_.index() == 3; }
+  bool isArray() const { return v_.index() == 4; }
+  bool isObject() const { return v_.index() == 5; }
+
+  bool asBool(bool fallback = false) const { return isBool() ? std::get<1>(v_) : fallback; }
+  double asNumber(double fallback = 0) const { return isNumber() ? std::get<2>(v_) : fallback; }
+  const std::string& asString() const;
+  const Array& asArray() const;
+  const Object& asObject() const;
+  Array& array();    // turns a null into an empty array
+  Object& object();  // turns a null into an empty object
+
+  // Object member or null when absent (or when this is not an object).
+  const Json& operator[](const std::string& key) const;
+  bool has(const std::string& key) const;
+  double num(const std::string& key, double fallback) const { return (*this)[key].asNumber(fallback); }
+  std::string str(const std::string& key, const std::string& fallback = "") const;
+  bool flag(const std::string& key, bool fallback) const { return (*this)[key].asBool(fallback); }
+  void set(const std::string& key, Json value) { object()[key] = std::move(value); }
+  void push(Json value) { array().push_back(std::move(value)); }
+
+  std::string dump() const;
+  // Nothing when the text is not JSON; `error` then tells the fault and its offset.
+  static std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
+
+ private:
+  std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Array>,
+               std::shared_ptr<Object>> v_;
+};
+
+// Shortest text that reads back as the same double ("50000", "0.5", "1e+12" stays 1000000000000).
+std::string formatJsonNumber(double d);
+std::string jsonQuote(std::string_view s);
+
+}  // namespace platform

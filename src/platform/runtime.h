@@ -1,0 +1,125 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/artwork.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/stage.h"
+#include "platform/store.h"
+#include "platform/tween.h"
+
+namespace platform {
+
+class Runtime;
+
+// One playing sound. Its completion notice comes from the clock after the sound's length, in
+// both builds, so that the game's timing is the same everywhere.
+class SoundChannel : public std::enable_shared_from_this<SoundChannel> {
+ public:
+  SoundChannel(Runtime& rt, int id, std::string name) : rt_(rt), id_(id), name_(std::move(name)) {}
+  std::function<void()> onComplete;
+  void stop();
+  bool playing() const { return playing_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  friend class Sound;
+  Runtime& rt_;
+  int id_;
+  std::string name_;
+  bool playing_ = true;
+  uint64_t endCall_ = 0;
+};
+
+class Sound {
+ public:
+  explicit Sound(Runtime& rt) : rt_(rt) {}
+  // Plays a named sound of the library. An unknown name plays nothing and returns a channel
+  // that has already ended (its completion never comes).
+  std::shared_ptr<SoundChannel> play(const std::string& name);
+  void setVolume(double v);
+  double volume() const { return volume_; }
+
+ private:
+  friend class SoundChannel;
+  Runtime& rt_;
+  int nextId_ = 1;
+  double volume_ = 1;
+};
+
+struct KeyEvent {
+  int keyCode = 0;  // 0x01000061 is Android's back key; the web build maps Escape and Back here
+  bool defaultPrevented = false;
+  void preventDefault() { defaultPrevented = true; }
+};
+
+// Answers and notices from the device, delivered on the one thread. The game sets the handlers.
+struct Notices {
+  std::function<void()> activate, deactivate;
+  std::function<void(KeyEvent&)> key;
+  std::function<void(bool resumedFromNotification)> notification;
+  std::function<void(const std::string& notice)> ad;  // dismissed, started, rewarded, closed
+};
+
+// The runtime of the process: clock, tweens, stage, artwork, random source, sound, store and the
+// device backend. Time inside the game is this clock, never the system's.
+class Runtime {
+ public:
+  explicit Runtime(std::unique_ptr<Backend> backend);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  Backend& device() { return *backend_; }
+  Clock clock;
+  Tweens tweens{clock};
+  Stage stage;
+  ArtworkLibrary library;
+  Random random;
+  Sound sound{*this};
+  Notices notices;
+
+  double nowMs() const { return clock.nowMs(); }
+  double wallClockMs() { return backend_->wallClockMs(); }
+
+  // A named store, opened once and kept for the run.
+  Store& store(const std::string& name);
+
+  // Makes an instance of an artwork class (fatal when the class is missing).
+  DisplayObject::Ptr create(const std::string& className) { return library.create(className); }
+
+  // One frame: timers that came due (each at its own time), tweens, playing clips, per-frame
+  // callbacks, drawing.
+  void frame(double dtMs);
+  static constexpr double frameMs = 1000.0 / 60.0;
+
+  // A tap at a point of the design area. Returns the element hit (or null) and whether a handler
+  // took it.
+  struct TapResult {
+    DisplayObject* hit = nullptr;
+    bool handled = false;
+  };
+  TapResult tapAt(Point design);
+
+  // Native dialogs: the callback gets the label of the button chosen ("" when dismissed).
+  bool showDialog(const DialogRequest& request, std::function<void(const std::string&)> answered);
+  void dialogAnswered(int id, const std::string& label);
+  bool dialogOpen() const { return !dialogs_.empty(); }
+  int openDialogId() const { return dialogs_.empty() ? 0 : dialogs_.begin()->first; }
+
+ private:
+  std::unique_ptr<Backend> backend_;
+  std::map<std::string, std::unique_ptr<Store>> stores_;
+  std::map<int, std::function<void(const std::string&)>> dialogs_;
+  int nextDialog_ = 1;
+};
+
+// The runtime of this process, set by whoever starts the game (the driver, the web entry, a test).
+Runtime& runtime();
+void setRuntime(Runtime* rt);
+
+}  // namespace platform

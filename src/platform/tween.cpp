@@ -1,0 +1,143 @@
+#include "platform/tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+double Ease::operator()(double t) const {
+  t = std::clamp(t, 0.0, 1.0);
+  switch (kind) {
+    case EaseKind::Linear:
+      return t;
+    case EaseKind::QuadOut:
+      return -t * (t - 2);
+    case EaseKind::QuintOut: {
+      double u = t - 1;
+      return u * u * u * u * u + 1;
+    }
+    case EaseKind::BackOut: {
+      double u = t - 1;
+      return u * u * ((overshoot + 1) * u + overshoot) + 1;
+    }
+  }
+  return t;
+}
+
+uint64_t Tweens::tween(const DisplayObject::Ptr& target, double durationSec,
+                       std::vector<TweenValue> values, TweenOptions options) {
+  auto t = std::make_shared<Tween>();
+  t->id = nextId_++;
+  t->key = target.get();
+  t->target = target;
+  for (auto& v : values) t->channels.push_back({v.prop, 0, 0, v.value, v.relative});
+  t->durationMs = std::max(0.0, durationSec * 1000.0);
+  t->beginMs = clock_.nowMs() + options.delaySec * 1000.0;
+  t->opt = std::move(options);
+  t->keep = t->opt.owner.lock();
+  tweens_.push_back(t);
+  return t->id;
+}
+
+uint64_t Tweens::tweenValue(const void* key, double from, double to, double durationSec,
+                            std::function<void(double)> set, TweenOptions options) {
+  auto t = std::make_shared<Tween>();
+  t->id = nextId_++;
+  t->key = key;
+  t->setter = std::move(set);
+  t->channels.push_back({"", from, to, to, false});
+  t->durationMs = std::max(0.0, durationSec * 1000.0);
+  t->beginMs = clock_.nowMs() + options.delaySec * 1000.0;
+  t->opt = std::move(options);
+  t->keep = t->opt.owner.lock();
+  tweens_.push_back(t);
+  return t->id;
+}
+
+uint64_t Tweens::tint(const DisplayObject::Ptr& target, uint32_t color, double durationSec) {
+  target->tintColor = color;
+  return tween(target, durationSec, {to("tintAmount", 1)});
+}
+
+uint64_t Tweens::removeTint(const DisplayObject::Ptr& target, double durationSec) {
+  return tween(target, durationSec, {to("tintAmount", 0)});
+}
+
+void Tweens::killTweensOf(const void* target) {
+  for (auto& t : tweens_)
+    if (t->key == target) t->dead = true;
+  if (!stepping_)
+    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->dead; }),
+                  tweens_.end());
+}
+
+void Tweens::kill(uint64_t id) {
+  for (auto& t : tweens_)
+    if (t->id == id) t->dead = true;
+}
+
+bool Tweens::isTweening(const void* target) const {
+  return std::any_of(tweens_.begin(), tweens_.end(),
+                     [&](auto& t) { return !t->dead && t->key == target; });
+}
+
+size_t Tweens::count() const {
+  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
+}
+
+void Tweens::begin(Tween& t) {
+  t.started = true;
+  if (t.setter) return;
+  for (auto& c : t.channels) {
+    c.start = t.target->getProperty(c.prop).value_or(0);
+    c.end = c.relative ? c.start + c.target : c.target;
+  }
+}
+
+void Tweens::apply(Tween& t, double progress, bool backwards) {
+  double e = t.opt.ease(progress);
+  if (backwards) e = 1 - e;
+  for (auto& c : t.channels) {
+    double v = c.start + (c.end - c.start) * e;
+    if (t.setter) t.setter(v);
+    else t.target->setProperty(c.prop, v);
+  }
+}
+
+void Tweens::step() {
+  double now = clock_.nowMs();
+  stepping_ = true;
+  size_t n = tweens_.size();  // tweens added by callbacks wait for the next step
+  for (size_t i = 0; i < n; ++i) {
+    auto t = tweens_[i];
+    if (t->dead || now < t->beginMs) continue;
+    if (!t->started) begin(*t);
+    double elapsed = now - t->beginMs;
+    int totalPlays = t->opt.repeat < 0 ? -1 : t->opt.repeat + 1;
+    int play = t->durationMs > 0 ? static_cast<int>(elapsed / t->durationMs) : (totalPlays < 0 ? 0 : totalPlays);
+    if (totalPlays >= 0 && play >= totalPlays) {
+      // Finished: rest on the end of the last play.
+      bool lastBackwards = t->opt.reverse && ((totalPlays - 1) % 2 == 1);
+      apply(*t, 1.0, lastBackwards);
+      t->dead = true;
+      // Runs after the tween is marked finished, so the handler may start new tweens on the
+      // same target (they begin with the next step) or end others (they never complete).
+      if (t->opt.onComplete) {
+        auto keep = std::move(t->keep);
+        auto fn = std::move(t->opt.onComplete);
+        fn();
+      }
+      continue;
+    }
+    double progress = t->durationMs > 0 ? (elapsed - play * t->durationMs) / t->durationMs : 1.0;
+    bool backwards = t->opt.reverse && (play % 2 == 1);
+    apply(*t, progress, backwards);
+  }
+  stepping_ = false;
+  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->dead; }),
+                tweens_.end());
+}
+
+}  // namespace platform

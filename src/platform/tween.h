@@ -1,0 +1,97 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display_object.h"
+
+namespace platform {
+
+class Clock;
+
+enum class EaseKind { Linear, QuadOut, QuintOut, BackOut };
+
+struct Ease {
+  EaseKind kind = EaseKind::QuadOut;  // the engine's default
+  double overshoot = 1.70158;         // back ease-out only
+  static Ease linear() { return {EaseKind::Linear}; }
+  static Ease quadOut() { return {EaseKind::QuadOut}; }
+  static Ease quintOut() { return {EaseKind::QuintOut}; }
+  static Ease backOut(double overshoot) { return {EaseKind::BackOut, overshoot}; }
+  double operator()(double t) const;
+};
+
+// A target value: absolute, or relative to the value at the tween's start ("+5000").
+struct TweenValue {
+  std::string prop;
+  double value = 0;
+  bool relative = false;
+};
+inline TweenValue to(std::string prop, double v) { return {std::move(prop), v, false}; }
+inline TweenValue by(std::string prop, double v) { return {std::move(prop), v, true}; }
+
+struct TweenOptions {
+  Ease ease;
+  double delaySec = 0;
+  int repeat = 0;        // further plays; -1 forever
+  bool reverse = true;   // each repeat plays back the one before
+  std::function<void()> onComplete;
+  std::weak_ptr<void> owner;  // kept alive while the tween runs
+};
+
+// Owns the running tweens. Progress is computed from the time since the tween began, so one
+// big step equals many small ones, and leftover time carries into the next repeat. A tween
+// added while the tweens are being stepped starts with the next step; a tween ended during a
+// step is dropped at once and never completes. Completion handlers run inside the step.
+class Tweens {
+ public:
+  explicit Tweens(Clock& clock) : clock_(clock) {}
+
+  uint64_t tween(const DisplayObject::Ptr& target, double durationSec, std::vector<TweenValue> values,
+                 TweenOptions options = {});
+  // Any numeric value through a setter: from -> to.
+  uint64_t tweenValue(const void* key, double from, double to, double durationSec,
+                      std::function<void(double)> set, TweenOptions options = {});
+  // Ends every tween of the target without completing it (values stay where they are).
+  void killTweensOf(const void* target);
+  void kill(uint64_t id);
+  bool isTweening(const void* target) const;
+  size_t count() const;
+
+  // Full colour tint over a duration, and its removal.
+  uint64_t tint(const DisplayObject::Ptr& target, uint32_t color, double durationSec);
+  uint64_t removeTint(const DisplayObject::Ptr& target, double durationSec);
+
+  void step();  // at the clock's current time
+
+ private:
+  struct Channel {
+    std::string prop;
+    double start = 0, end = 0, target = 0;
+    bool relative = false;
+  };
+  struct Tween {
+    uint64_t id;
+    const void* key;
+    DisplayObject::Ptr target;
+    std::function<void(double)> setter;  // tweenValue
+    std::vector<Channel> channels;
+    double beginMs;                      // start of the first play, after the delay
+    double durationMs;
+    TweenOptions opt;
+    bool started = false;
+    bool dead = false;
+    std::shared_ptr<void> keep;  // the owner, held until the tween ends
+  };
+  void begin(Tween& t);
+  void apply(Tween& t, double progress, bool backwards);
+
+  Clock& clock_;
+  uint64_t nextId_ = 1;
+  std::vector<std::shared_ptr<Tween>> tweens_;
+  bool stepping_ = false;
+};
+
+}  // namespace platform
