@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/json.h"
+
+namespace platform {
+class Runtime;
+class HeadlessBackend;
+}
+namespace shell {
+class Main;
+}
+
+namespace driver {
+
+// The driver's commands, one line in, one JSON answer out. Shared by `slots-driver` (headless)
+// and the web build, which offers them on `window` for browser tests.
+//   tap PATH | advance MS | get PATH | state | profile | random V... | key back | deactivate |
+//   activate | dialog LABEL | ad NOTICE | log | tapAt X Y
+class Driver {
+ public:
+  // `headless` is null in the web build: `log` then answers what the web backend recorded, if any.
+  Driver(platform::Runtime& rt, std::shared_ptr<shell::Main> main, platform::HeadlessBackend* headless);
+  std::string execute(const std::string& line);
+  platform::Json run(const std::string& line);
+
+ private:
+  platform::Runtime& rt_;
+  std::shared_ptr<shell::Main> main_;
+  platform::HeadlessBackend* headless_;
+};
+
+}  // namespace driver
