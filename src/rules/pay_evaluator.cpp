@@ -1,0 +1,99 @@
+// The one evaluator of pay rules: remap reels 1 and 2, then the first step whose condition holds
+// decides, and in it the first row that holds pays. A deciding step without a matching row pays
+// nothing; no later step is tried.
+#include <cmath>
+
+#include "rules/machine_rules.h"
+#include "rules/pay_shapes.h"
+
+namespace rules {
+
+namespace {
+
+// The symbol a value shows, or -1: half values, the -1 that settlement leaves in num3 after the
+// wheel, and anything outside the strip show no symbol.
+int symbolOf(double v) {
+  if (!(v >= 0 && v < 32) || std::floor(v) != v) return -1;
+  return static_cast<int>(v);
+}
+
+bool cellHolds(CellMask cell, double v) {
+  if (cell == anyValue) return true;
+  const int s = symbolOf(v);
+  return s >= 0 && ((cell >> s) & 1u) != 0;
+}
+
+}  // namespace
+
+bool matches(const Pattern& p, const std::array<double, 3>& v) {
+  const auto& c = p.cells;
+  switch (p.order) {
+    case CellOrder::inOrder:
+      return cellHolds(c[0], v[0]) && cellHolds(c[1], v[1]) && cellHolds(c[2], v[2]);
+    case CellOrder::reel3Fixed:
+      return cellHolds(c[2], v[2]) && ((cellHolds(c[0], v[0]) && cellHolds(c[1], v[1])) ||
+                                       (cellHolds(c[0], v[1]) && cellHolds(c[1], v[0])));
+    case CellOrder::anyOrder: {
+      static constexpr int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                          {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+      for (const auto& q : perms)
+        if (cellHolds(c[0], v[q[0]]) && cellHolds(c[1], v[q[1]]) && cellHolds(c[2], v[q[2]]))
+          return true;
+      return false;
+    }
+  }
+  return false;
+}
+
+std::array<double, 3> remapped(MachineId id, double r1, double r2, double r3) {
+  const auto& remap = machineRules(id).remap;
+  auto one = [&](double v) {
+    for (const Remap& r : remap)
+      if (v == r.from) return r.to;  // one replacement at most: 6 -> 4 is not then remapped again
+    return v;
+  };
+  return {one(r1), one(r2), r3};
+}
+
+Payout evaluate(MachineId id, double r1, double r2, double r3) {
+  Payout out;
+  out.compared = remapped(id, r1, r2, r3);
+  const auto& v = out.compared;
+  const MachineRules& m = machineRules(id);
+  int line = 0;
+  for (const PayStep& step : m.steps) {
+    const bool decides = step.kind == PayStep::Kind::allEqual
+                             ? (v[0] == v[1] && v[1] == v[2])
+                             : matches(step.when, v);
+    if (!decides) {
+      line += static_cast<int>(step.rows.size());
+      continue;
+    }
+    for (const PayRow& row : step.rows) {
+      if (matches(row.when, v)) {
+        out.multiple = row.multiple;
+        out.big = row.big && m.hasWinSize;
+        out.line = line;
+        return out;
+      }
+      ++line;
+    }
+    return out;
+  }
+  return out;
+}
+
+namespace shapes {
+
+PayStep allEqualStep(const std::vector<SymbolPay>& triples) {
+  PayStep step;
+  step.kind = PayStep::Kind::allEqual;
+  step.label = "three of a kind";
+  for (const SymbolPay& t : triples)
+    step.rows.push_back({inOrder(sym(t.symbol), sym(t.symbol), sym(t.symbol)), t.multiple, t.big});
+  return step;
+}
+
+}  // namespace shapes
+
+}  // namespace rules
