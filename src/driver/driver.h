@@ -6,7 +6,6 @@
 
 namespace platform {
 class Runtime;
-class HeadlessBackend;
 }
 namespace shell {
 class Main;
@@ -20,15 +19,13 @@ namespace driver {
 //   activate | dialog LABEL | ad NOTICE | log | tapAt X Y
 class Driver {
  public:
-  // `headless` is null in the web build: `log` then answers what the web backend recorded, if any.
-  Driver(platform::Runtime& rt, std::shared_ptr<shell::Main> main, platform::HeadlessBackend* headless);
+  Driver(platform::Runtime& rt, std::shared_ptr<shell::Main> main);
   std::string execute(const std::string& line);
   platform::Json run(const std::string& line);
 
  private:
   platform::Runtime& rt_;
   std::shared_ptr<shell::Main> main_;
-  platform::HeadlessBackend* headless_;
 };
 
 }  // namespace driver

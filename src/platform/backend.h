@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/json.h"
 
 namespace platform {
 
@@ -80,6 +81,10 @@ class Backend {
   virtual void loadRewardedVideo(const std::string& unit) = 0;
   virtual void showRewardedVideo(const std::string& unit) = 0;
   virtual std::string testDeviceId() = 0;
+
+  // What went out to the device since the last take (the driver's `log`); backends that record
+  // nothing answer empty.
+  virtual std::vector<Json> takeLog() { return {}; }
 
   // The social network client.
   virtual bool socialAvailable() { return false; }

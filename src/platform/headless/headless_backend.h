@@ -22,7 +22,7 @@ class HeadlessBackend : public Backend {
   explicit HeadlessBackend(Options options);
 
   // What went out since the last take.
-  std::vector<Json> takeLog();
+  std::vector<Json> takeLog() override;
   const std::vector<Json>& log() const { return log_; }
   const Options& options() const { return opt_; }
   void setFailSaves(bool fail) { opt_.failSaves = fail; }

@@ -1,0 +1,301 @@
+#include "shell/main.h"
+
+#include "platform/format.h"
+#include "platform/log.h"
+#include "services/ad_manager.h"
+#include "services/leaderboard.h"
+#include "shell/lobby.h"
+
+namespace shell {
+
+using platform::DisplayObject;
+
+Main::Main(platform::Runtime& runtime)
+    : rt(runtime),
+      view(DisplayObject::create(platform::Kind::Container, "Main")),
+      ddSo(runtime.store(PlayerProfile::storeName)) {
+  // The sound switch is kept in the profile, so a player who muted the game finds it muted.
+  if (ddSo.soundStatus().value_or("on") == "off") soundStatus = "off";
+  rt.notices.activate = [this] { handleActivate(); };
+  rt.notices.deactivate = [this] { handleDeactivate(); };
+  rt.notices.key = [this](platform::KeyEvent& e) { handleKeys(e); };
+  auto& dev = rt.device();
+  if (dev.dialogsAvailable() && dev.notificationsAvailable()) {
+    dev.registerNotifications();
+    // Either notice (arrived while running, or resumed from it) cancels the reminder; the next
+    // collection of the hourly bonus schedules it again.
+    rt.notices.notification = [this](bool) { rt.device().cancelNotification(1234); };
+  }
+}
+
+Main::~Main() {
+  rt.notices = {};
+}
+
+void Main::meOnStage() {
+  auto& stage = rt.stage;
+  stage.scaleMode = platform::ScaleMode::NoScale;
+  stage.alignTop = true;
+  aspect = stage.stageHeight() / stage.stageWidth();
+  stage.fullScreen = true;
+  rt.device().setFullScreen(true);
+  stage.scaleMode = platform::ScaleMode::ShowAll;
+  applySoundSwitch();
+
+  ddSo.normaliseDiamond();
+  addSplashScreen();
+  ddSo.normaliseBalanceAndLaunches();
+
+  adSelector = std::make_shared<services::AdManager>(rt, *this);
+  adSelector->meOnStage();
+
+  auto& dev = rt.device();
+  if (dev.socialAvailable() && dev.socialSupportsFacebook()) dev.socialInitialise(facebookAppId, "");
+}
+
+DisplayObject::Ptr Main::addOnTop(const std::string& className) {
+  DisplayObject::Ptr page;
+  if (rt.library.hasClass(className)) {
+    page = rt.create(className);
+  } else {
+    platform::logWarning("artwork class \"" + className + "\" is missing; an empty page stands in");
+    page = DisplayObject::create();
+  }
+  page->name = className;
+  view->addChild(page);
+  return page;
+}
+
+void Main::addSplashScreen() {
+  auto splash = addOnTop("splashScreen");
+  splashPage = splash;
+  splash->x = rt.stage.stageWidth() / 2;
+  if (aspect >= 2) splash->y = 80;
+  if (auto bar = splash->childPtr("loadingBar")) {
+    bar->setWidth(0);
+    rt.tweens.tween(bar, 4, {platform::to("width", 325)});
+  }
+  std::weak_ptr<Main> self = weak_from_this();
+  rt.clock.after(4000, [self, splash] {
+    auto m = self.lock();
+    if (!m) return;
+    m->addLobby();
+    splash->removeFromParent();
+    m->rt.tweens.killTweensOf(splash->find("loadingBar"));
+  });
+}
+
+void Main::addLobby() {
+  whatsOpen = "lobby";
+  if (lobbyPage) lobbyPage->removed();
+  lobbyPage = std::make_shared<Lobby>(*this);
+  auto& lobby = *lobbyPage;
+  view->addChild(lobby.view);
+  lobby.view->x = 480;
+  lobby.layout();
+  if (auto* m = lobby.el("hourlyBonusMc")) m->visible = false;
+  lobby.showCredits(ddSo.balanceOr0());
+  lobby.applyUnlocks();
+  // The hourly bonus is checked here once it exists.
+  if (auto* b = lobby.el("settingsBtn")) b->onTap = [this](platform::TapEvent&) { openSettingPage(false); };
+  lobby.updateLevel();
+  loadInterAds();
+  lobby.startWheels();
+  // The saved switch also silences the lobby.
+  if (ddSo.soundStatus().value_or("") == "off") rt.sound.setVolume(0);
+}
+
+void Main::openGame(rules::MachineId id) {
+  whatsOpen = "machine";
+  if (lobbyPage) {
+    lobbyPage->view->removeFromParent();
+    lobbyPage->removed();
+    lobbyPage.reset();
+  }
+  gameOnePage = createMachinePage(id, *this);
+  auto v = gameOnePage->view();
+  view->addChild(v);
+  v->x = rt.stage.stageWidth() / 2;
+  gameOnePage->meOnStage();
+  showInterAds();
+}
+
+void Main::gotoLobby(platform::TapEvent*) {
+  removeSettingPage();
+  if (gameOnePage) {
+    auto page = std::move(gameOnePage);
+    page->view()->removeFromParent();
+    page->removed();
+  }
+  addSplashScreen();
+}
+
+void Main::handleKeys(platform::KeyEvent& e) {
+  e.preventDefault();
+  if (leaderBoardOn) closeLeaderBoard();
+  else if (settingPage) removeSettingPage();
+  else if (whatsOpen == "lobby") askExit();
+  else if (gameOnePage) gotoLobby();
+}
+
+void Main::askExit() {
+  platform::DialogRequest d{"EXIT?", "Are you sure you want to exit?", {"YES", "NO"}};
+  rt.showDialog(d, [this](const std::string& label) {
+    if (label == "YES") rt.device().exitApp();
+  });
+}
+
+void Main::handleActivate() {
+  rt.device().keepAwake(true);
+  if (soundStatus == "on") rt.sound.setVolume(1);
+}
+
+void Main::handleDeactivate() {
+  rt.device().keepAwake(false);
+  rt.sound.setVolume(0);
+}
+
+void Main::applySoundSwitch() { rt.sound.setVolume(soundStatus == "on" ? 1 : 0); }
+
+// --- settings overlay ---
+
+void Main::openSettingPage(bool fromMachine) {
+  removeSettingPage();
+  auto page = addOnTop("settings");
+  settingPage = page;
+  page->x = rt.stage.stageWidth() / 2;
+  auto* sound = page->getChildByName("soundOnOff");
+  if (sound && soundStatus == "off") sound->gotoAndStop(2);
+  auto* notify = page->getChildByName("notificationBtn");
+  if (notify) notify->gotoAndStop(ddSo.notificationsOn() ? 1 : 2);
+  auto wire = [&](const char* name, std::function<void()> fn) {
+    if (auto* b = page->getChildByName(name)) b->onTap = [fn](platform::TapEvent&) { fn(); };
+  };
+  wire("soundOnOff", [this] { changeSoundStatus(); });
+  wire("leaderBoard", [this] { showLeaderBoard(); });
+  wire("notificationBtn", [this] { toggleNotification(); });
+  wire("paychartBtn", [this] { openPaychart(); });
+  wire("lobbyBtn", [this] { gotoLobby(); });
+  wire("reviewBtn", [this] { openRatePage(); });
+  wire("blackArea", [this] { removeSettingPage(); });
+  auto hide = [&](const char* name) {
+    if (auto* b = page->getChildByName(name)) b->visible = false;
+  };
+  auto* menuBg = page->getChildByName("menuBg");
+  if (!fromMachine) {
+    hide("lobbyBtn");
+    hide("leaderBoard");
+    hide("paychartBtn");
+    if (menuBg) menuBg->gotoAndStop(2);
+  } else {
+    if (menuBg) menuBg->gotoAndStop(1);
+    hide("notificationBtn");
+    hide("reviewBtn");
+  }
+  if (menuBg) {
+    menuBg->mouseEnabled = false;
+    menuBg->mouseChildren = false;
+  }
+}
+
+void Main::removeSettingPage() {
+  if (!settingPage) return;
+  settingPage->removeFromParent();
+  settingPage.reset();
+}
+
+void Main::openPaychart() {
+  removeSettingPage();
+  if (gameOnePage && gameOnePage->hasPayChart()) gameOnePage->openPayChart();
+}
+
+void Main::changeSoundStatus(platform::TapEvent*) {
+  soundStatus = soundStatus == "on" ? "off" : "on";
+  int frame = soundStatus == "on" ? 1 : 2;
+  rt.sound.setVolume(soundStatus == "on" ? 1 : 0);
+  if (gameOnePage) gameOnePage->showSoundFrame(frame);
+  if (settingPage)
+    if (auto* s = settingPage->getChildByName("soundOnOff")) s->gotoAndStop(frame);
+  ddSo.setSoundStatus(soundStatus);
+  ddSo.save();
+}
+
+void Main::toggleNotification() {
+  bool on = ddSo.notificationsOn();
+  ddSo.setNotificationStatus(!on);
+  ddSo.save();
+  if (settingPage)
+    if (auto* n = settingPage->getChildByName("notificationBtn")) n->gotoAndStop(on ? 2 : 1);
+  if (on && rt.device().notificationsAvailable()) rt.device().cancelAllNotifications();
+}
+
+// --- leaderboard ---
+
+void Main::showLeaderBoard(platform::TapEvent*) {
+  services::submitScore(rt, ddSo);
+  leaderBoardOn = true;
+  auto backdrop = addOnTop("loading");
+  backdrop->name = "leaderClose";
+  backdrop->alpha = 1;
+  backdrop->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
+  auto close = addOnTop("closeButtonBtn");
+  close->name = "closeButtonMc";
+  close->x = 496;
+  close->y = 220;
+  close->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
+  rt.device().showWebView(services::leaderboardPageUrl(rt, ddSo), {100, 290, 770, 1000});
+}
+
+void Main::closeLeaderBoard() {
+  leaderBoardOn = false;
+  if (auto* b = view->getChildByName("leaderClose")) b->removeFromParent();
+  if (auto* c = view->getChildByName("closeButtonMc")) c->removeFromParent();
+  rt.device().closeWebView();
+  // Interstitials around the leaderboard: the first close loads one, the next shows it.
+  if (leaderboardCloses_++ % 2 == 0) loadInterAds();
+  else showInterAds();
+}
+
+// --- ads ---
+
+void Main::loadInterAds(platform::TapEvent*) {
+  if (adSelector) adSelector->loadInterAds();
+}
+
+void Main::showInterAds(platform::TapEvent*) {
+  if (adSelector) adSelector->showInterAds();
+}
+
+void Main::adForMini() {}
+
+void Main::displayIncentivizedAd(double before, double after, MachinePage*) {
+  if (adSelector) adSelector->showVideo(before, after);
+}
+
+void Main::onVideoAdFinished(double) {}
+
+void Main::openMessageBox() {}
+
+void Main::openRatePage(platform::TapEvent*) { removeSettingPage(); }
+
+platform::Json Main::stateFields() const {
+  platform::Json s;
+  s.set("whatsOpen", whatsOpen);
+  s.set("aspect", aspect);
+  s.set("realHeight", realHeight);
+  s.set("settingPage", settingPage != nullptr);
+  s.set("leaderBoardOn", leaderBoardOn);
+  s.set("totalSpins", totalSpins);
+  s.set("doubleTimerActive", doubleTimerActive);
+  s.set("soundStatus", soundStatus);
+  s.set("gameOnePage", gameOnePage ? platform::Json(std::string(rules::machineName(gameOnePage->id())))
+                                   : platform::Json());
+  s.set("volume", rt.sound.volume());
+  if (adSelector) {
+    s.set("selectedPerson", adSelector->selectedPerson);
+    s.set("interIsShown", adSelector->interIsShown);
+  }
+  return s;
+}
+
+}  // namespace shell

@@ -1,0 +1,100 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/display_object.h"
+#include "platform/json.h"
+#include "platform/runtime.h"
+#include "rules/machine_id.h"
+#include "shell/machine_page.h"
+#include "shell/player_profile.h"
+
+namespace services {
+class AdManager;
+}
+
+namespace shell {
+
+class Lobby;
+
+// The shell: the root screen, alive for the whole run. It holds the profile, moves the player
+// between the splash screen, the lobby and one machine at a time, places overlays above them, and
+// answers the device's keys and lifecycle notices.
+class Main : public std::enable_shared_from_this<Main> {
+ public:
+  static constexpr const char* facebookAppId = "104729361852847";  // a setting of the app
+
+  explicit Main(platform::Runtime& rt);
+  ~Main();
+
+  platform::Runtime& rt;
+  platform::DisplayObject::Ptr view;  // "Main", on the stage
+  PlayerProfile ddSo;
+
+  // --- screen flow ---
+  std::string whatsOpen;  // "", "lobby", "machine"
+  std::shared_ptr<MachinePage> gameOnePage;
+  std::shared_ptr<Lobby> lobbyPage;
+  platform::DisplayObject::Ptr splashPage;
+  double aspect = 0;
+  double realHeight = 0;
+  platform::DisplayObject::Ptr settingPage;
+  bool leaderBoardOn = false;
+  std::shared_ptr<services::AdManager> adSelector;
+
+  // --- what lasts across machine visits ---
+  int totalSpins = 0;
+  bool doubleTimerActive = false;
+  std::string soundStatus = "on";
+
+  void meOnStage();
+  void addSplashScreen();
+  void addLobby();
+  void openGame(rules::MachineId id);
+  void openGameOne() { openGame(rules::MachineId::gameOne); }
+  void openGameTwo() { openGame(rules::MachineId::gameTwo); }
+  void openGameThree() { openGame(rules::MachineId::gameThree); }
+  void openGameFour() { openGame(rules::MachineId::gameFour); }
+  void openGameFive() { openGame(rules::MachineId::gameFive); }
+  void openGameSix() { openGame(rules::MachineId::gameSix); }
+  void openGameSeven() { openGame(rules::MachineId::gameSeven); }
+  void openGameEight() { openGame(rules::MachineId::gameEight); }
+  void openGameNine() { openGame(rules::MachineId::gameNine); }
+  void openGameTen() { openGame(rules::MachineId::gameTen); }
+  void openGameEleven() { openGame(rules::MachineId::gameEleven); }
+  void openGameTwelve() { openGame(rules::MachineId::gameTwelve); }
+  void gotoLobby(platform::TapEvent* e = nullptr);
+
+  void handleKeys(platform::KeyEvent& e);
+  void handleActivate();
+  void handleDeactivate();
+
+  // --- overlays and services the screens call ---
+  void openSettingPage(bool fromMachine);
+  void removeSettingPage();
+  void openPaychart();
+  void changeSoundStatus(platform::TapEvent* e = nullptr);
+  void toggleNotification();
+  void showLeaderBoard(platform::TapEvent* e = nullptr);
+  void closeLeaderBoard();
+  void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine);
+  void openMessageBox();
+  void openRatePage(platform::TapEvent* e = nullptr);
+  void loadInterAds(platform::TapEvent* e = nullptr);
+  void showInterAds(platform::TapEvent* e = nullptr);
+  void adForMini();
+  void onVideoAdFinished(double value);
+
+  // Adds a page on top of the shell and returns it.
+  platform::DisplayObject::Ptr addOnTop(const std::string& className);
+
+  // The shell's fields by their names, for the driver's `state`.
+  platform::Json stateFields() const;
+
+ private:
+  int leaderboardCloses_ = 0;
+  void askExit();
+  void applySoundSwitch();
+};
+
+}  // namespace shell
