@@ -1,0 +1,12 @@
+#!/bin/sh
+# Runs every test: installs what is missing, builds the native game, runs the native tests,
+# then builds the web build and runs the browser tests.
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+if [ -f scripts/web-tests.sh ]; then
+  sh scripts/web-tests.sh
+fi

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "platform/artwork.h"
+#include "platform/display_object.h"
+#include "platform/format.h"
+
+using namespace platform;
+
+namespace {
+const char* kLibrary = R"({
+  "frameRate": 30,
+  "pictures": {"dot": {"w": 100, "h": 100, "svg": "<svg/>"}},
+  "classes": {
+    "panel": {"kind": "container", "children": [
+      {"name": "icon", "kind": "button", "x": 0, "y": 0, "children": [{"kind": "rect", "w": 100, "h": 100}]},
+      {"name": "wheel", "kind": "container", "x": 20, "y": 20, "children": [
+        {"name": "wheelInside", "kind": "picture", "picture": "dot", "w": 60, "h": 60}]},
+      {"name": "state", "kind": "clip", "labels": {"empty": 3}, "children": [
+        {"name": "one", "kind": "text", "text": "1", "frames": [1, 1]},
+        {"name": "two", "kind": "text", "text": "2", "frames": [2, 3]}]}
+    ]}
+  }
+})";
+
+ArtworkLibrary library() {
+  ArtworkLibrary lib;
+  lib.load(kLibrary);
+  return lib;
+}
+}  // namespace
+
+TEST(Display, ClipFramesByNumberAndLabelDecideWhichChildrenExist) {
+  auto panel = library().create("panel");
+  auto* clip = panel->find("state");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->totalFrames(), 3);
+  EXPECT_NE(clip->getChildByName("one"), nullptr);
+  EXPECT_EQ(clip->getChildByName("two"), nullptr);
+  EXPECT_TRUE(clip->gotoAndStop("empty"));
+  EXPECT_EQ(clip->currentFrame(), 3);
+  EXPECT_EQ(clip->currentLabel(), "empty");
+  EXPECT_NE(clip->getChildByName("two"), nullptr);
+  EXPECT_FALSE(clip->gotoAndStop("nosuchlabel"));
+  EXPECT_EQ(clip->currentFrame(), 3);
+  clip->gotoAndPlay(1);
+  clip->stepFrames(1000.0 / 30 * 4 + 1, 30);  // four frames on a three-frame clip loops to 2
+  EXPECT_EQ(clip->currentFrame(), 2);
+}
+
+TEST(Display, DottedLookUpAndPaths) {
+  auto panel = library().create("panel");
+  auto* inside = panel->find("wheel.wheelInside");
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(inside->pathFrom(panel.get()), "wheel.wheelInside");
+  EXPECT_EQ(panel->find("wheel.nothing"), nullptr);
+}
+
+TEST(Display, HitTestingPassesThroughElementsThatTakeNoTaps) {
+  auto root = DisplayObject::create();
+  auto panel = library().create("panel");
+  root->addChild(panel);
+  auto* wheel = panel->find("wheel");
+  // The wheel lies over the icon and takes the tap ...
+  EXPECT_EQ(hitTest(root.get(), {50, 50}), panel->find("wheel.wheelInside"));
+  // ... until its children take no taps: the tap reaches the button beneath.
+  wheel->mouseChildren = false;
+  EXPECT_EQ(hitTest(root.get(), {50, 50}), panel->find("icon"));
+  // A button is hit as a whole, and a hidden one not at all.
+  EXPECT_EQ(hitTest(root.get(), {95, 95}), panel->find("icon"));
+  panel->find("icon")->visible = false;
+  EXPECT_EQ(hitTest(root.get(), {95, 95}), nullptr);
+}
+
+TEST(Display, TapHandlerMayRemoveItsOwnElement) {
+  auto root = DisplayObject::create();
+  auto panel = library().create("panel");
+  root->addChild(panel);
+  auto* icon = panel->find("icon");
+  int taps = 0;
+  icon->onTap = [&](TapEvent& e) {
+    ++taps;
+    EXPECT_EQ(e.targetName, "icon");
+    panel->removeChild(e.currentTarget);
+  };
+  EXPECT_TRUE(dispatchTap(hitTest(root.get(), {95, 95})));
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(panel->find("icon"), nullptr);
+}
+
+TEST(Display, WidthIsSetByScaling) {
+  auto bar = DisplayObject::create(Kind::Rect);
+  bar->w = 325;
+  bar->h = 20;
+  bar->setWidth(0);
+  EXPECT_DOUBLE_EQ(bar->scaleX, 0);
+  bar->setWidth(162.5);
+  EXPECT_DOUBLE_EQ(bar->scaleX, 0.5);
+  EXPECT_DOUBLE_EQ(bar->width(), 162.5);
+}
+
+TEST(Format, EnUsDigitGrouping) {
+  struct Case {
+    double v;
+    const char* grouped;
+  } cases[] = {{0, "0"},         {999, "999"},           {1000, "1,000"},
+               {50000, "50,000"}, {-1234567, "-1,234,567"}, {1e12, "1,000,000,000,000"},
+               {1234.5, "1,234.5"}};
+  for (auto& c : cases) EXPECT_EQ(formatGrouped(c.v), c.grouped) << c.v;
+  EXPECT_EQ(formatPlain(10000), "10000");
+  EXPECT_EQ(formatPlain(-1), "-1");
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/display_object.h"
+#include "platform/tween.h"
+
+using namespace platform;
+
+namespace {
+struct Fixture {
+  Clock clock;
+  Tweens tweens{clock};
+  DisplayObject::Ptr obj = DisplayObject::create();
+  void at(double ms) {
+    clock.advance(ms - clock.nowMs());
+    tweens.step();
+  }
+};
+}  // namespace
+
+TEST(Ease, EndPointsAndMiddle) {
+  struct Case {
+    Ease ease;
+    double mid;
+  } cases[] = {
+      {Ease::linear(), 0.5},
+      {Ease::quadOut(), 0.75},
+      {Ease::quintOut(), 1 - 1.0 / 32},
+      {Ease::backOut(0.3), 1 + 0.25 * (1.3 * -0.5 + 0.3)},
+  };
+  for (auto& c : cases) {
+    EXPECT_NEAR(c.ease(0), 0, 1e-12);
+    EXPECT_NEAR(c.ease(1), 1, 1e-12);
+    EXPECT_NEAR(c.ease(0.5), c.mid, 1e-12);
+  }
+  // Back ease-out passes its end before settling on it.
+  EXPECT_GT(Ease::backOut(0.3)(0.9), 1.0);
+}
+
+TEST(Tween, AbsoluteAndRelativeValuesWithDefaultEase) {
+  Fixture f;
+  f.obj->x = 100;
+  f.obj->y = 50;
+  f.tweens.tween(f.obj, 1, {to("x", 300), by("y", -40)});
+  f.at(500);
+  EXPECT_NEAR(f.obj->x, 100 + 200 * 0.75, 1e-9);  // quadratic ease-out by default
+  EXPECT_NEAR(f.obj->y, 50 - 40 * 0.75, 1e-9);
+  f.at(1000);
+  EXPECT_DOUBLE_EQ(f.obj->x, 300);
+  EXPECT_DOUBLE_EQ(f.obj->y, 10);
+  EXPECT_EQ(f.tweens.count(), 0u);
+}
+
+TEST(Tween, RepeatsReverseAndOneBigStepEqualsManySmall) {
+  Fixture small, big;
+  for (Fixture* f : {&small, &big}) {
+    TweenOptions o;
+    o.ease = Ease::linear();
+    o.repeat = 3;  // there, back, there, back
+    f->tweens.tween(f->obj, 1, {to("scaleX", 2)}, o);
+  }
+  for (int ms = 100; ms <= 2500; ms += 100) small.at(ms);
+  big.at(2500);
+  EXPECT_NEAR(small.obj->scaleX, 1.5, 1e-9);  // third play, half-way
+  EXPECT_NEAR(big.obj->scaleX, 1.5, 1e-9);
+  small.at(3500);
+  EXPECT_NEAR(small.obj->scaleX, 1.5, 1e-9);  // fourth play goes back
+  small.at(4000);
+  EXPECT_DOUBLE_EQ(small.obj->scaleX, 1);
+  EXPECT_EQ(small.tweens.count(), 0u);
+}
+
+TEST(Tween, DelayHoldsTheStartAndTheStartValueIsReadWhenItBegins) {
+  Fixture f;
+  TweenOptions o;
+  o.ease = Ease::linear();
+  o.delaySec = 0.5;
+  bool done = false;
+  o.onComplete = [&] { done = true; };
+  f.tweens.tween(f.obj, 1, {by("x", 100)}, o);
+  f.at(250);
+  EXPECT_DOUBLE_EQ(f.obj->x, 0);
+  f.obj->x = 10;  // moved before the tween begins: relative to where it is then
+  f.at(1000);
+  EXPECT_NEAR(f.obj->x, 60, 1e-9);
+  f.at(1500);
+  EXPECT_DOUBLE_EQ(f.obj->x, 110);
+  EXPECT_TRUE(done);
+}
+
+TEST(Tween, EndingAllTweensOfAnObjectMidwayLeavesValuesAndSkipsCompletion) {
+  Fixture f;
+  auto other = DisplayObject::create();
+  bool completed = false;
+  TweenOptions o;
+  o.ease = Ease::linear();
+  o.onComplete = [&] { completed = true; };
+  f.tweens.tween(f.obj, 1, {to("x", 100)}, o);
+  f.tweens.tween(f.obj, 1, {to("alpha", 0)}, o);
+  f.tweens.tween(other, 1, {to("x", 100)});
+  f.at(400);
+  f.tweens.killTweensOf(f.obj.get());
+  f.at(2000);
+  EXPECT_NEAR(f.obj->x, 40, 1e-9);
+  EXPECT_NEAR(f.obj->alpha, 0.6, 1e-9);
+  EXPECT_FALSE(completed);
+  EXPECT_DOUBLE_EQ(other->x, 100);
+}
+
+TEST(Tween, CompletionMayStartTheNextTweenOnTheSameTarget) {
+  // A reel that keeps scrolling: each completion starts the same move again from where it is.
+  Fixture f;
+  int plays = 0;
+  std::function<void()> scroll = [&] {
+    ++plays;
+    TweenOptions o;
+    o.ease = Ease::linear();
+    o.onComplete = scroll;
+    f.tweens.tween(f.obj, 2, {by("y", 5000)}, o);
+  };
+  scroll();
+  for (int ms = 0; ms <= 6100; ms += 50) f.at(ms);
+  EXPECT_EQ(plays, 4);
+  EXPECT_GT(f.obj->y, 15000);
+}
+
+TEST(Tween, TintOverADurationAndItsRemoval) {
+  Fixture f;
+  f.tweens.tint(f.obj, 0xff0000, 0.5);
+  f.at(500);
+  EXPECT_EQ(f.obj->tintColor, 0xff0000u);
+  EXPECT_DOUBLE_EQ(f.obj->tintAmount, 1);
+  f.tweens.removeTint(f.obj, 0.5);
+  f.at(1000);
+  EXPECT_DOUBLE_EQ(f.obj->tintAmount, 0);
+}
