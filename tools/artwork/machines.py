@@ -1,0 +1,457 @@
+"""The twelve machine screens and the ten pay chart pages.
+
+Screen coordinates: centred on x = 0 (-480..480), design height 1708. Reels stand at REEL_X,
+REEL_W wide; each machine's reel window (top, height) and stop base are the game's numbers.
+The control bar `buttonCont` is drawn above its origin, which the game puts at y 1708, 1720 or
+1820; the texts the game writes (credits, bet, win) stay at the screen's top level, in the info bar
+under the reels.
+"""
+
+from svgkit import (svg, lg, rg, rect, circle, path, poly, text, g, star_points, num, P, R, T, C, B, CL, on)
+from themes import MACHINES, ORDER, PAYCHART, REEL_X, REEL_W
+import symbols
+import ui
+import wheels
+
+WHEEL_R = 168
+BIG_FRAMES = 10
+
+
+def cab_top(m):
+    return m['winTop'] - 45
+
+
+def cab_h(m):
+    return m['winH'] + 90
+
+
+def info_y(m):
+    return m['winTop'] + m['winH'] + 52
+
+
+# ---------------------------------------------------------------- pictures
+
+def bg_svg(m):
+    p = m['pal']
+    w, h = 960, 1780
+    defs = lg('b', [(0, p['bg1']), (0.55, ui.shade(p['bg1'], 0.55)), (1, p['bg2'])])
+    defs += rg('r', [(0, '#ffffff', 0.22), (1, '#ffffff', 0)], 0.5, 0.22, 0.6)
+    body = rect(0, 0, w, h, 'url(#b)')
+    rays = ''
+    for i in range(18):
+        a0, a1 = i * 20, i * 20 + 9
+        from svgkit import sector_path
+        rays += path(sector_path(480, 380, 1300, a0, a1), '#ffffff')
+    body += g(rays, opacity=0.05)
+    body += rect(0, 0, w, h, 'url(#r)')
+    # sparkles
+    import random
+    rnd = random.Random(hash(m['title']) & 0xffff)
+    sp = ''
+    for _ in range(26):
+        x, y, s = rnd.uniform(10, 950), rnd.uniform(110, 1650), rnd.uniform(4, 10)
+        sp += poly(star_points(x, y, s, s * 0.3, 4), '#ffffff')
+    body += g(sp, opacity=0.35)
+    return w, h, svg(w, h, body, defs)
+
+
+def top_bar_svg(m):
+    p = m['pal']
+    defs = lg('t', [(0, ui.shade(p['cab2'], 0.6)), (1, ui.shade(p['cab2'], 0.3))])
+    body = rect(0, 0, 960, 104, 'url(#t)') + rect(0, 100, 960, 4, p['trim'])
+    return svg(960, 104, body, defs)
+
+
+def title_svg(m):
+    p = m['pal']
+    w, h = 900, 130
+    defs = lg('f', [(0, '#ffffff'), (0.35, p['title1']), (1, p['title2'])])
+    size = 92 if len(m['title']) <= 11 else 80
+    body = text(w / 2 + 4, 58 + 5, m['title'], size, '#000000', family='serif', extra=" opacity='0.45'")
+    body += text(w / 2, 58, m['title'], size, 'url(#f)', family='serif', stroke=p['ink'], sw=10)
+    sub = m['sub']
+    sw = len(sub) * 19 + 60
+    body += rect(w / 2 - sw / 2, 100, sw, 30, p['ink'], rx=15, stroke=p['trim'], stroke_width=2)
+    body += text(w / 2, 115, sub, 24, p['trim'])
+    return svg(w, h, body, defs)
+
+
+def title_big_svg(m):
+    """The larger marquee of the two machines without an in-machine wheel."""
+    p = m['pal']
+    w, h = 920, 250
+    defs = lg('f', [(0, '#ffffff'), (0.35, p['title1']), (1, p['title2'])])
+    defs += lg('m', [(0, ui.shade(p['cab1'], 0.8)), (1, ui.shade(p['cab2'], 0.8))])
+    body = rect(6, 6, w - 12, h - 12, 'url(#m)', rx=50, stroke=p['trim'], stroke_width=8)
+    for i in range(24):
+        x = 40 + i * (w - 80) / 23.0
+        body += circle(x, 22, 7, '#fff59d' if i % 2 else p['glow']) + circle(x, h - 22, 7,
+                                                                             p['glow'] if i % 2 else '#fff59d')
+    words = m['title'].split(' ')
+    body += text(w / 2 + 5, 95, words[0], 100, '#000000', family='serif', extra=" opacity='0.45'")
+    body += text(w / 2, 90, words[0], 100, 'url(#f)', family='serif', stroke=p['ink'], sw=11)
+    body += text(w / 2 + 5, 180, words[1], 84, '#000000', family='serif', extra=" opacity='0.45'")
+    body += text(w / 2, 175, words[1], 84, 'url(#f)', family='serif', stroke=p['ink'], sw=10)
+    return w, h, svg(w, h, body, defs)
+
+
+def cabinet_svg(m):
+    p = m['pal']
+    H = m['winH']
+    w, h = 900, cab_h(m)
+    top = cab_top(m)
+    defs = lg('c', [(0, p['cab1']), (1, p['cab2'])])
+    defs += lg('t', [(0, '#fff8c4'), (0.5, p['trim']), (1, ui.shade(p['trim'], 0.5))], 0, 0, 1, 1)
+    body = rect(3, 8, w - 6, h - 8, '#000000', rx=40, opacity='0.45')
+    body += rect(3, 3, w - 6, h - 8, 'url(#c)', rx=40, stroke='url(#t)', stroke_width=6)
+    body += rect(24, 30, w - 48, H + 30, '#000000', rx=18, opacity='0.55', stroke='url(#t)', stroke_width=3)
+    for x in REEL_X:
+        body += rect(x + 450 - 5, 45 - 5, REEL_W + 10, H + 10, '#ffffff', rx=8, stroke='#111111',
+                     stroke_width=4)
+    for i in range(18):
+        x = 50 + i * 800 / 17.0
+        col = p['glow'] if i % 2 else '#ffffff'
+        body += circle(x, 16, 6, col) + circle(x, h - 20, 6, col)
+    y = m['stopBase'] + 100 - top
+    body += poly([(6, y - 22), (30, y), (6, y + 22)], '#ff1744', stroke='#ffffff', stroke_width=3)
+    body += poly([(w - 6, y - 22), (w - 30, y), (w - 6, y + 22)], '#ff1744', stroke='#ffffff', stroke_width=3)
+    return w, h, svg(w, h, body, defs)
+
+
+def reel_shade_svg(h):
+    defs = lg('s', [(0, '#000000', 0.5), (0.2, '#000000', 0), (0.8, '#000000', 0), (1, '#000000', 0.5)])
+    return svg(REEL_W, h, rect(0, 0, REEL_W, h, 'url(#s)'), defs)
+
+
+def payline_svg():
+    w, h = 810, 24
+    body = rect(0, 8, w, 8, '#ff1744', rx=4, opacity='0.55', stroke='#ffffff', stroke_width=1.5)
+    return svg(w, h, body)
+
+
+def frame_glow_svg(w, h, col, m=20, rx=16, bulbs=False):
+    """A glowing frame whose inner edge is the rectangle (m, m, w - 2m, h - 2m)."""
+    body = ''
+    for sw, op in ((m * 1.8, 0.18), (m * 1.1, 0.35), (m * 0.6, 0.7)):
+        body += rect(m, m, w - 2 * m, h - 2 * m, 'none', rx=rx, stroke=col, stroke_width=sw, opacity=str(op))
+    body += rect(m, m, w - 2 * m, h - 2 * m, 'none', rx=rx, stroke='#ffffff', stroke_width=4)
+    if bulbs:
+        for i in range(12):
+            x = m + i * (w - 2 * m) / 11.0
+            body += circle(x, m, 6, '#ffffff') + circle(x, h - m, 6, '#ffffff')
+    return svg(w, h, body)
+
+
+def big_win_banner_svg(cols):
+    w, h = 560, 96
+    c1, c2, ink = cols
+    defs = lg('b', [(0, c1), (1, c2)])
+    body = poly([(0, 18), (40, 48), (0, 78), (70, 78), (70, 18)], ui.shade(c2, 0.6))
+    body += poly([(w, 18), (w - 40, 48), (w, 78), (w - 70, 78), (w - 70, 18)], ui.shade(c2, 0.6))
+    body += rect(40, 4, w - 80, h - 8, 'url(#b)', rx=20, stroke='#ffffff', stroke_width=5)
+    body += text(w / 2, h / 2, 'BIG WIN!', 64, '#ffffff', stroke=ink, sw=8)
+    return svg(w, h, body, defs)
+
+
+def info_bar_svg(m):
+    p = m['pal']
+    w, h = 940, 118
+    defs = lg('i', [(0, ui.shade(p['cab2'], 0.5)), (1, ui.shade(p['cab2'], 0.25))])
+    body = ''
+    for x, pw, label in ((10, 370, 'CREDITS'), (395, 210, 'BET'), (620, 310, 'WIN')):
+        body += rect(x, 2, pw, h - 4, 'url(#i)', rx=20, stroke=p['trim'], stroke_width=4)
+        body += text(x + pw / 2, 24, label, 28, p['trim'])
+    return svg(w, h, body, defs)
+
+
+def jackpot_panel_svg(m):
+    p = m['pal']
+    w, h = 455, 150
+    defs = lg('j', [(0, '#4a0000'), (1, '#120000')]) + lg('t', [(0, '#fff8c4'), (0.5, '#ffc928'), (1, '#b36b00')])
+    body = rect(3, 3, w - 6, h - 6, 'url(#j)', rx=26, stroke='url(#t)', stroke_width=6)
+    for i in range(14):
+        x = 26 + i * (w - 52) / 13.0
+        body += circle(x, 14, 4.5, '#fff59d' if i % 2 else '#ff5252')
+    body += text(w / 2, 40, 'PROGRESSIVE JACKPOT', 30, 'url(#t)', stroke='#2a0000', sw=4,
+                 extra=" textLength='380' lengthAdjust='spacingAndGlyphs'")
+    body += text(w - 44, 106, 'x BET', 26, '#ffd54f')
+    return svg(w, h, body, defs)
+
+
+def badge_100x_svg():
+    w, h = 210, 120
+    defs = lg('b', [(0, '#ff8a80'), (1, '#b71c1c')]) + lg('t', [(0, '#fff8c4'), (0.5, '#ffc928'), (1, '#b36b00')])
+    body = poly(star_points(w / 2, h / 2, 104, 82, 16), 'url(#t)', stroke='#5d3200', stroke_width=3,
+                transform='scale(1 0.56) translate(0 %s)' % num(h * 0.39))
+    body += rect(18, 26, w - 36, h - 52, 'url(#b)', rx=20, stroke='#ffffff', stroke_width=4)
+    body += text(w / 2, 54, '100X', 52, '#ffffff', stroke='#3d0000', sw=7)
+    body += text(w / 2, 102, 'MAX WIN', 22, '#3d0000')
+    return w, h, svg(w, h, body, defs)
+
+
+def timer_badge_svg():
+    w, h = 455, 80
+    defs = lg('b', [(0, '#7c4dff'), (1, '#311b92')])
+    body = rect(2, 2, w - 4, h - 4, 'url(#b)', rx=38, stroke='#ffd54f', stroke_width=4)
+    body += text(112, 40, '2X WINS', 38, '#ffea00', stroke='#1a0040', sw=5)
+    return svg(w, h, body, defs)
+
+
+def don_svg():
+    w, h = 450, 100
+    defs, body = ui.button_body(w, h, ('#ff8a80', '#d50000', '#3d0000'), rx=30)
+    card = rect(0, 0, 40, 56, '#ffffff', rx=6, stroke='#3d0000', stroke_width=3)
+    body += g(card + text(20, 28, '?', 36, '#d50000'), 18, 18)
+    body += text(250, 32, 'DOUBLE', 40, '#ffea00', stroke='#3d0000', sw=5)
+    body += text(250, 68, 'OR NOTHING', 32, '#ffffff', stroke='#3d0000', sw=4)
+    return svg(w, h, body, defs)
+
+
+def nudge_arrow_svg():
+    w, h = 90, 80
+    defs = lg('a', [(0, '#ffff8d'), (1, '#ff6d00')])
+    body = poly([(24, 4), (66, 4), (66, 34), (86, 34), (45, 76), (4, 34), (24, 34)], 'url(#a)', stroke='#3d1400',
+                stroke_width=5, stroke_linejoin='round')
+    return w, h, svg(w, h, body, defs)
+
+
+def ctrl_panel_svg(m):
+    p = m['pal']
+    w, h = 960, 585
+    defs = lg('c', [(0, ui.shade(p['cab1'], 0.7)), (0.5, ui.shade(p['cab2'], 0.6)), (1, ui.shade(p['cab2'], 0.3))])
+    body = rect(0, 0, w, h, 'url(#c)') + rect(0, 0, w, 6, p['trim'])
+    return svg(w, h, body, defs)
+
+
+def spin_btn_svg(m):
+    p = m['pal']
+    top = ui.shade(p['accent'], 1.5)
+    return ui.button_svg(338, 150, [('SPIN', 76)], (top, p['accent'], ui.shade(p['accent'], 0.3)), rx=40)
+
+
+def paychart_svg(m):
+    p = m['pal']
+    w, h = 940, 1660
+    defs = lg('p', [(0, ui.shade(p['bg1'], 0.8)), (1, p['bg2'])])
+    defs += lg('t', [(0, '#fff8c4'), (0.5, p['trim']), (1, ui.shade(p['trim'], 0.5))], 0, 0, 1, 1)
+    defs += lg('f', [(0, '#ffffff'), (0.35, p['title1']), (1, p['title2'])])
+    body = rect(4, 4, w - 8, h - 8, 'url(#p)', rx=40, stroke='url(#t)', stroke_width=8)
+    size = 84 if len(m['title']) <= 11 else 72
+    body += text(w / 2, 92, m['title'], size, 'url(#f)', family='serif', stroke=p['ink'], sw=10)
+    body += rect(w / 2 - 170, 148, 340, 60, p['ink'], rx=30, stroke=p['trim'], stroke_width=3)
+    body += text(w / 2, 178, 'PAYTABLE', 40, p['trim'])
+    body += rect(20, 230, w - 40, 1320, '#000000', rx=24, opacity='0.35')
+    body += text(w / 2, 1600, 'WINS PAY THE LISTED MULTIPLE OF YOUR BET', 30, '#ffffff',
+                 extra=" textLength='820' lengthAdjust='spacingAndGlyphs'")
+    return w, h, svg(w, h, body, defs)
+
+
+def build_pictures(lib):
+    lib.pic('payline', 810, 24, payline_svg())
+    for hh in sorted({m['winH'] for m in MACHINES.values()}):
+        lib.pic('reelShade%d' % hh, REEL_W, hh, reel_shade_svg(hh))
+        lib.pic('reelGlow%d' % hh, REEL_W + 40, hh + 40, frame_glow_svg(REEL_W + 40, hh + 40, '#ffd600'))
+        lib.pic('fastGlow%d' % hh, REEL_W + 40, hh + 40, frame_glow_svg(REEL_W + 40, hh + 40, '#ff3d00'))
+        lib.pic('cabGlow%d' % hh, 960, hh + 150, frame_glow_svg(960, hh + 150, '#ffea00', m=30, rx=40))
+        lib.pic('cabGlowBig%d' % hh, 960, hh + 150, frame_glow_svg(960, hh + 150, '#ff4081', m=30, rx=40,
+                                                                   bulbs=True))
+    lib.pic('winBox', 830, 236, frame_glow_svg(830, 236, '#ffd600', m=18, rx=14))
+    lib.pic('winBoxW', 830, 236, frame_glow_svg(830, 236, '#ffffff', m=18, rx=14))
+    lib.pic('bigWinBanner1', 560, 96, big_win_banner_svg(('#ff4081', '#aa00ff', '#2a0040')))
+    lib.pic('bigWinBanner2', 560, 96, big_win_banner_svg(('#ffea00', '#ff6d00', '#3d1400')))
+    w, h, s = badge_100x_svg()
+    lib.pic('badge100x', w, h, s)
+    lib.pic('timerBadge', 455, 80, timer_badge_svg())
+    lib.pic('btnDON', 450, 100, don_svg())
+    w, h, s = nudge_arrow_svg()
+    lib.pic('nudgeArrow', w, h, s)
+    lib.pic('wheelPointer', 60, 70, wheels.pointer(60, 70))
+    for lit in (0, 1):
+        size, s = wheels.bulb_ring(WHEEL_R + 15, 24, lit)
+        lib.pic('wheelBulbs%d' % lit, size, size, s)
+    # control bar buttons (shared)
+    cb = lib.pic
+    cb('btnPaytable', 290, 88, ui.button_svg(290, 88, [('PAYTABLE', 36)], ui.PURPLE, icon=ui.icon_list()))
+    cb('btnMenu', 290, 88, ui.button_svg(290, 88, [('MENU', 38)], ui.PURPLE, icon=ui.icon_gear()))
+    cb('btnLeaders', 290, 88, ui.button_svg(290, 88, [('LEADERS', 36)], ui.BLUE, icon=ui.icon_trophy()))
+    cb('btnVideo', 290, 88, ui.button_svg(290, 88, [('2X WINS', 36)], ui.GREEN, icon=ui.icon_play()))
+    cb('btnBetPlus', 170, 150, ui.button_svg(170, 150, [('BET', 36), ('+', 56)], ui.BLUE, rx=30))
+    cb('btnBetMinus', 170, 150, ui.button_svg(170, 150, [('BET', 36), ('-', 60)], ui.BLUE, rx=30))
+    cb('btnBetOne', 170, 150, ui.button_svg(170, 150, [('BET', 36), ('ONE', 40)], ui.BLUE, rx=30))
+    cb('btnBetOneWide', 260, 150, ui.button_svg(260, 150, [('BET', 40), ('ONE', 44)], ui.BLUE, rx=30))
+    cb('btnMaxBet', 210, 150, ui.button_svg(210, 150, [('MAX', 44), ('BET', 44)], ui.ORANGE, rx=30))
+    cb('btnMaxBetWide', 300, 150, ui.button_svg(300, 150, [('MAX', 46), ('BET', 46)], ui.ORANGE, rx=30))
+    for mid in ORDER:
+        m = MACHINES[mid]
+        w, h, s = bg_svg(m)
+        cb('bg_' + mid, w, h, s)
+        cb('topBar_' + mid, 960, 104, top_bar_svg(m))
+        if m['hasWheel']:
+            cb('title_' + mid, 900, 130, title_svg(m))
+        else:
+            w, h, s = title_big_svg(m)
+            cb('title_' + mid, w, h, s)
+        w, h, s = cabinet_svg(m)
+        cb('cab_' + mid, w, h, s)
+        cb('info_' + mid, 940, 118, info_bar_svg(m))
+        cb('ctrl_' + mid, 960, 585, ctrl_panel_svg(m))
+        cb('btnSpin_' + mid, 338, 150, spin_btn_svg(m))
+        if m['hasWheel']:
+            p = m['pal']
+            size, s = wheels.wheel_face(WHEEL_R, wheels.MACHINE_WHEEL, [p['accent'], ui.shade(p['cab2'], 0.8),
+                                                                        p['cab1'], '#2a2a3a'])
+            cb('wheel_' + mid, size, size, s)
+            size, s = wheels.light_ring(WHEEL_R + 10, WHEEL_R + 70, p['glow'])
+            cb('wheelLight_' + mid, size, size, s)
+            cb('jpPanel_' + mid, 455, 150, jackpot_panel_svg(m))
+        if mid in PAYCHART:
+            w, h, s = paychart_svg(m)
+            cb('paychart_' + mid, w, h, s)
+
+
+# ---------------------------------------------------------------- screens
+
+def centred(picname, lib, **kw):
+    pic = lib.pictures[picname]
+    return P(picname, ox=pic['w'] / 2, oy=pic['h'] / 2, **kw)
+
+
+def level_group(p):
+    bar = CL('levelBar', [P('levelTrack', 0, 0), R(5, 5, 320, 30, '#39e75f', name='levelMask', radius=15)],
+             x=-125, y=32)
+    return [P('levelStar', -215, 4), bar,
+            T('levelNumberDisplay', -215, 26, 96, 60, '1', 36, '#3d1f00')]
+
+
+def control_bar(mid, m):
+    kids = [P('ctrl_' + mid, -480, -285)]
+    wheel = m['hasWheel']
+    kids.append(B('settingBtn', [P('btnPaytable' if wheel else 'btnMenu')], x=-462, y=-272))
+    kids.append(B('leaderBoardBtn', [P('btnLeaders')], x=-145, y=-272))
+    kids.append(B('videoBtn', [P('btnVideo')], x=172, y=-272))
+    if wheel:
+        steps_down = mid in ('gameOne', 'gameSix')
+        kids.append(B('betMinusBtn', [P('btnBetMinus' if steps_down else 'btnBetPlus')], x=-462, y=-168))
+        kids.append(B('betOneBtn', [P('btnBetPlus' if steps_down else 'btnBetOne')], x=-280, y=-168))
+        kids.append(B('betMaxBtn', [P('btnMaxBet')], x=-98, y=-168))
+    else:
+        kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=-168))
+        kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=-168))
+    kids.append(B('spinBtn', [P('btnSpin_' + mid)], x=124, y=-168))
+    return C('buttonCont', kids, y=1708)
+
+
+def reel_strip(mid, m, i, stop):
+    n = len(m['symbols'])
+    kids = [P(symbols.symbol_name(mid, k), 0, 200 * k) for k in range(n)]
+    return CL('reel%d' % (i + 1), kids, x=REEL_X[i], y=m['stopBase'] - 200 * stop)
+
+
+def animation_clip(mid, m, i):
+    n = len(m['symbols'])
+    kids = [on((k + 1, k + 1), C(None, [P(symbols.symbol_name(mid, k)), P('symGlow')])) for k in range(n)]
+    return CL('animation%d' % (i + 1), kids, x=REEL_X[i], y=m['stopBase'], totalFrames=n + 1,
+              labels={'empty': n + 1})
+
+
+def screen(lib, mid):
+    m = MACHINES[mid]
+    p = m['pal']
+    top, H, sb = m['winTop'], m['winH'], m['stopBase']
+    wheel = m['hasWheel']
+    y0 = info_y(m)
+    k = []
+    k.append(P('bg_' + mid, -480, 0))
+    # top bar
+    k.append(P('topBar_' + mid, -480, 0))
+    if wheel:
+        k.append(B('lobbyBtn', [P('btnLobby')], x=-468, y=10))
+        k.append(CL('soundOnOff', [on((1, 1), P('btnSoundOn')), on((2, 2), P('btnSoundOff'))], x=-346, y=10))
+        k.append(B('settingBtn', [P('btnGear')], x=372, y=10))
+    else:
+        k.append(CL('soundOnOff', [on((1, 1), P('btnSoundOn')), on((2, 2), P('btnSoundOff'))], x=-468, y=10))
+    k += level_group(p)
+    # title
+    a0, a1 = 240, cab_top(m) - 10
+    if wheel:
+        k.append(P('title_' + mid, -450, 106))
+        cy = (a0 + a1) / 2 + 10
+        cx = -238
+        lsize = lib.pictures['wheelLight_' + mid]['w']
+        k.append(CL('wheelLight', [P('wheelLight_' + mid, ox=lsize / 2, oy=lsize / 2)], x=cx, y=cy))
+        wsize = lib.pictures['wheel_' + mid]['w']
+        k.append(CL('wheel', [P('wheel_' + mid, ox=wsize / 2, oy=wsize / 2)], x=cx, y=cy))
+        bsize = lib.pictures['wheelBulbs0']['w']
+        k.append(CL('wheelSpinAnim', [on((1, 4), P('wheelBulbs0', ox=bsize / 2, oy=bsize / 2)),
+                                      on((5, 8), P('wheelBulbs1', ox=bsize / 2, oy=bsize / 2))], x=cx, y=cy,
+                    totalFrames=8))
+        k.append(P('wheelPointer', cx - 30, cy - WHEEL_R - 52))
+        # right column
+        step = (a1 - a0) / 495.0
+        k.append(P('jpPanel_' + mid, 10, a0))
+        k.append(T('jackpotText', 40, a0 + 56, 330, 74, '50', 64, '#ffea00'))
+        k.append(CL('hundredXImg', [centred('badge100x', lib)], x=125, y=a0 + 160 + 75 * step))
+        k.append(T('singleMulVal', 250, a0 + 190 * step + 12, 210, 90, '', 64, '#ffea00'))
+        k.append(C('timerDisp', [P('timerBadge'), T('doubleTimeLeftText', 225, 8, 215, 64, '60 Sec', 42,
+                                                     '#ffffff')], x=10, y=a0 + 300 * step))
+        k.append(B('DONbtn', [P('btnDON')], x=12, y=a1 - 100))
+    else:
+        k.append(P('title_' + mid, -460, 112))
+        k.append(CL('hundredXImg', [centred('badge100x', lib)], x=-330, y=440))
+        k.append(T('singleMulVal', -210, 395, 190, 90, '', 64, '#ffea00'))
+        k.append(C('timerDisp', [P('timerBadge'), T('doubleTimeLeftText', 225, 8, 215, 64, '60 Sec', 42,
+                                                     '#ffffff')], x=5, y=400))
+        k.append(B('DONbtn', [P('btnDON')], x=-225, y=a1 - 108))
+    # cabinet and reels
+    k.append(P('cab_' + mid, -450, cab_top(m)))
+    stops = (1, 1, 1)
+    for i in range(3):
+        k.append(reel_strip(mid, m, i, stops[i]))
+    for i in range(3):
+        k.append(P('reelShade%d' % H, REEL_X[i], top))
+    k.append(P('payline', -405, sb + 100 - 12))
+    for i in range(3):
+        k.append(CL('jackpotLight%d' % (i + 1), [P('reelGlow%d' % H, -20, -20)], x=REEL_X[i], y=top))
+    k.append(CL('fastSpinLight', [P('fastGlow%d' % H, -20, -20)], x=REEL_X[2], y=top))
+    for i in range(3):
+        k.append(animation_clip(mid, m, i))
+    k.append(CL('winBoxAnim', [on((2, 8), P('winBox', -415, -18)), on((9, 12), P('winBoxW', -415, -18))],
+                y=sb, totalFrames=16))
+    if mid == 'gameFour':
+        for i in range(3):
+            k.append(CL('arrowReel%d' % (i + 1), [centred('nudgeArrow', lib)], x=REEL_X[i] + REEL_W / 2,
+                        y=top - 28))
+    if wheel:
+        k.append(CL('smallWinLight', [P('cabGlow%d' % H, -480, -75)], y=top))
+        big = [C('bigwinLightInside', [P('cabGlowBig%d' % H, -480, -75)]),
+               on((1, 5), P('bigWinBanner1', -280, H + 22)), on((6, 10), P('bigWinBanner2', -280, H + 22))]
+        k.append(CL('bigWinLight', big, y=top, totalFrames=BIG_FRAMES, playing=True))
+    # info bar and the texts the game writes
+    k.append(P('info_' + mid, -470, y0))
+    k.append(T('creditText', -452, y0 + 42, 354, 70, '50,000', 46, '#ffffff'))
+    k.append(T('betText', -67, y0 + 42, 194, 70, '3', 48, '#ffffff'))
+    k.append(T('winText', 158, y0 + 42, 294, 70, '0', 48, '#ffea00'))
+    k.append(control_bar(mid, m))
+    # diagnostics
+    k.append(T('dimension', 100, 0, 370, 12, '', 10, '#ffffff', align='right', alpha=0.5))
+    if mid in ('gameTwo', 'gameSix', 'gameTwelve'):
+        k.append(T('logs', -478, 0, 420, 36, '', 10, '#ffffff', align='left', alpha=0.5))
+    k.append(B('stageHeight', [R(0, 0, 36, 36, '#ffffff', alpha=0.02)], x=440, y=106))
+    return C(None, k)
+
+
+def paychart_page(mid):
+    m = MACHINES[mid]
+    kids = [R(-480, 0, 960, 2220, m['pal']['bg2'], alpha=0.96),
+            P('paychart_' + mid, -470, 24),
+            C('payRows', [], x=-440, y=260),
+            B('closeBtn', [P('btnClose')], x=364, y=44)]
+    return C(None, kids)
+
+
+def build(lib):
+    build_pictures(lib)
+    for mid in ORDER:
+        lib.cls(mid, screen(lib, mid))
+    for mid in PAYCHART:
+        lib.cls(mid + 'Paychart', paychart_page(mid))
