@@ -61,7 +61,9 @@ MachineRules build(MachineId id) {
   m.remap = std::move(b.remap);
   m.reels = data::reelConstantsOf(id);
   m.bands = data::bandsOf(id);
-  m.wheel = m.hasWinSize ? WheelKind::inMachine : WheelKind::separateScreen;
+  // gameEleven and gameTwelve have no jackpot and show the separate wheel screen.
+  m.wheel = id == MachineId::gameEleven || id == MachineId::gameTwelve ? WheelKind::separateScreen
+                                                                        : WheelKind::inMachine;
   m.feature = id == MachineId::gameFour    ? ReelFeature::nudge
               : id == MachineId::gameTwelve ? ReelFeature::crazyRespin
                                             : ReelFeature::none;

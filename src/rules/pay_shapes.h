@@ -37,6 +37,7 @@ struct TwoWild {
   bool flatBig;
   std::vector<GroupPay> groups;    // worth before the factor, in test order
   std::vector<int> bigSymbols;     // every row that pays on one of these is big (gameEight: 1)
+  std::vector<int> twoBOrder = {}; // order of step 3's rows where it differs from `ordinary`
 };
 std::vector<PayStep> twoWildSteps(const TwoWild& c);
 

@@ -52,7 +52,7 @@ std::vector<PayStep> twoWildSteps(const TwoWild& c) {
 
   PayStep twoB{PayStep::Kind::pattern, anyOrder(sym(B), sym(B), any), "two " + num(B) + "s", {}};
   twoB.rows.push_back({anyOrder(sym(B), sym(B), sym(A)), c.flat, c.flatBig});
-  for (int x : c.ordinary)
+  for (int x : c.twoBOrder.empty() ? c.ordinary : c.twoBOrder)
     twoB.rows.push_back({anyOrder(sym(B), sym(B), sym(x)), tripleOf(c, x) * c.factorTwoB, bigSymbol(c, x)});
   steps.push_back(std::move(twoB));
 
@@ -85,7 +85,8 @@ const TwoWild& twoWildTable(MachineId id) {
         9, 4, 6, 3, 2,
         30, true,
         {{cellOf({2, 3}), 4}, {cellOf({1, 3}), 10}, {cellOf({2, 3, 4, 5}), 1}},
-        {1}}},
+        {1},
+        {1, 3, 2, 4, 5}}},
       {MachineId::gameFive,
        {0, 7,
         {{0, 80, true}, {7, 100, true}, {1, 40}, {3, 30}, {6, 20}, {9, 10}, {2, 4}, {4, 6}, {5, 8}},
