@@ -37,16 +37,18 @@ def logo_svg(w, h, big=False):
     defs += lg('m', [(0, '#b0124a'), (1, '#4a0526')])
     defs += lg('t', [(0, '#fff8c4'), (0.5, '#ffc928'), (1, '#a86400')], 0, 0, 1, 1)
     cx = w / 2
-    body = rect(8, 8, w - 16, h - 16, 'url(#m)', rx=h * 0.28, stroke='url(#t)', stroke_width=8)
+    rx = h * 0.28
+    body = rect(8, 8, w - 16, h - 16, 'url(#m)', rx=rx, stroke='url(#t)', stroke_width=8)
     n = 26 if big else 22
+    x0, x1 = max(40, rx * 0.75), w - max(40, rx * 0.75)
     for i in range(n):
-        x = 40 + i * (w - 80) / (n - 1.0)
+        x = x0 + i * (x1 - x0) / (n - 1.0)
         body += circle(x, 24, 7, '#fff59d' if i % 2 else '#ff4081') + circle(x, h - 24, 7,
                                                                              '#ff4081' if i % 2 else '#fff59d')
-    s1 = h * 0.42
-    body += text(cx + 5, h * 0.43 + 5, CASINO, s1, '#000000', family='serif', extra=" opacity='0.45'")
-    body += text(cx, h * 0.43, CASINO, s1, 'url(#f)', family='serif', stroke='#3d0018', sw=s1 * 0.11,
-                 extra=" textLength='%s' lengthAdjust='spacingAndGlyphs'" % num(w * 0.82))
+    s1 = min(h * 0.42, w * 0.84 / (len(CASINO) * 0.72))
+    fit = " textLength='%s' lengthAdjust='spacingAndGlyphs'" % num(min(len(CASINO) * s1 * 0.72, w * 0.86))
+    body += text(cx + 5, h * 0.43 + 5, CASINO, s1, '#000000', family='serif', extra=" opacity='0.45'" + fit)
+    body += text(cx, h * 0.43, CASINO, s1, 'url(#f)', family='serif', stroke='#3d0018', sw=s1 * 0.11, extra=fit)
     s2 = h * 0.22
     body += text(cx, h * 0.74, 'C A S I N O', s2, '#ffffff', stroke='#3d0018', sw=s2 * 0.12)
     return svg(w, h, body, defs)
@@ -56,7 +58,7 @@ def splash_art_svg():
     """Three sevens over a glow, for the splash screen."""
     w, h = 760, 260
     defs = rg('gl', [(0, '#fff59d', 0.8), (1, '#fff59d', 0)])
-    body = circle(w / 2, h / 2, 260, 'url(#gl)')
+    body = rect(0, 0, w, h, 'url(#gl)')
     for i, x in enumerate((40, 255, 470)):
         d, b = symbols.seven({'c': ('red', 'gold', 'red')[i]}, 'k%d' % i)
         defs += d

@@ -26,7 +26,12 @@ def cab_h(m):
 
 
 def info_y(m):
+    if not m['hasWheel']:
+        return 1285
     return m['winTop'] + m['winH'] + 52
+
+
+FEATURE = {'gameEleven': 'BONUS WHEEL ON REEL 3', 'gameTwelve': 'SMALL WINS RESPIN FREE!'}
 
 
 # ---------------------------------------------------------------- pictures
@@ -79,7 +84,7 @@ def title_svg(m):
 def title_big_svg(m):
     """The larger marquee of the two machines without an in-machine wheel."""
     p = m['pal']
-    w, h = 920, 250
+    w, h = 920, 280
     defs = lg('f', [(0, '#ffffff'), (0.35, p['title1']), (1, p['title2'])])
     defs += lg('m', [(0, ui.shade(p['cab1'], 0.8)), (1, ui.shade(p['cab2'], 0.8))])
     body = rect(6, 6, w - 12, h - 12, 'url(#m)', rx=50, stroke=p['trim'], stroke_width=8)
@@ -88,11 +93,22 @@ def title_big_svg(m):
         body += circle(x, 22, 7, '#fff59d' if i % 2 else p['glow']) + circle(x, h - 22, 7,
                                                                              p['glow'] if i % 2 else '#fff59d')
     words = m['title'].split(' ')
-    body += text(w / 2 + 5, 95, words[0], 100, '#000000', family='serif', extra=" opacity='0.45'")
-    body += text(w / 2, 90, words[0], 100, 'url(#f)', family='serif', stroke=p['ink'], sw=11)
-    body += text(w / 2 + 5, 180, words[1], 84, '#000000', family='serif', extra=" opacity='0.45'")
-    body += text(w / 2, 175, words[1], 84, 'url(#f)', family='serif', stroke=p['ink'], sw=10)
+    body += text(w / 2 + 5, 105, words[0], 110, '#000000', family='serif', extra=" opacity='0.45'")
+    body += text(w / 2, 100, words[0], 110, 'url(#f)', family='serif', stroke=p['ink'], sw=12)
+    body += text(w / 2 + 5, 200, words[1], 92, '#000000', family='serif', extra=" opacity='0.45'")
+    body += text(w / 2, 195, words[1], 92, 'url(#f)', family='serif', stroke=p['ink'], sw=11)
     return w, h, svg(w, h, body, defs)
+
+
+def feature_svg(m, label):
+    p = m['pal']
+    w, h = 860, 90
+    defs = lg('f', [(0, ui.shade(p['cab1'], 0.9)), (1, ui.shade(p['cab2'], 0.9))])
+    body = poly([(0, 12), (36, 45), (0, 78), (60, 78), (60, 12)], ui.shade(p['cab2'], 0.6))
+    body += poly([(w, 12), (w - 36, 45), (w, 78), (w - 60, 78), (w - 60, 12)], ui.shade(p['cab2'], 0.6))
+    body += rect(36, 3, w - 72, h - 6, 'url(#f)', rx=20, stroke=p['trim'], stroke_width=4)
+    body += text(w / 2, h / 2, label, 44, '#ffffff', stroke=p['ink'], sw=6)
+    return svg(w, h, body, defs)
 
 
 def cabinet_svg(m):
@@ -179,13 +195,11 @@ def jackpot_panel_svg(m):
 
 
 def badge_100x_svg():
-    w, h = 210, 120
-    defs = lg('b', [(0, '#ff8a80'), (1, '#b71c1c')]) + lg('t', [(0, '#fff8c4'), (0.5, '#ffc928'), (1, '#b36b00')])
-    body = poly(star_points(w / 2, h / 2, 104, 82, 16), 'url(#t)', stroke='#5d3200', stroke_width=3,
-                transform='scale(1 0.56) translate(0 %s)' % num(h * 0.39))
-    body += rect(18, 26, w - 36, h - 52, 'url(#b)', rx=20, stroke='#ffffff', stroke_width=4)
-    body += text(w / 2, 54, '100X', 52, '#ffffff', stroke='#3d0000', sw=7)
-    body += text(w / 2, 102, 'MAX WIN', 22, '#3d0000')
+    w, h = 220, 130
+    defs = lg('b', [(0, '#ff6e6e'), (1, '#a00000')]) + lg('t', [(0, '#fff8c4'), (0.5, '#ffc928'), (1, '#b36b00')])
+    body = g(poly(star_points(0, 0, 62, 48, 16), 'url(#t)', stroke='#5d3200', stroke_width=3), w / 2, h / 2)
+    body += rect(8, 36, w - 16, 58, 'url(#b)', rx=16, stroke='#ffffff', stroke_width=4)
+    body += text(w / 2, 65, '100X', 54, '#ffffff', stroke='#3d0000', sw=7)
     return w, h, svg(w, h, body, defs)
 
 
@@ -194,6 +208,15 @@ def timer_badge_svg():
     defs = lg('b', [(0, '#7c4dff'), (1, '#311b92')])
     body = rect(2, 2, w - 4, h - 4, 'url(#b)', rx=38, stroke='#ffd54f', stroke_width=4)
     body += text(112, 40, '2X WINS', 38, '#ffea00', stroke='#1a0040', sw=5)
+    return svg(w, h, body, defs)
+
+
+def timer_badge_small_svg():
+    w, h = 260, 80
+    defs = lg('b', [(0, '#7c4dff'), (1, '#311b92')])
+    body = rect(2, 2, w - 4, h - 4, 'url(#b)', rx=38, stroke='#ffd54f', stroke_width=4)
+    body += circle(46, 40, 32, '#ffd54f', stroke='#1a0040', stroke_width=3)
+    body += text(46, 40, '2X', 34, '#1a0040')
     return svg(w, h, body, defs)
 
 
@@ -262,6 +285,7 @@ def build_pictures(lib):
     w, h, s = badge_100x_svg()
     lib.pic('badge100x', w, h, s)
     lib.pic('timerBadge', 455, 80, timer_badge_svg())
+    lib.pic('timerBadgeSmall', 260, 80, timer_badge_small_svg())
     lib.pic('btnDON', 450, 100, don_svg())
     w, h, s = nudge_arrow_svg()
     lib.pic('nudgeArrow', w, h, s)
@@ -291,6 +315,7 @@ def build_pictures(lib):
         else:
             w, h, s = title_big_svg(m)
             cb('title_' + mid, w, h, s)
+            cb('feature_' + mid, 860, 90, feature_svg(m, FEATURE[mid]))
         w, h, s = cabinet_svg(m)
         cb('cab_' + mid, w, h, s)
         cb('info_' + mid, 940, 118, info_bar_svg(m))
@@ -397,11 +422,12 @@ def screen(lib, mid):
         k.append(B('DONbtn', [P('btnDON')], x=12, y=a1 - 100))
     else:
         k.append(P('title_' + mid, -460, 112))
-        k.append(CL('hundredXImg', [centred('badge100x', lib)], x=-330, y=440))
-        k.append(T('singleMulVal', -210, 395, 190, 90, '', 64, '#ffea00'))
-        k.append(C('timerDisp', [P('timerBadge'), T('doubleTimeLeftText', 225, 8, 215, 64, '60 Sec', 42,
-                                                     '#ffffff')], x=5, y=400))
-        k.append(B('DONbtn', [P('btnDON')], x=-225, y=a1 - 108))
+        k.append(CL('hundredXImg', [centred('badge100x', lib)], x=-335, y=530))
+        k.append(T('singleMulVal', 270, 485, 190, 90, '', 64, '#ffea00'))
+        k.append(C('timerDisp', [P('timerBadgeSmall'), T('doubleTimeLeftText', 100, 8, 150, 64, '60 Sec', 40,
+                                                          '#ffffff')], x=212, y=12))
+        k.append(P('feature_' + mid, -430, top + H + 62))
+        k.append(B('DONbtn', [P('btnDON')], x=-200, y=480))
     # cabinet and reels
     k.append(P('cab_' + mid, -450, cab_top(m)))
     stops = (1, 1, 1)
@@ -421,16 +447,16 @@ def screen(lib, mid):
         for i in range(3):
             k.append(CL('arrowReel%d' % (i + 1), [centred('nudgeArrow', lib)], x=REEL_X[i] + REEL_W / 2,
                         y=top - 28))
-    if wheel:
-        k.append(CL('smallWinLight', [P('cabGlow%d' % H, -480, -75)], y=top))
-        big = [C('bigwinLightInside', [P('cabGlowBig%d' % H, -480, -75)]),
-               on((1, 5), P('bigWinBanner1', -280, H + 22)), on((6, 10), P('bigWinBanner2', -280, H + 22))]
-        k.append(CL('bigWinLight', big, y=top, totalFrames=BIG_FRAMES, playing=True))
     # info bar and the texts the game writes
     k.append(P('info_' + mid, -470, y0))
     k.append(T('creditText', -452, y0 + 42, 354, 70, '50,000', 46, '#ffffff'))
     k.append(T('betText', -67, y0 + 42, 194, 70, '3', 48, '#ffffff'))
     k.append(T('winText', 158, y0 + 42, 294, 70, '0', 48, '#ffea00'))
+    if wheel:
+        k.append(CL('smallWinLight', [P('cabGlow%d' % H, -480, -75)], y=top))
+        big = [C('bigwinLightInside', [P('cabGlowBig%d' % H, -480, -75)]),
+               on((1, 5), P('bigWinBanner1', -280, H - 84)), on((6, 10), P('bigWinBanner2', -280, H - 84))]
+        k.append(CL('bigWinLight', big, y=top, totalFrames=BIG_FRAMES, playing=True))
     k.append(control_bar(mid, m))
     # diagnostics
     k.append(T('dimension', 100, 0, 370, 12, '', 10, '#ffffff', align='right', alpha=0.5))

@@ -101,8 +101,8 @@ def soft_light_svg(size=300):
 def build_pictures(lib):
     pic = lib.pic
     # settings
-    pic('menuPanelMachine', 600, 700, ui.panel_svg(600, 700, '#3a1457', '#14051f', '#ffc928', title='MENU'))
-    pic('menuPanelLobby', 600, 580, ui.panel_svg(600, 580, '#3a1457', '#14051f', '#ffc928', title='SETTINGS'))
+    pic('menuPanelMachine', 600, 630, ui.panel_svg(600, 630, '#3a1457', '#14051f', '#ffc928', title='MENU'))
+    pic('menuPanelLobby', 600, 510, ui.panel_svg(600, 510, '#3a1457', '#14051f', '#ffc928', title='SETTINGS'))
     pic('menuSoundOn', 500, 100, menu_row('SOUND ON', ui.icon_speaker(True), ui.GREEN))
     pic('menuSoundOff', 500, 100, menu_row('SOUND OFF', ui.icon_speaker(False), ui.GREY))
     pic('menuNotifyOn', 500, 100, menu_row('ALERTS ON', ui.icon_bell(), ui.GREEN))
@@ -158,7 +158,7 @@ def build_pictures(lib):
     # multiplier pick
     pick_extra = text(440, 190, 'WIN UP TO 20X ON YOUR NEXT SPIN', 34, '#ffe066',
                       extra=" textLength='740' lengthAdjust='spacingAndGlyphs'")
-    pic('pickPanel', 880, 1000, ui.panel_svg(880, 1000, '#3a1457', '#14051f', '#ffc928', title='PICK A BOX!',
+    pic('pickPanel', 880, 880, ui.panel_svg(880, 880, '#3a1457', '#14051f', '#ffc928', title='PICK A BOX!',
                                              title_size=70, extra=pick_extra))
     pic('giftBox', 240, 240, gift_svg())
     congrats_extra = (text(380, 190, 'YOUR NEXT SPIN WINS', 40, '#ffffff') + text(380, 240, 'MULTIPLIED BY', 40,
@@ -192,7 +192,7 @@ def settings():
             B('reviewBtn', [P('menuReview')], x=row_x, y=690),
             B('paychartBtn', [P('menuPaytable')], x=row_x, y=690),
             B('lobbyBtn', [P('menuLobby')], x=row_x, y=810),
-            T(None, -300, 1060, 600, 50, 'TAP OUTSIDE TO CLOSE', 30, '#cccccc', taps=False)]
+            T(None, -300, 1000, 600, 50, 'TAP OUTSIDE TO CLOSE', 30, '#cccccc', taps=False)]
     return C(None, kids)
 
 
@@ -271,8 +271,8 @@ def congrats_page():
 
 def level_up_msg():
     return C(None, [backdrop(0.8), P('levelUpPanel', -400, 380),
-                    P('bigStar', -140, 480),
-                    T('levelDisplay', -140, 560, 280, 140, '2', 96, '#3d1f00'),
+                    P('bigStar', -140, 520),
+                    T('levelDisplay', -140, 600, 280, 140, '2', 96, '#3d1f00'),
                     T('winCredit', -300, 910, 600, 90, '200', 70, '#ffffff'),
                     CL('newMachineMc', [P('newMachineRibbon', -350, 0)], y=1010),
                     B('okBtn', [P('btnOK')], x=-180, y=1130)])

@@ -73,15 +73,18 @@ def bulb_ring(r, n, lit, colour='#fff59d', off='#6d4c00', bulb=7):
     return size, svg(size, size, body, defs)
 
 
-def light_ring(r_in, r_out, colour, rays=16):
-    """Soft beams around a wheel; turning it makes the light sweep."""
+def light_ring(r_in, r_out, colour, rays=20):
+    """Beams of light around a wheel; turning the ring makes the light sweep."""
     size = 2 * r_out
     c = size / 2
-    defs = rg('l', [(0, colour, 0), (r_in / r_out, colour, 0.0), (r_in / r_out + 0.02, colour, 0.85),
-                    (1, colour, 0)])
+    defs = rg('l', [(0, colour, 0), (r_in / r_out, colour, 0.9), (1, colour, 0)])
     body = ''
     step = 360.0 / rays
     for i in range(rays):
         a = i * step
-        body += path(sector_path(c, c, r_out, a - step * 0.22, a + step * 0.22, r_in * 0.9), 'url(#l)')
+        p0 = polar(c, c, r_in, a - step * 0.12)
+        p1 = polar(c, c, r_out, a - step * 0.3)
+        p2 = polar(c, c, r_out, a + step * 0.3)
+        p3 = polar(c, c, r_in, a + step * 0.12)
+        body += poly([p0, p1, p2, p3], 'url(#l)')
     return size, svg(size, size, body, defs)
