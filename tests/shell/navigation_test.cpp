@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "support/game_harness.h"
+
+using testing_support::GameHarness;
+using testing_support::GameOptions;
+
+namespace {
+void toLobby(GameHarness& g) {
+  g.start();
+  g.advance(4000);
+}
+}  // namespace
+
+TEST(Navigation, MachineAndBackThroughANewSplash) {
+  GameHarness g;
+  toLobby(g);
+  ASSERT_TRUE(g.tap("lobby.iconHolder.game9"));
+  EXPECT_EQ(g.shellState()["gameOnePage"].asString(), "gameEight");
+  EXPECT_EQ(g.get("gameEight")["x"].asNumber(), 480);
+  EXPECT_TRUE(g.cmd("key back")["defaultPrevented"].asBool());
+  EXPECT_FALSE(g.get("gameEight")["exists"].asBool());
+  EXPECT_TRUE(g.get("splashScreen")["exists"].asBool());
+  EXPECT_EQ(g.shellState()["whatsOpen"].asString(), "machine");  // until the lobby shows
+  g.cmd("key back");  // during the splash: nothing
+  g.advance(3999);
+  EXPECT_FALSE(g.get("lobby")["exists"].asBool());
+  g.advance(1);
+  EXPECT_TRUE(g.get("lobby")["exists"].asBool());
+  EXPECT_EQ(g.shellState()["whatsOpen"].asString(), "lobby");
+}
+
+TEST(Navigation, KeyDuringTheFirstSplashChangesNothing) {
+  GameHarness g;
+  g.start();
+  g.cmd("key back");
+  EXPECT_TRUE(g.entries("dialog.show").empty());
+  g.advance(4000);
+  EXPECT_TRUE(g.get("lobby")["exists"].asBool());
+}
+
+TEST(Navigation, KeyClosesTheSettingsOverlayFirstThenAsksToExit) {
+  GameHarness g;
+  toLobby(g);
+  ASSERT_TRUE(g.tap("lobby.settingsBtn"));
+  EXPECT_TRUE(g.get("settings")["exists"].asBool());
+  g.entries();
+  g.cmd("key back");
+  EXPECT_FALSE(g.get("settings")["exists"].asBool());
+  EXPECT_TRUE(g.entries("dialog.show").empty());
+  g.cmd("key back");
+  auto shown = g.entries("dialog.show");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].str("title"), "EXIT?");
+  EXPECT_EQ(shown[0].str("message"), "Are you sure you want to exit?");
+  EXPECT_EQ(shown[0]["buttons"].dump(), R"(["YES","NO"])");
+}
+
+TEST(Navigation, ExitQuestion) {
+  for (const char* answer : {"NO", "", "YES"}) {
+    GameHarness g;
+    toLobby(g);
+    g.cmd("key back");
+    g.cmd(std::string("dialog ") + answer);
+    EXPECT_EQ(g.backend->exited(), std::string(answer) == "YES") << answer;
+    EXPECT_TRUE(g.get("lobby")["exists"].asBool());
+  }
+}
+
+TEST(Navigation, KeyInAMachineClosesTheLeaderboardFirstThenLeaves) {
+  GameHarness g;
+  toLobby(g);
+  g.tap("lobby.iconHolder.game9");
+  g.main->showLeaderBoard();
+  EXPECT_TRUE(g.shellState()["leaderBoardOn"].asBool());
+  g.cmd("key back");
+  EXPECT_FALSE(g.shellState()["leaderBoardOn"].asBool());
+  EXPECT_TRUE(g.get("gameEight")["exists"].asBool());
+  g.cmd("key back");
+  EXPECT_FALSE(g.get("gameEight")["exists"].asBool());
+  EXPECT_TRUE(g.get("splashScreen")["exists"].asBool());
+}
+
+TEST(Navigation, KeyInAMachineWithItsSettingsOpenClosesOnlyTheOverlay) {
+  GameHarness g;
+  toLobby(g);
+  g.tap("lobby.iconHolder.game9");
+  g.main->openSettingPage(true);
+  g.cmd("key back");
+  EXPECT_FALSE(g.get("settings")["exists"].asBool());
+  EXPECT_TRUE(g.get("gameEight")["exists"].asBool());
+}
+
+TEST(Navigation, VolumeFollowsTheLifecycleAndTheSoundSwitch) {
+  GameHarness g;
+  toLobby(g);
+  g.cmd("deactivate");
+  EXPECT_EQ(g.backend->volume(), 0);
+  EXPECT_FALSE(g.backend->awake());
+  g.cmd("activate");
+  EXPECT_EQ(g.backend->volume(), 1);
+  EXPECT_TRUE(g.backend->awake());
+  g.main->changeSoundStatus();  // off
+  g.cmd("deactivate");
+  g.cmd("activate");
+  EXPECT_EQ(g.backend->volume(), 0);
+}
+
+TEST(Navigation, TheSoundSwitchIsRememberedAcrossLaunches) {
+  GameHarness g;
+  toLobby(g);
+  g.main->changeSoundStatus();
+  EXPECT_EQ(g.profile()["soundStatus"].asString(), "off");
+  g.start();
+  EXPECT_EQ(g.shellState()["soundStatus"].asString(), "off");
+  EXPECT_EQ(g.backend->volume(), 0);
+  g.advance(4000);
+  g.cmd("activate");
+  EXPECT_EQ(g.backend->volume(), 0);
+}

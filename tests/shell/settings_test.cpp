@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "support/game_harness.h"
+
+using testing_support::GameHarness;
+
+TEST(Settings, LobbyAndMachineForms) {
+  struct Case {
+    bool fromMachine;
+    std::vector<const char*> shown, hidden;
+    int menuFrame;
+  } cases[] = {
+      {false, {"soundOnOff", "notificationBtn", "reviewBtn"}, {"leaderBoard", "paychartBtn", "lobbyBtn"}, 2},
+      {true, {"soundOnOff", "leaderBoard", "paychartBtn", "lobbyBtn"}, {"notificationBtn", "reviewBtn"}, 1},
+  };
+  for (auto& c : cases) {
+    GameHarness g;
+    g.start();
+    g.advance(4000);
+    if (c.fromMachine) g.tap("lobby.iconHolder.game9");
+    g.main->openSettingPage(c.fromMachine);
+    for (auto* n : c.shown) EXPECT_TRUE(g.get(std::string("settings.") + n)["visible"].asBool()) << n;
+    for (auto* n : c.hidden) EXPECT_FALSE(g.get(std::string("settings.") + n)["visible"].asBool()) << n;
+    EXPECT_EQ(g.get("settings.menuBg")["frame"].asNumber(), c.menuFrame);
+    EXPECT_FALSE(g.get("settings.menuBg")["taps"].asBool());
+  }
+}
+
+TEST(Settings, NotificationSwitch) {
+  GameHarness g;
+  g.start();
+  g.advance(4000);
+  g.tap("lobby.settingsBtn");
+  EXPECT_EQ(g.get("settings.notificationBtn")["frame"].asNumber(), 1);
+  g.entries();
+  g.tap("settings.notificationBtn");
+  EXPECT_EQ(g.profile()["notificationStatus"].asBool(true), false);
+  EXPECT_EQ(g.get("settings.notificationBtn")["frame"].asNumber(), 2);
+  EXPECT_EQ(g.entries("notification.cancelAll").size(), 1u);
+  g.tap("settings.notificationBtn");
+  EXPECT_EQ(g.profile()["notificationStatus"].asBool(false), true);
+  EXPECT_TRUE(g.entries("notification.schedule").empty());
+}
+
+TEST(Settings, BackdropClosesTheOverlay) {
+  GameHarness g;
+  g.start();
+  g.advance(4000);
+  g.tap("lobby.settingsBtn");
+  ASSERT_TRUE(g.tap("settings.blackArea"));
+  EXPECT_FALSE(g.get("settings")["exists"].asBool());
+  EXPECT_FALSE(g.shellState()["settingPage"].asBool());
+}
+
+TEST(Leaderboard, EachOpeningPostsTheScoreAndShowsThePage) {
+  GameHarness g;
+  g.start();
+  g.advance(4000);
+  g.tap("lobby.iconHolder.game9");
+  g.entries();
+  g.main->showLeaderBoard();
+  auto posts = g.entries("http.post");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].str("url"), "http://127.0.0.1:8080/post/vantoric/score/");
+  EXPECT_EQ(posts[0]["fields"].str("score"), "50000");
+  EXPECT_EQ(posts[0]["fields"].str("status"), "postScore");
+  EXPECT_EQ(posts[0]["fields"].str("userData"), "{\"levelNumber\": 1}");
+  g.cmd("key back");
+  g.main->showLeaderBoard();
+  auto views = g.entries("webview.show");
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].str("url"),
+            "http://127.0.0.1:8080/get/vantoric/webviewleaderboard/alltime/50000/HEADLESS-TEST-DEVICE");
+}
