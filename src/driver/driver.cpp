@@ -109,12 +109,7 @@ Json Driver::run(const std::string& line) {
   if (cmd == "advance") {
     double ms;
     if (w.size() < 2 || !toNumber(w[1], ms) || ms < 0) return error("advance needs a number of milliseconds");
-    double left = ms;
-    while (left > 1e-9) {
-      double dt = left < platform::Runtime::frameMs ? left : platform::Runtime::frameMs;
-      rt_.frame(dt);
-      left -= dt;
-    }
+    rt_.advance(ms);
     Json j = okJson();
     j.set("nowMs", rt_.nowMs());
     return j;

@@ -101,8 +101,8 @@ bool Clock::popDue(double limitMs, Entry& out) {
   return true;
 }
 
-void Clock::advance(double ms) {
-  double target = nowMs_ + ms;
+void Clock::advanceTo(double target) {
+  if (target < nowMs_) target = nowMs_;
   Entry e;
   while (popDue(target, e)) {
     nowMs_ = std::max(nowMs_, e.dueMs);

@@ -63,7 +63,9 @@ class Clock {
   void cancel(uint64_t id);
 
   // Fires every timer due up to nowMs() + ms, then sets the time to it.
-  void advance(double ms);
+  void advance(double ms) { advanceTo(nowMs_ + ms); }
+  // The same up to an absolute time, so that steps of a frame add up without drift.
+  void advanceTo(double targetMs);
 
   // Per-frame callbacks, run by the runtime once per frame after the tweens.
   uint64_t addFrameListener(std::function<void(double dtMs)> fn);

@@ -1,5 +1,6 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace platform {
@@ -60,8 +61,14 @@ Store& Runtime::store(const std::string& name) {
   return *s;
 }
 
-void Runtime::frame(double dtMs) {
-  clock.advance(dtMs);
+void Runtime::advance(double ms) {
+  double target = clock.nowMs() + ms;
+  while (clock.nowMs() < target) frameUntil(std::min(target, clock.nowMs() + frameMs));
+}
+
+void Runtime::frameUntil(double targetMs) {
+  double dtMs = targetMs - clock.nowMs();
+  clock.advanceTo(targetMs);
   tweens.step();
   double rate = library.frameRate();
   forEachPresent(stage.root.get(), [&](DisplayObject* n) {

@@ -94,7 +94,10 @@ class Runtime {
 
   // One frame: timers that came due (each at its own time), tweens, playing clips, per-frame
   // callbacks, drawing.
-  void frame(double dtMs);
+  void frame(double dtMs) { frameUntil(clock.nowMs() + dtMs); }
+  void frameUntil(double targetMs);
+  // Runs whole frames (the last one shorter) until ms have passed.
+  void advance(double ms);
   static constexpr double frameMs = 1000.0 / 60.0;
 
   // A tap at a point of the design area. Returns the element hit (or null) and whether a handler

@@ -89,7 +89,8 @@ class GameHarness {
   // The log entries of a type since the last call of log() or entries().
   std::vector<platform::Json> entries(const std::string& type = "") {
     std::vector<platform::Json> out;
-    for (auto& e : cmd("log")["log"].asArray())
+    platform::Json answer = cmd("log");
+    for (auto& e : answer["log"].asArray())
       if (type.empty() || e.str("type") == type) out.push_back(e);
     return out;
   }
