@@ -11,12 +11,12 @@ import ui
 CASINO = 'QUELLOMAR'
 ICON_W, ICON_H = 290, 300
 COLS = (-455, -145, 165)
-ROW_H = 315
-ICON_HOLDER_Y = 272
+ROW_H = 322
+ICON_HOLDER_Y = 226
 
 
 def casino_bg_svg():
-    w, h = 960, 1780
+    w, h = 960, 2000
     defs = lg('b', [(0, '#4a0f6e'), (0.5, '#240538'), (1, '#0b0114')])
     defs += rg('r', [(0, '#ffcc33', 0.35), (1, '#ffcc33', 0)], 0.5, 0.12, 0.55)
     body = rect(0, 0, w, h, 'url(#b)')
@@ -32,25 +32,28 @@ def casino_bg_svg():
 
 
 def logo_svg(w, h, big=False):
-    """The casino's name with a crown of lights."""
+    """The casino's name in a marquee: two lines on the splash screen, one line in the lobby."""
     defs = lg('f', [(0, '#ffffff'), (0.35, '#ffe066'), (1, '#ff9800')])
     defs += lg('m', [(0, '#b0124a'), (1, '#4a0526')])
     defs += lg('t', [(0, '#fff8c4'), (0.5, '#ffc928'), (1, '#a86400')], 0, 0, 1, 1)
     cx = w / 2
-    rx = h * 0.28
-    body = rect(8, 8, w - 16, h - 16, 'url(#m)', rx=rx, stroke='url(#t)', stroke_width=8)
-    n = 26 if big else 22
+    rx = h * 0.28 if big else h * 0.45
+    body = rect(6, 6, w - 12, h - 12, 'url(#m)', rx=rx, stroke='url(#t)', stroke_width=6 if not big else 8)
+    n, br, by = (26, 7, 24) if big else (30, 4.5, 14)
     x0, x1 = max(40, rx * 0.75), w - max(40, rx * 0.75)
     for i in range(n):
         x = x0 + i * (x1 - x0) / (n - 1.0)
-        body += circle(x, 24, 7, '#fff59d' if i % 2 else '#ff4081') + circle(x, h - 24, 7,
-                                                                             '#ff4081' if i % 2 else '#fff59d')
-    s1 = min(h * 0.42, w * 0.84 / (len(CASINO) * 0.72))
-    fit = " textLength='%s' lengthAdjust='spacingAndGlyphs'" % num(min(len(CASINO) * s1 * 0.72, w * 0.86))
-    body += text(cx + 5, h * 0.43 + 5, CASINO, s1, '#000000', family='serif', extra=" opacity='0.45'" + fit)
-    body += text(cx, h * 0.43, CASINO, s1, 'url(#f)', family='serif', stroke='#3d0018', sw=s1 * 0.11, extra=fit)
-    s2 = h * 0.22
-    body += text(cx, h * 0.74, 'C A S I N O', s2, '#ffffff', stroke='#3d0018', sw=s2 * 0.12)
+        body += circle(x, by, br, '#fff59d' if i % 2 else '#ff4081') + circle(x, h - by, br,
+                                                                              '#ff4081' if i % 2 else '#fff59d')
+    name = CASINO if big else CASINO + ' CASINO'
+    s1 = min(h * (0.42 if big else 0.5), w * 0.84 / (len(name) * 0.72))
+    y1 = h * 0.43 if big else h / 2
+    fit = " textLength='%s' lengthAdjust='spacingAndGlyphs'" % num(min(len(name) * s1 * 0.72, w * 0.86))
+    body += text(cx + 4, y1 + 4, name, s1, '#000000', family='serif', extra=" opacity='0.45'" + fit)
+    body += text(cx, y1, name, s1, 'url(#f)', family='serif', stroke='#3d0018', sw=s1 * 0.11, extra=fit)
+    if big:
+        s2 = h * 0.22
+        body += text(cx, h * 0.74, 'C A S I N O', s2, '#ffffff', stroke='#3d0018', sw=s2 * 0.12)
     return svg(w, h, body, defs)
 
 
@@ -128,10 +131,10 @@ def hourly_panel_svg():
     w, h = 620, 130
     defs = lg('p', [(0, '#3a0d54'), (1, '#16031f')])
     body = rect(3, 3, w - 6, h - 6, 'url(#p)', rx=40, stroke='#ffc928', stroke_width=5)
-    body += circle(70, 65, 36, '#ffffff', stroke='#5d3200', stroke_width=5)
-    body += path('M70 40V65L88 76', 'none', stroke='#5d3200', stroke_width=6, stroke_linecap='round')
-    body += text(225, 46, 'HOURLY BONUS', 32, '#ffc928')
-    body += text(225, 88, 'READY IN', 32, '#ffffff')
+    body += circle(62, 65, 32, '#ffffff', stroke='#5d3200', stroke_width=5)
+    body += path('M62 43V65L78 75', 'none', stroke='#5d3200', stroke_width=6, stroke_linecap='round')
+    body += text(232, 46, 'HOURLY BONUS', 32, '#ffc928')
+    body += text(232, 88, 'READY IN', 32, '#ffffff')
     return svg(w, h, body, defs)
 
 
@@ -157,7 +160,7 @@ def hourly_bg_svg():
 def build_pictures(lib):
     w, h, s = casino_bg_svg()
     lib.pic('casinoBg', w, h, s)
-    lib.pic('lobbyTitle', 900, 150, logo_svg(900, 150))
+    lib.pic('lobbyTitle', 860, 104, logo_svg(860, 104))
     lib.pic('splashLogo', 860, 420, logo_svg(860, 420, big=True))
     w, h, s = splash_art_svg()
     lib.pic('splashArt', w, h, s)
@@ -194,7 +197,7 @@ def lobby(lib):
             CL('levelBar', [P('levelTrack', 0, 0), R(5, 5, 320, 30, '#39e75f', name='levelMask', radius=15)],
                x=24, y=36),
             B('settingsBtn', [P('btnGear')], x=374, y=14),
-            P('lobbyTitle', -450, 118)]
+            P('lobbyTitle', -430, 116)]
     icons, wheels_, locks = [], [], []
     msize = lib.pictures['miniWheel']['w']
     for slot, (n, mid, level) in enumerate(UNLOCKS):
@@ -216,7 +219,7 @@ def lobby(lib):
         on((1, 1), P('hourlyPanel', -310, -65)),
         on((1, 1), T('bonusTimeLeft', 50, -48, 230, 96, '59 : 59', 54, '#ffffff')),
         on((2, 2), B('collectBtn', [P('btnCollectBonus', -310, -65)])),
-    ], y=1612, totalFrames=2))
+    ], y=1598, totalFrames=2))
     return C(None, kids)
 
 

@@ -22,13 +22,20 @@ def cab_top(m):
 
 
 def cab_h(m):
-    return m['winH'] + 90
+    return m['winH'] + 80
 
 
 def info_y(m):
     if not m['hasWheel']:
         return 1285
-    return m['winTop'] + m['winH'] + 52
+    return m['winTop'] + m['winH'] + 40
+
+
+INFO_H = 104
+# The control bar: everything between CTRL_TOP and CTRL_BOTTOM above its origin. The bottom keeps
+# the buttons on screen in the tall layouts too (origin at 1720 or 1820, screen stretched 1.15 on
+# stages 1920 or 1973 high); the top stays below the info bar in the 1708 layout.
+CTRL_TOP, CTRL_BOTTOM = -300, -106
 
 
 FEATURE = {'gameEleven': 'BONUS WHEEL ON REEL 3', 'gameTwelve': 'SMALL WINS RESPIN FREE!'}
@@ -38,7 +45,7 @@ FEATURE = {'gameEleven': 'BONUS WHEEL ON REEL 3', 'gameTwelve': 'SMALL WINS RESP
 
 def bg_svg(m):
     p = m['pal']
-    w, h = 960, 1780
+    w, h = 960, 1920
     defs = lg('b', [(0, p['bg1']), (0.55, ui.shade(p['bg1'], 0.55)), (1, p['bg2'])])
     defs += rg('r', [(0, '#ffffff', 0.22), (1, '#ffffff', 0)], 0.5, 0.22, 0.6)
     body = rect(0, 0, w, h, 'url(#b)')
@@ -75,9 +82,9 @@ def title_svg(m):
     body = text(w / 2 + 4, 58 + 5, m['title'], size, '#000000', family='serif', extra=" opacity='0.45'")
     body += text(w / 2, 58, m['title'], size, 'url(#f)', family='serif', stroke=p['ink'], sw=10)
     sub = m['sub']
-    sw = len(sub) * 19 + 60
-    body += rect(w / 2 - sw / 2, 100, sw, 30, p['ink'], rx=15, stroke=p['trim'], stroke_width=2)
-    body += text(w / 2, 115, sub, 24, p['trim'])
+    sw = len(sub) * 21 + 60
+    body += rect(w / 2 - sw / 2, 96, sw, 34, p['ink'], rx=17, stroke=p['trim'], stroke_width=2)
+    body += text(w / 2, 113, sub, 28, p['trim'])
     return svg(w, h, body, defs)
 
 
@@ -127,7 +134,7 @@ def cabinet_svg(m):
     for i in range(18):
         x = 50 + i * 800 / 17.0
         col = p['glow'] if i % 2 else '#ffffff'
-        body += circle(x, 16, 6, col) + circle(x, h - 20, 6, col)
+        body += circle(x, 16, 6, col) + circle(x, h - 16, 6, col)
     y = m['stopBase'] + 100 - top
     body += poly([(6, y - 22), (30, y), (6, y + 22)], '#ff1744', stroke='#ffffff', stroke_width=3)
     body += poly([(w - 6, y - 22), (w - 30, y), (w - 6, y + 22)], '#ff1744', stroke='#ffffff', stroke_width=3)
@@ -171,12 +178,12 @@ def big_win_banner_svg(cols):
 
 def info_bar_svg(m):
     p = m['pal']
-    w, h = 940, 118
+    w, h = 940, INFO_H
     defs = lg('i', [(0, ui.shade(p['cab2'], 0.5)), (1, ui.shade(p['cab2'], 0.25))])
     body = ''
     for x, pw, label in ((10, 370, 'CREDITS'), (395, 210, 'BET'), (620, 310, 'WIN')):
         body += rect(x, 2, pw, h - 4, 'url(#i)', rx=20, stroke=p['trim'], stroke_width=4)
-        body += text(x + pw / 2, 24, label, 28, p['trim'])
+        body += text(x + pw / 2, 22, label, 28, p['trim'])
     return svg(w, h, body, defs)
 
 
@@ -190,7 +197,7 @@ def jackpot_panel_svg(m):
         body += circle(x, 14, 4.5, '#fff59d' if i % 2 else '#ff5252')
     body += text(w / 2, 40, 'PROGRESSIVE JACKPOT', 30, 'url(#t)', stroke='#2a0000', sw=4,
                  extra=" textLength='380' lengthAdjust='spacingAndGlyphs'")
-    body += text(w - 44, 106, 'x BET', 26, '#ffd54f')
+    body += text(w - 48, 106, 'x BET', 28, '#ffd54f')
     return svg(w, h, body, defs)
 
 
@@ -240,16 +247,21 @@ def nudge_arrow_svg():
 
 def ctrl_panel_svg(m):
     p = m['pal']
-    w, h = 960, 585
-    defs = lg('c', [(0, ui.shade(p['cab1'], 0.7)), (0.5, ui.shade(p['cab2'], 0.6)), (1, ui.shade(p['cab2'], 0.3))])
-    body = rect(0, 0, w, h, 'url(#c)') + rect(0, 0, w, 6, p['trim'])
+    w, h = 960, 620
+    defs = lg('c', [(0, ui.shade(p['cab1'], 0.7)), (0.3, ui.shade(p['cab2'], 0.6)), (1, ui.shade(p['cab2'], 0.3))])
+    body = rect(0, 0, w, h, 'url(#c)') + rect(0, 0, w, 5, p['trim'])
+    y = 306 + CTRL_BOTTOM + 34  # the strip under the buttons
+    for i in range(30):
+        body += circle(18 + i * 924 / 29.0, y, 5, p['glow'] if i % 2 else '#ffffff', opacity='0.8')
+    body += text(w / 2, y + 38, 'PLAY CREDITS ONLY  -  NO REAL MONEY', 28, p['trim'], weight='bold',
+                 extra=" opacity='0.8'")
     return svg(w, h, body, defs)
 
 
 def spin_btn_svg(m):
     p = m['pal']
     top = ui.shade(p['accent'], 1.5)
-    return ui.button_svg(338, 150, [('SPIN', 76)], (top, p['accent'], ui.shade(p['accent'], 0.3)), rx=40)
+    return ui.button_svg(338, 104, [('SPIN', 66)], (top, p['accent'], ui.shade(p['accent'], 0.3)), rx=34)
 
 
 def paychart_svg(m):
@@ -295,16 +307,16 @@ def build_pictures(lib):
         lib.pic('wheelBulbs%d' % lit, size, size, s)
     # control bar buttons (shared)
     cb = lib.pic
-    cb('btnPaytable', 290, 88, ui.button_svg(290, 88, [('PAYTABLE', 36)], ui.PURPLE, icon=ui.icon_list()))
-    cb('btnMenu', 290, 88, ui.button_svg(290, 88, [('MENU', 38)], ui.PURPLE, icon=ui.icon_gear()))
-    cb('btnLeaders', 290, 88, ui.button_svg(290, 88, [('LEADERS', 36)], ui.BLUE, icon=ui.icon_trophy()))
-    cb('btnVideo', 290, 88, ui.button_svg(290, 88, [('2X WINS', 36)], ui.GREEN, icon=ui.icon_play()))
-    cb('btnBetPlus', 170, 150, ui.button_svg(170, 150, [('BET', 36), ('+', 56)], ui.BLUE, rx=30))
-    cb('btnBetMinus', 170, 150, ui.button_svg(170, 150, [('BET', 36), ('-', 60)], ui.BLUE, rx=30))
-    cb('btnBetOne', 170, 150, ui.button_svg(170, 150, [('BET', 36), ('ONE', 40)], ui.BLUE, rx=30))
-    cb('btnBetOneWide', 260, 150, ui.button_svg(260, 150, [('BET', 40), ('ONE', 44)], ui.BLUE, rx=30))
-    cb('btnMaxBet', 210, 150, ui.button_svg(210, 150, [('MAX', 44), ('BET', 44)], ui.ORANGE, rx=30))
-    cb('btnMaxBetWide', 300, 150, ui.button_svg(300, 150, [('MAX', 46), ('BET', 46)], ui.ORANGE, rx=30))
+    cb('btnPaytable', 290, 80, ui.button_svg(290, 80, [('PAYTABLE', 34)], ui.PURPLE, icon=ui.icon_list()))
+    cb('btnMenu', 290, 80, ui.button_svg(290, 80, [('MENU', 36)], ui.PURPLE, icon=ui.icon_gear()))
+    cb('btnLeaders', 290, 80, ui.button_svg(290, 80, [('LEADERS', 34)], ui.BLUE, icon=ui.icon_trophy()))
+    cb('btnVideo', 290, 80, ui.button_svg(290, 80, [('2X WINS', 34)], ui.GREEN, icon=ui.icon_play()))
+    cb('btnBetPlus', 170, 104, ui.button_svg(170, 104, [('BET +', 40)], ui.BLUE, rx=28))
+    cb('btnBetMinus', 170, 104, ui.button_svg(170, 104, [('BET \u2212', 40)], ui.BLUE, rx=28))
+    cb('btnBetOne', 170, 104, ui.button_svg(170, 104, [('BET', 32), ('ONE', 36)], ui.BLUE, rx=28))
+    cb('btnBetOneWide', 260, 104, ui.button_svg(260, 104, [('BET ONE', 40)], ui.BLUE, rx=28))
+    cb('btnMaxBet', 210, 104, ui.button_svg(210, 104, [('MAX BET', 38)], ui.ORANGE, rx=28))
+    cb('btnMaxBetWide', 300, 104, ui.button_svg(300, 104, [('MAX BET', 44)], ui.ORANGE, rx=28))
     for mid in ORDER:
         m = MACHINES[mid]
         w, h, s = bg_svg(m)
@@ -318,9 +330,9 @@ def build_pictures(lib):
             cb('feature_' + mid, 860, 90, feature_svg(m, FEATURE[mid]))
         w, h, s = cabinet_svg(m)
         cb('cab_' + mid, w, h, s)
-        cb('info_' + mid, 940, 118, info_bar_svg(m))
-        cb('ctrl_' + mid, 960, 585, ctrl_panel_svg(m))
-        cb('btnSpin_' + mid, 338, 150, spin_btn_svg(m))
+        cb('info_' + mid, 940, INFO_H, info_bar_svg(m))
+        cb('ctrl_' + mid, 960, 620, ctrl_panel_svg(m))
+        cb('btnSpin_' + mid, 338, 104, spin_btn_svg(m))
         if m['hasWheel']:
             p = m['pal']
             size, s = wheels.wheel_face(WHEEL_R, wheels.MACHINE_WHEEL, [p['accent'], ui.shade(p['cab2'], 0.8),
@@ -349,20 +361,21 @@ def level_group(p):
 
 
 def control_bar(mid, m):
-    kids = [P('ctrl_' + mid, -480, -285)]
+    kids = [P('ctrl_' + mid, -480, CTRL_TOP - 6)]
     wheel = m['hasWheel']
-    kids.append(B('settingBtn', [P('btnPaytable' if wheel else 'btnMenu')], x=-462, y=-272))
-    kids.append(B('leaderBoardBtn', [P('btnLeaders')], x=-145, y=-272))
-    kids.append(B('videoBtn', [P('btnVideo')], x=172, y=-272))
+    r1, r2 = CTRL_TOP, CTRL_BOTTOM - 104
+    kids.append(B('settingBtn', [P('btnPaytable' if wheel else 'btnMenu')], x=-462, y=r1))
+    kids.append(B('leaderBoardBtn', [P('btnLeaders')], x=-145, y=r1))
+    kids.append(B('videoBtn', [P('btnVideo')], x=172, y=r1))
     if wheel:
         steps_down = mid in ('gameOne', 'gameSix')
-        kids.append(B('betMinusBtn', [P('btnBetMinus' if steps_down else 'btnBetPlus')], x=-462, y=-168))
-        kids.append(B('betOneBtn', [P('btnBetPlus' if steps_down else 'btnBetOne')], x=-280, y=-168))
-        kids.append(B('betMaxBtn', [P('btnMaxBet')], x=-98, y=-168))
+        kids.append(B('betMinusBtn', [P('btnBetMinus' if steps_down else 'btnBetPlus')], x=-462, y=r2))
+        kids.append(B('betOneBtn', [P('btnBetPlus' if steps_down else 'btnBetOne')], x=-280, y=r2))
+        kids.append(B('betMaxBtn', [P('btnMaxBet')], x=-98, y=r2))
     else:
-        kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=-168))
-        kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=-168))
-    kids.append(B('spinBtn', [P('btnSpin_' + mid)], x=124, y=-168))
+        kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=r2))
+        kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=r2))
+    kids.append(B('spinBtn', [P('btnSpin_' + mid)], x=124, y=r2))
     return C('buttonCont', kids, y=1708)
 
 
@@ -449,9 +462,9 @@ def screen(lib, mid):
                         y=top - 28))
     # info bar and the texts the game writes
     k.append(P('info_' + mid, -470, y0))
-    k.append(T('creditText', -452, y0 + 42, 354, 70, '50,000', 46, '#ffffff'))
-    k.append(T('betText', -67, y0 + 42, 194, 70, '3', 48, '#ffffff'))
-    k.append(T('winText', 158, y0 + 42, 294, 70, '0', 48, '#ffea00'))
+    k.append(T('creditText', -452, y0 + 38, 354, 62, '50,000', 46, '#ffffff'))
+    k.append(T('betText', -67, y0 + 38, 194, 62, '3', 48, '#ffffff'))
+    k.append(T('winText', 158, y0 + 38, 294, 62, '0', 48, '#ffea00'))
     if wheel:
         k.append(CL('smallWinLight', [P('cabGlow%d' % H, -480, -75)], y=top))
         big = [C('bigwinLightInside', [P('cabGlowBig%d' % H, -480, -75)]),
@@ -463,7 +476,15 @@ def screen(lib, mid):
     if mid in ('gameTwo', 'gameSix', 'gameTwelve'):
         k.append(T('logs', -478, 0, 420, 36, '', 10, '#ffffff', align='left', alpha=0.5))
     k.append(B('stageHeight', [R(0, 0, 36, 36, '#ffffff', alpha=0.02)], x=440, y=106))
+    for e in k:  # lights and animations lie over other things: taps pass through them
+        if e.get('name', '').rstrip('123') in DECOR:
+            e['taps'] = False
+            e['tapChildren'] = False
     return C(None, k)
+
+
+DECOR = {'wheelLight', 'wheelSpinAnim', 'jackpotLight', 'fastSpinLight', 'animation', 'winBoxAnim',
+         'smallWinLight', 'bigWinLight', 'arrowReel', 'hundredXImg', 'dimension', 'logs'}
 
 
 def paychart_page(mid):

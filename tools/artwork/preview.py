@@ -11,6 +11,8 @@
 --arrival   hide what a machine screen hides when it arrives (lights, win animations, DONbtn, ...)
 --reels     put the reels of a machine screen on these symbols
 --x         where the class's origin goes (default 480: screens are centred on their own x = 0)
+--move      NAME=Y puts a child of the class at another y (buttonCont=1820 for a tall layout)
+--scale-y   stretches the class vertically (1.15 for a tall layout)
 --library   another library file
 """
 
@@ -156,6 +158,8 @@ def main():
     ap.add_argument('--arrival', action='store_true')
     ap.add_argument('--reels', default='')
     ap.add_argument('--x', type=float, default=480)
+    ap.add_argument('--move', action='append', default=[])
+    ap.add_argument('--scale-y', type=float, default=1)
     ap.add_argument('--height', type=float, default=1708)
     ap.add_argument('--library', default=os.path.join(HERE, '..', '..', 'assets', 'library.json'))
     a = ap.parse_args()
@@ -183,6 +187,13 @@ def main():
                 windows[nm] = (c.get('x', 0), m['winTop'], m['winH'])
                 if stops:
                     c['y'] = m['stopBase'] - 200 * stops[int(nm[-1]) - 1]
+    for mv in a.move:
+        k, v = mv.split('=', 1)
+        for c in root.get('children', []):
+            if c.get('name') == k:
+                c['y'] = float(v)
+    if a.scale_y != 1:
+        root['scaleY'] = a.scale_y
     comp = Composer(lib, frames, hidden, windows)
     body = comp.render(root, '', frame=a.frame)
     w, h = lib['stage']['width'], a.height

@@ -30,7 +30,7 @@ def wheel_face(r, sectors, colours, ink='#2a1200', jackpot_fill='#ffd600'):
     for i, (angle, prize) in enumerate(sectors):
         a = -angle
         if prize == 'jackpot':
-            label, size_, length = 'JACKPOT', r * 0.15, r * 0.66
+            label, size_, length = 'JACKPOT', r * 0.17, r * 0.7
             fill, stroke = '#c62828', '#ffffff'
         else:
             label, size_, length = '%sX' % prize, r * 0.22, None
