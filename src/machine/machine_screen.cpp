@@ -1,0 +1,295 @@
+// machineScreen: set-up on arrival, layout by screen shape, controls, the bet ladder, the control
+// lock and the side controls that call into the shell.
+#include "machine/machine_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "machine/bet_ladder.h"
+#include "machine/pay_chart_page.h"
+#include "platform/format.h"
+#include "platform/log.h"
+#include "shell/main.h"
+
+namespace machine {
+
+using platform::TapEvent;
+
+MachineScreen::MachineScreen(rules::MachineId id, shell::Main& main)
+    : machineRules(rules::machineRules(id)),
+      settings(machineSettings(id)),
+      prnt(main),
+      rt(main.rt),
+      betArray(betLadder),
+      view_(main.rt.create(std::string(rules::machineName(id)))) {
+  view_->name = std::string(rules::machineName(id));
+}
+
+MachineScreen::~MachineScreen() {
+  if (progressiveTimer) progressiveTimer->stop();
+}
+
+DisplayObject::Ptr MachineScreen::elPtr(std::string_view path) const {
+  DisplayObject* e = view_->find(path);
+  return e ? e->self() : nullptr;
+}
+
+void MachineScreen::meOnStage() {
+  onStage_ = true;
+  // 2. The device's own pixels decide the shape.
+  auto& stage = rt.stage;
+  stage.scaleMode = platform::ScaleMode::NoScale;
+  const double deviceH = stage.stageHeight();
+  const double deviceW = stage.stageWidth();
+  aspect = deviceH / deviceW;
+
+  // 3. Layout by shape. Tall screens stretch the whole machine by 1.15; the reel windows and
+  // every position below are in the screen's own units, so they stretch with it.
+  auto dimensionText = [&] {
+    if (auto* d = el("dimension"))
+      d->text = platform::formatPlain(deviceH) + "x" + platform::formatPlain(deviceW) + "$$" +
+                platform::formatPlain(prnt.realHeight);
+  };
+  if (aspect >= 2) {
+    prnt.realHeight = 1720;
+    dimensionText();
+    if (deviceH == 2220 && deviceW == 1080) {
+      prnt.realHeight = 1820;
+      dimensionText();
+    }
+    resizeLayout();
+    view_->scaleY *= 1.15;
+  } else {
+    prnt.realHeight = 1708;
+    resizeLayout();
+  }
+  stage.scaleMode = platform::ScaleMode::ShowAll;
+
+  // 4. Reel windows: the reel's own x and width, the machine's window top and height; the strip
+  // wraps after its highest whole symbol.
+  const double period = 200 * (std::floor(machineRules.highestStop) + 1);
+  for (int n = 1; n <= 3; ++n) {
+    auto r = reel(n);
+    if (!r) continue;
+    r->window = platform::Rect{r->x, machineRules.reels.windowTop, r->contentBounds().w,
+                               machineRules.reels.windowHeight};
+    r->wrapPeriod = period;
+  }
+
+  // 5. Controls.
+  wireControls();
+
+  // 6. First texts.
+  showBet();
+  showCredit(prnt.ddSo.balanceOr0());
+  if (auto* t = el("winText")) t->text = "0";
+
+  // 7.-9. Hidden until they have something to show.
+  if (auto* d = el("DONbtn")) d->visible = false;
+  for (int n = 1; n <= 3; ++n)
+    if (auto* a = el("animation" + std::to_string(n))) {
+      a->visible = false;
+      a->gotoAndStop(std::string_view("empty"));
+    }
+  for (const char* name : {"jackpotLight1", "jackpotLight2", "jackpotLight3", "fastSpinLight", "timerDisp"})
+    if (auto* e = el(name)) e->visible = false;
+
+  // 10. The badge pulses for as long as the screen is shown (stopped in removed()).
+  if (auto badge = elPtr("hundredXImg")) {
+    platform::TweenOptions o;
+    o.repeat = -1;
+    o.reverse = true;
+    rt.tweens.tween(badge, 1, {platform::to("scaleX", 1.1), platform::to("scaleY", 1.1)}, o);
+  }
+
+  // 11. Level.
+  const double level = prnt.ddSo.levelNumber().value_or(1);
+  diamondRequired = std::min(level * 50, 900.0);
+  drawLevel();
+
+  // 12. Progressive jackpot, on the machines whose wheel is drawn into the screen.
+  if (settings.progressiveJackpot) {
+    progressiveTimer = rt.clock.createTimer(30000, 0, {});
+    std::weak_ptr<MachineScreen> weak = weak_from_this();
+    progressiveTimer->onTimer = [weak] {
+      if (auto s = weak.lock()) s->updateProgressive();
+    };
+    progressiveTimer->start();
+    if (auto* w = el("wheelSpinAnim")) {
+      w->gotoAndStop(1);
+      w->visible = false;
+    }
+    if (auto* b = el("bigWinLight")) b->visible = false;
+    if (auto* s = el("smallWinLight")) s->visible = false;
+    if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
+  }
+
+  // 13. Sound button.
+  showSoundFrame(prnt.soundStatus == "off" ? 2 : 1);
+}
+
+void MachineScreen::resizeLayout() {
+  if (auto* b = el("buttonCont")) b->y = prnt.realHeight;
+}
+
+void MachineScreen::wireControls() {
+  std::weak_ptr<MachineScreen> weak = weak_from_this();
+  // Each handler holds the screen only for the time of its call: a handler that leaves the
+  // machine (lobbyBtn) may drop the shell's last reference.
+  auto wire = [&](std::string_view path, std::function<void(MachineScreen&, TapEvent&)> fn) {
+    if (auto* b = el(path))
+      b->onTap = [weak, fn](TapEvent& e) {
+        if (auto s = weak.lock()) fn(*s, e);
+      };
+  };
+  wire("buttonCont.spinBtn", [](MachineScreen& s, TapEvent&) { s.moveReel(); });
+  wire("buttonCont.betOneBtn", [](MachineScreen& s, TapEvent& e) { s.alterBet(e.currentTarget->name); });
+  if (settings.betMinus != BetMinus::none)
+    wire("buttonCont.betMinusBtn", [](MachineScreen& s, TapEvent& e) {
+      // Where bet-minus steps up it does exactly what bet-one does.
+      s.alterBet(s.settings.betMinus == BetMinus::stepsUp ? std::string("betOneBtn") : e.currentTarget->name);
+    });
+  wire("buttonCont.betMaxBtn", [](MachineScreen& s, TapEvent&) { s.maxAndSpin(); });
+  wire("buttonCont.settingBtn", [](MachineScreen& s, TapEvent&) {
+    if (s.settings.payChart) s.openPayChart();
+    else s.openSettingPage();
+  });
+  wire("buttonCont.videoBtn", [](MachineScreen& s, TapEvent&) { s.showVideo(); });
+  wire("buttonCont.leaderBoardBtn", [](MachineScreen& s, TapEvent&) { s.prnt.showLeaderBoard(); });
+  if (settings.sideButtons) {
+    wire("settingBtn", [](MachineScreen& s, TapEvent&) { s.openSettingPage(); });
+    wire("lobbyBtn", [](MachineScreen& s, TapEvent&) { s.prnt.gotoLobby(); });
+  }
+  wire("soundOnOff", [](MachineScreen& s, TapEvent&) { s.prnt.changeSoundStatus(); });
+  // Double-or-nothing opens from here once the card game exists; the button already takes the tap.
+  wire("DONbtn", [](MachineScreen&, TapEvent&) {});
+  wire("stageHeight", [](MachineScreen& s, TapEvent&) { s.view_->scaleY *= 1.15; });
+}
+
+void MachineScreen::drawLevel() {
+  // The level display without animation; the level test and its animation come with diamonds.
+  const double level = prnt.ddSo.levelNumber().value_or(1);
+  if (auto* t = el("levelNumberDisplay")) t->text = platform::formatPlain(level);
+  if (auto* mask = el("levelBar.levelMask"))
+    mask->scaleX = diamondRequired > 0 ? prnt.ddSo.diamondOr0() / diamondRequired : 0;
+}
+
+void MachineScreen::showBet() {
+  if (auto* t = el("betText")) t->text = platform::formatPlain(betMoney);
+}
+
+void MachineScreen::showCredit(double amount) {
+  if (auto* t = el("creditText")) t->text = platform::formatGrouped(amount);
+}
+
+void MachineScreen::showSoundFrame(int frame) {
+  if (auto* s = el("soundOnOff")) s->gotoAndStop(frame);
+}
+
+// --- bet ladder ---
+
+void MachineScreen::alterBet(const std::string& pressedName) {
+  const double balance = prnt.ddSo.balanceOr0();
+  betId = pressedName == "betOneBtn" ? stepBetUp(betId, balance) : stepBetDown(betId, balance);
+  betMoney = betArray[static_cast<size_t>(betId)];
+  showBet();
+}
+
+void MachineScreen::maxAndSpin() {
+  // The stepper keeps its position: the next bet-one steps on from the old rung.
+  betMoney = maxBetBelow(betMoney, prnt.ddSo.balanceOr0());
+  showBet();
+  moveReel();
+}
+
+// --- control lock ---
+
+void MachineScreen::disableButton() {
+  locked_ = true;
+  for (const char* name : {"buttonCont.spinBtn", "buttonCont.betOneBtn", "buttonCont.betMinusBtn", "buttonCont.betMaxBtn"})
+    if (auto* b = el(name)) b->mouseEnabled = false;
+}
+
+void MachineScreen::enableButton() {
+  locked_ = false;
+  for (const char* name : {"buttonCont.spinBtn", "buttonCont.betOneBtn", "buttonCont.betMinusBtn", "buttonCont.betMaxBtn"})
+    if (auto* b = el(name)) b->mouseEnabled = true;
+}
+
+// --- side controls ---
+
+void MachineScreen::openPayChart() {
+  if (!settings.payChart) return;
+  closePayChart();
+  payChartPage = buildPayChartPage(rt, machineRules.id);
+  if (!payChartPage) return;
+  view_->addChild(payChartPage);
+  std::weak_ptr<MachineScreen> weak = weak_from_this();
+  if (auto* close = payChartPage->find("closeBtn"))
+    close->onTap = [weak](TapEvent&) {
+      if (auto s = weak.lock()) s->closePayChart();
+    };
+}
+
+void MachineScreen::closePayChart() {
+  if (!payChartPage) return;
+  payChartPage->removeFromParent();
+  payChartPage.reset();
+}
+
+void MachineScreen::openSettingPage() { prnt.openSettingPage(true); }
+
+void MachineScreen::showVideo() { prnt.displayIncentivizedAd(0, 4999, this); }
+
+void MachineScreen::updateProgressive() {
+  progressiveVal += 1;
+  if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
+}
+
+void MachineScreen::removed() {
+  removed_ = true;
+  if (progressiveTimer) progressiveTimer->stop();
+  if (auto* badge = el("hundredXImg")) rt.tweens.killTweensOf(badge);
+  closePayChart();
+}
+
+platform::Json MachineScreen::stateFields() const {
+  platform::Json s(platform::Json::Object{});
+  platform::Json ladder;
+  for (double b : betArray) ladder.push(b);
+  s.set("betArray", ladder);
+  s.set("betId", betId);
+  s.set("betMoney", betMoney);
+  s.set("winMoney", winMoney);
+  s.set("winMoneyAnim", winMoneyAnim);
+  s.set("aspect", aspect);
+  s.set("totalSpin", totalSpin);
+  auto opt = [&](const char* key, const std::optional<double>& v) {
+    if (v) s.set(key, *v);
+  };
+  opt("num1", num1);
+  opt("num2", num2);
+  opt("num3", num3);
+  opt("oddRandom", oddRandom);
+  opt("oddWinRandom", oddWinRandom);
+  if (machineRules.hasWinSize) s.set("animType", animType);
+  s.set("singleMultiplier", singleMultiplier);
+  s.set("singleMultiplierVal", singleMultiplierVal);
+  s.set("diamondRequired", diamondRequired);
+  if (settings.progressiveJackpot) s.set("progressiveVal", progressiveVal);
+  s.set("winId", winId);
+  if (machineRules.feature == rules::ReelFeature::crazyRespin) s.set("crazyStatus", crazyStatus);
+  s.set("controlsLocked", locked_);
+  s.set("payChartOpen", payChartPage != nullptr);
+  return s;
+}
+
+}  // namespace machine
+
+namespace shell {
+
+std::shared_ptr<MachinePage> createMachinePage(rules::MachineId id, Main& main) {
+  return std::make_shared<machine::MachineScreen>(id, main);
+}
+
+}  // namespace shell

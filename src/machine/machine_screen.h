@@ -1,0 +1,143 @@
+#pragma once
+// machineScreen: the one screen frame of all twelve machines. A machine is this frame bound to its
+// own artwork class and driven by its data: the rules (reel constants, stop draw, pay rules, reel
+// features) and the frame settings of machine_settings.h.
+//
+// The work is split by concern:
+//   machine_screen.cpp  set-up on arrival, layout, controls, bet ladder, control lock, side controls
+//   spin_cycle.cpp      moveReel, spinReel, finishSpin, startFastSpin
+//   settlement.cpp      checkPayout, presentation, countWin, countOver, replayWin
+//   reel_features.cpp   gameFour's nudge, gameTwelve's crazy respin
+//   pay_chart_page.cpp  the pay chart page, drawn from the pay rules
+//
+// Lifetime: the shell drops the screen when the player leaves, but a spin or count-up under way
+// runs on out of sight. Every timer and tween that will call back into the screen is given the
+// screen's shared_ptr as its owner (or holds it), so the screen lives until that work is done.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "machine/machine_settings.h"
+#include "platform/clock.h"
+#include "platform/display_object.h"
+#include "platform/runtime.h"
+#include "rules/machine_rules.h"
+#include "shell/machine_page.h"
+
+namespace shell {
+class Main;
+}
+
+namespace machine {
+
+using platform::DisplayObject;
+
+class MachineScreen : public shell::MachinePage, public std::enable_shared_from_this<MachineScreen> {
+ public:
+  MachineScreen(rules::MachineId id, shell::Main& main);
+  ~MachineScreen() override;
+
+  // --- what the shell uses ---
+  rules::MachineId id() const override { return machineRules.id; }
+  DisplayObject::Ptr view() override { return view_; }
+  void meOnStage() override;
+  void removed() override;
+  void countWin(double amount) override;
+  bool hasPayChart() const override { return settings.payChart; }
+  void openPayChart() override;
+  void showSoundFrame(int frame) override;
+  platform::Json stateFields() const override;
+
+  // --- the machine's data ---
+  const rules::MachineRules& machineRules;
+  const MachineSettings& settings;
+  shell::Main& prnt;
+  platform::Runtime& rt;
+
+  // --- screen state, by the game's names ---
+  std::array<double, 10> betArray;
+  int betId = 0;
+  double betMoney = 3;
+  double winMoney = 0;
+  double winMoneyAnim = 0;
+  double aspect = 0;
+  int totalSpin = 0;
+  std::optional<double> num1, num2, num3;
+  std::optional<double> oddRandom, oddWinRandom;
+  std::string animType = "small";
+  bool singleMultiplier = false;
+  double singleMultiplierVal = 0;
+  double diamondRequired = 0;
+  double progressiveVal = 50;
+  int winId = 0;
+  bool crazyStatus = false;
+  DisplayObject::Ptr miniGamePage;  // the multiplier pick while it is open
+  DisplayObject::Ptr payChartPage;
+
+  std::shared_ptr<platform::Timer> progressiveTimer;
+  std::array<std::shared_ptr<platform::Timer>, 3> reelSpinTime;  // reel1SpinTime .. reel3SpinTime
+  std::shared_ptr<platform::SoundChannel> spinSound;             // held only where it is cut
+  std::shared_ptr<platform::SoundChannel> winCountSound;         // the looping count sound
+
+  // --- set-up, controls, bet ladder (machine_screen.cpp) ---
+  void resizeLayout();
+  void alterBet(const std::string& pressedName);
+  void maxAndSpin();
+  void disableButton();
+  void enableButton();
+  bool controlsLocked() const { return locked_; }
+  void closePayChart();
+  void openSettingPage();
+  void showVideo();
+  void updateProgressive();
+  void showBet();
+  void showCredit(double amount);
+
+  // --- spin cycle (spin_cycle.cpp) ---
+  void moveReel();
+  void spinReel(int reel);
+  void finishSpin(int reel);
+  void startFastSpin();
+
+  // --- settlement (settlement.cpp) ---
+  void checkPayout(double n1, double n2, double n3);
+  void beepSymbol();
+  void animateFull();
+  void countOver(double amount);
+  void replayWin();
+  void checkSpinStreak();
+  void activateSpinWheel();
+  // Hooks of the spin streak, filled in with the multiplier pick and the diamonds.
+  void openMultiplierPick();
+  void awardDiamonds();
+
+  // --- reel features (reel_features.cpp) ---
+  void checkNudge(double n1, double n2, double n3);
+  void activateCrazy();
+
+  // Elements by dotted path below the screen; null when the artwork lacks one.
+  DisplayObject* el(std::string_view path) const { return view_->find(path); }
+  DisplayObject::Ptr elPtr(std::string_view path) const;
+  DisplayObject::Ptr reel(int n) const { return elPtr("reel" + std::to_string(n)); }
+  // The reel's y with stop value v on the pay line.
+  double stopPosition(double v) const { return machineRules.reels.stopBase - v * 200; }
+  bool onStage() const { return onStage_ && !removed_; }
+
+ private:
+  void wireControls();
+  void drawLevel();
+  void hidePresentation();
+  void stepCount(double amount);
+  void settle(double amount, const std::array<double, 3>& compared);
+  void showSymbolAnimations(const std::array<double, 3>& compared);
+  void winLight();
+  void shakeReels();
+
+  DisplayObject::Ptr view_;
+  bool locked_ = false;
+  bool onStage_ = false;
+  bool removed_ = false;
+};
+
+}  // namespace machine

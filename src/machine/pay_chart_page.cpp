@@ -1,0 +1,191 @@
+#include "machine/pay_chart_page.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "rules/machine_rules.h"
+
+namespace machine {
+
+using platform::DisplayObject;
+using platform::Kind;
+
+namespace {
+
+// Natural units of one row; the whole chart is scaled afterwards to fit the rows' box.
+constexpr double cellW = 75, cellH = 60;   // the symbols are drawn 5:4
+constexpr double cellGap = 8;
+constexpr double rowH = 68;
+constexpr double headerH = 44;
+constexpr double multipleW = 120, bigW = 70;
+constexpr double columnGap = 40;
+constexpr double noteH = 34;
+constexpr double boxW = 880, boxH = 1300;   // the artwork's payRows box
+constexpr const char* gold = "#ffd34d";
+
+DisplayObject::Ptr text(const std::string& s, double x, double y, double w, double h, double size,
+                        const char* color, const char* align = "left", bool bold = false) {
+  auto t = DisplayObject::create(Kind::Text);
+  t->text = s;
+  t->x = x;
+  t->y = y;
+  t->textStyle.w = w;
+  t->textStyle.h = h;
+  t->textStyle.size = size;
+  t->textStyle.color = color;
+  t->textStyle.align = align;
+  t->textStyle.bold = bold;
+  t->mouseEnabled = false;
+  return t;
+}
+
+DisplayObject::Ptr symbol(platform::Runtime& rt, rules::MachineId id, int k, double x, double y, double w, double h) {
+  const std::string pic = "sym_" + std::string(rules::machineName(id)) + "_" + std::to_string(k);
+  const auto* info = rt.library.picture(pic);
+  if (!info) {
+    // A symbol without a picture is still legible as its number.
+    return text(std::to_string(k), x, y, w, h, h * 0.6, "#ffffff", "center", true);
+  }
+  auto p = DisplayObject::create(Kind::Picture);
+  p->picture = pic;
+  p->w = info->w;
+  p->h = info->h;
+  p->x = x;
+  p->y = y;
+  p->scaleX = w / info->w;
+  p->scaleY = h / info->h;
+  p->mouseEnabled = false;
+  return p;
+}
+
+// One cell: a single symbol, a set of symbols in a small grid, or "any".
+DisplayObject::Ptr cell(platform::Runtime& rt, rules::MachineId id, const rules::ChartCell& c, double x) {
+  auto box = DisplayObject::create(Kind::Container);
+  box->x = x;
+  box->y = (rowH - cellH) / 2;
+  if (c.any || c.symbols.empty()) {
+    box->addChild(text("any", 0, 0, cellW, cellH, 26, "#cccccc", "center", true));
+    return box;
+  }
+  const size_t n = c.symbols.size();
+  const size_t perRow = n == 1 ? 1 : n <= 4 ? 2 : 3;
+  const size_t rows = (n + perRow - 1) / perRow;
+  const double w = cellW / static_cast<double>(perRow);
+  const double h = cellH / static_cast<double>(std::max(rows, perRow));
+  const double top = (cellH - h * static_cast<double>(rows)) / 2;
+  for (size_t i = 0; i < n; ++i)
+    box->addChild(symbol(rt, id, c.symbols[i], w * static_cast<double>(i % perRow),
+                         top + h * static_cast<double>(i / perRow), w, h));
+  return box;
+}
+
+struct Item {
+  DisplayObject::Ptr node;
+  double height;
+  bool header;
+};
+
+}  // namespace
+
+DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id) {
+  const std::string className = std::string(rules::machineName(id)) + "Paychart";
+  if (!rt.library.hasClass(className)) {
+    platform::logWarning("artwork class \"" + className + "\" is missing; the pay chart is not shown");
+    return nullptr;
+  }
+  auto page = rt.create(className);
+  page->name = className;
+  // Covers the machine: taps on the page go no further.
+  page->onTap = [](platform::TapEvent&) {};
+
+  DisplayObject* rowsBox = page->find("payRows");
+  if (!rowsBox) {
+    platform::logWarning(className + " has no payRows; the rows are drawn at (-440, 260)");
+    auto made = DisplayObject::create(Kind::Container, "payRows");
+    made->x = -440;
+    made->y = 260;
+    page->addChild(made);
+    rowsBox = made.get();
+  }
+
+  const rules::PayChart chart = rules::payChart(id);
+  const double cellsW = 3 * cellW + 2 * cellGap;
+  const double columnW = cellsW + 12 + multipleW + bigW;
+
+  // The rows, step by step, each step under its own heading. The order note goes into the
+  // heading when the whole step shares it, else beside each row.
+  std::vector<Item> items;
+  for (size_t i = 0; i < chart.lines.size();) {
+    size_t end = i;
+    bool sameNote = true;
+    while (end < chart.lines.size() && chart.lines[end].step == chart.lines[i].step) {
+      sameNote = sameNote && chart.lines[end].note == chart.lines[i].note;
+      ++end;
+    }
+    std::string heading = chart.lines[i].stepLabel;
+    if (sameNote && !chart.lines[i].note.empty()) heading += " (" + std::string(chart.lines[i].note) + ")";
+    items.push_back({text(heading, 0, 0, columnW, headerH, 26, gold, "left", true), headerH, true});
+    for (size_t k = i; k < end; ++k) {
+      const auto& line = chart.lines[k];
+      auto row = DisplayObject::create(Kind::Container);
+      for (int c = 0; c < 3; ++c) row->addChild(cell(rt, id, line.cells[static_cast<size_t>(c)], c * (cellW + cellGap)));
+      row->addChild(text(std::to_string(line.multiple), cellsW + 12, 0, multipleW, rowH, 36, "#ffffff", "right", true));
+      if (line.big) row->addChild(text("BIG", cellsW + 12 + multipleW + 8, 0, bigW - 8, rowH, 22, "#ff5a3c", "left", true));
+      if (!sameNote && !line.note.empty())
+        row->addChild(text(std::string(line.note), 0, rowH - 14, cellsW, 14, 12, "#cccccc", "left"));
+      items.push_back({row, rowH, false});
+    }
+    i = end;
+  }
+
+  // Two columns of about equal height; a heading never ends a column.
+  double total = 0;
+  for (const auto& it : items) total += it.height;
+  size_t split = items.size();
+  double acc = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (acc >= total / 2) {
+      split = i;
+      break;
+    }
+    acc += items[i].height;
+  }
+  while (split > 0 && split < items.size() && items[split - 1].header) --split;
+
+  auto content = DisplayObject::create(Kind::Container, "chart");
+  double y = 0, columnH = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i == split) {
+      columnH = std::max(columnH, y);
+      y = 0;
+    }
+    items[i].node->x = i < split ? 0 : columnW + columnGap;
+    items[i].node->y = y;
+    y += items[i].height;
+    content->addChild(items[i].node);
+  }
+  columnH = std::max(columnH, y);
+
+  // The notes under both columns: remap, wheel stop, cherry, reel feature.
+  y = columnH + 16;
+  const double fullW = 2 * columnW + columnGap;
+  content->addChild(text("Pays from the top: the first row that matches pays, times the bet.", 0, y, fullW, noteH, 22, "#ffffff"));
+  y += noteH;
+  for (const auto& note : chart.notes) {
+    std::string s = note;
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    content->addChild(text(s + ".", 0, y, fullW, noteH, 22, "#ffffff"));
+    y += noteH;
+  }
+
+  const double scale = std::min({1.3, boxW / fullW, boxH / y});
+  content->scaleX = content->scaleY = scale;
+  rowsBox->addChild(content);
+  return page;
+}
+
+}  // namespace machine

@@ -1,0 +1,218 @@
+// One spin: the bet settled and paid, the reels scrolling, the staggered stops on the drawn values,
+// the fast spin of reel 3, and the hand-over to the pay evaluation.
+#include <algorithm>
+
+#include "machine/bet_ladder.h"
+#include "machine/machine_screen.h"
+#include "platform/format.h"
+#include "shell/main.h"
+
+namespace machine {
+
+namespace {
+
+constexpr double scrollBy = 5000;          // one scroll animation: +5000 over 2 s, 2500 px/s
+constexpr double scrollSec = 2;
+constexpr double stopAfterMs[3] = {500, 1000, 1500};
+constexpr double overshoot = 15;           // a stopping reel is placed past its stop and settles back
+constexpr double settleSec = 0.2;
+constexpr double lightMs = 200;            // a lit symbol's light
+constexpr double evaluateAfterMs = 200;    // reel 3 stopped -> checkPayout
+constexpr double fastSpinBy = 20000;       // 4000 px/s, over 5 s: longer than reel 3 runs on
+constexpr double fastSpinSec = 5;
+constexpr double fastSpinStopMs = 3800;    // reel 3 stops this long after reel 2
+constexpr int fastLightFades = 11;         // of 0.3 s each, ending transparent
+
+bool isOneOf(const std::vector<double>& set, double v) {
+  return std::find(set.begin(), set.end(), v) != set.end();
+}
+
+const char* lightsOfTheSpin[] = {"jackpotLight1", "jackpotLight2", "jackpotLight3", "fastSpinLight"};
+
+}  // namespace
+
+void MachineScreen::moveReel() {
+  // The crazy respin is the same start without the bet: nothing lowered, deducted or saved.
+  const bool crazy = crazyStatus;
+  auto& profile = prnt.ddSo;
+
+  // 1. A balance that cannot pay the bet lowers it to an affordable rung; the stepper stays.
+  if (!crazy) {
+    const double balance = profile.balanceOr0();
+    if (balance < betMoney) {
+      betMoney = settledBet(betMoney, balance);
+      showBet();
+    }
+  }
+  // 2. The last win is over.
+  winMoney = 0;
+  winMoneyAnim = 0;
+  if (auto* t = el("winText")) t->text = "0";
+  // 3. The stake is taken and saved before anything moves.
+  if (!crazy) {
+    profile.setBalance(profile.balanceOr0() - betMoney);
+    profile.save();
+  }
+  // 4.
+  for (const char* name : lightsOfTheSpin)
+    if (auto* l = el(name)) l->visible = false;
+  showCredit(profile.balanceOr0());
+  // 5. 6.
+  for (int n = 1; n <= 3; ++n) spinReel(n);
+  auto self = shared_from_this();
+  for (int n = 1; n <= 3; ++n) {
+    auto& timer = reelSpinTime[static_cast<size_t>(n - 1)];
+    if (timer) timer->reset();
+    timer = rt.clock.createTimer(stopAfterMs[n - 1], 1, self);
+    std::weak_ptr<MachineScreen> weak = self;
+    timer->onTimer = [weak, n] {
+      if (auto s = weak.lock()) s->finishSpin(n);
+    };
+    timer->start();
+  }
+  // 7.
+  disableButton();
+  // 8.
+  hidePresentation();
+  for (const char* name : lightsOfTheSpin)
+    if (auto* l = el(name)) l->visible = false;
+  // 9. Held only where it is cut when reel 3 stops; the crazy respin's sound is always cut.
+  if (crazy) {
+    spinSound = rt.sound.play("crazySpinSnd");
+  } else {
+    auto played = rt.sound.play("spinSnd");
+    spinSound = machineRules.reels.cutSpinSound ? played : nullptr;
+  }
+  // 10. The two draws of the spin, read by all three stops.
+  oddRandom = rules::drawPerSpin(rt.random.next());
+  oddWinRandom = rules::drawPerSpin(rt.random.next());
+  // 11.
+  if (auto* w = el("winBoxAnim")) w->visible = false;
+  if (auto* w = el("wheelSpinAnim")) {
+    w->gotoAndStop(1);
+    w->visible = false;
+  }
+  animType = "small";
+  for (const char* name : {"smallWinLight", "bigWinLight"})
+    if (auto* l = el(name)) l->visible = false;
+}
+
+void MachineScreen::hidePresentation() {
+  if (auto* d = el("DONbtn")) d->visible = false;
+  for (int n = 1; n <= 3; ++n)
+    if (auto* a = el("animation" + std::to_string(n))) {
+      rt.tweens.killTweensOf(a);
+      a->visible = false;
+      a->gotoAndStop(std::string_view("empty"));
+    }
+}
+
+void MachineScreen::spinReel(int n) {
+  auto r = reel(n);
+  if (!r) return;
+  platform::TweenOptions o;
+  o.ease = platform::Ease::linear();
+  o.owner = shared_from_this();
+  std::weak_ptr<MachineScreen> weak = shared_from_this();
+  // Each scroll starts again from where the last one ended, so the reel never jumps back.
+  o.onComplete = [weak, n] {
+    if (auto s = weak.lock()) s->spinReel(n);
+  };
+  rt.tweens.tween(r, scrollSec, {platform::by("y", scrollBy)}, o);
+}
+
+void MachineScreen::finishSpin(int n) {
+  auto r = reel(n);
+  if (r) rt.tweens.killTweensOf(r.get());
+
+  std::optional<double>& recorded = n == 1 ? num1 : n == 2 ? num2 : num3;
+  double endID;
+  if (crazyStatus) {
+    // The crazy respin lands on the reel's own result of the spin before (-1 after a wheel).
+    endID = recorded.value_or(0);
+  } else {
+    endID = rules::drawStop(machineRules.id, n, oddRandom.value_or(0), oddWinRandom.value_or(100),
+                            [this] { return rt.random.next(); });
+  }
+  if (rules::writesDiagnostic(machineRules.id))
+    if (auto* logs = el("logs"))
+      logs->text = rules::diagnosticText(machineRules.id, oddRandom.value_or(0), oddWinRandom.value_or(0), endID);
+
+  const double pos = stopPosition(endID);
+  if (r) {
+    r->y = pos + overshoot;
+    platform::TweenOptions o;
+    o.owner = shared_from_this();
+    rt.tweens.tween(r, settleSec, {platform::to("y", pos)}, o);
+  }
+  recorded = endID;
+
+  if (n == 3 && spinSound) {
+    spinSound->stop();
+    spinSound.reset();
+  }
+
+  if (isOneOf(machineRules.reels.litSymbols[static_cast<size_t>(n - 1)], endID)) {
+    if (auto light = elPtr("jackpotLight" + std::to_string(n))) {
+      light->visible = true;
+      rt.clock.after(lightMs, [light] { light->visible = false; });
+    }
+    rt.sound.play("bigWinStop");
+  } else {
+    rt.sound.play("reelStopSnd");
+  }
+
+  if (n == 2 && num1 && num2 && isOneOf(machineRules.reels.fastSpinSymbols, *num1) &&
+      isOneOf(machineRules.reels.fastSpinSymbols, *num2))
+    startFastSpin();
+
+  if (n == 3) {
+    if (machineRules.feature == rules::ReelFeature::nudge) {
+      checkNudge(num1.value_or(0), num2.value_or(0), num3.value_or(0));
+      return;
+    }
+    auto self = shared_from_this();
+    rt.clock.after(evaluateAfterMs, [self] {
+      self->checkPayout(self->num1.value_or(0), self->num2.value_or(0), self->num3.value_or(0));
+    });
+  }
+}
+
+void MachineScreen::startFastSpin() {
+  auto self = shared_from_this();
+  std::weak_ptr<MachineScreen> weak = self;
+  // 1. Reel 3 speeds up; should the long run ever end, it scrolls on normally.
+  if (auto r = reel(3)) {
+    rt.tweens.killTweensOf(r.get());
+    platform::TweenOptions o;
+    o.ease = platform::Ease::linear();
+    o.owner = self;
+    o.onComplete = [weak] {
+      if (auto s = weak.lock()) s->spinReel(3);
+    };
+    rt.tweens.tween(r, fastSpinSec, {platform::by("y", fastSpinBy)}, o);
+  }
+  // 2. The old stop timer never fires; reel 3 stops 3800 ms after reel 2.
+  auto& timer = reelSpinTime[2];
+  if (timer) timer->reset();
+  timer = rt.clock.createTimer(fastSpinStopMs, 1, self);
+  timer->onTimer = [weak] {
+    if (auto s = weak.lock()) s->finishSpin(3);
+  };
+  timer->start();
+  // 3. The light blinks out before reel 3 stops (3.3 s < 3.8 s).
+  if (auto light = elPtr("fastSpinLight")) {
+    rt.tweens.killTweensOf(light.get());
+    light->visible = true;
+    light->alpha = 1;
+    platform::TweenOptions o;
+    o.repeat = fastLightFades - 1;
+    o.reverse = true;
+    o.onComplete = [light] { light->visible = false; };
+    rt.tweens.tween(light, 0.3, {platform::to("alpha", 0)}, o);
+  }
+  // 4.
+  rt.sound.play("fastSpinSnd");
+}
+
+}  // namespace machine
