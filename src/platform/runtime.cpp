@@ -1,6 +1,5 @@
 #include "platform/runtime.h"
 
-#include <algorithm>
 #include <cassert>
 
 namespace platform {
@@ -63,7 +62,11 @@ Store& Runtime::store(const std::string& name) {
 
 void Runtime::advance(double ms) {
   double target = clock.nowMs() + ms;
-  while (clock.nowMs() < target) frameUntil(std::min(target, clock.nowMs() + frameMs));
+  while (clock.nowMs() < target) {
+    double next = clock.nowMs() + frameMs;
+    // A sliver left over from rounding joins this frame instead of making a frame of its own.
+    frameUntil(next > target - 1e-6 ? target : next);
+  }
 }
 
 void Runtime::frameUntil(double targetMs) {

@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "services/ad_manager.h"
 #include "services/leaderboard.h"
+#include "shell/hourly_bonus.h"
 #include "shell/lobby.h"
 
 namespace shell {
@@ -13,7 +14,8 @@ using platform::DisplayObject;
 Main::Main(platform::Runtime& runtime)
     : rt(runtime),
       view(DisplayObject::create(platform::Kind::Container, "Main")),
-      ddSo(runtime.store(PlayerProfile::storeName)) {
+      ddSo(runtime.store(PlayerProfile::storeName)),
+      hourlyBonus(std::make_unique<HourlyBonus>(*this)) {
   // The sound switch is kept in the profile, so a player who muted the game finds it muted.
   if (ddSo.soundStatus().value_or("on") == "off") soundStatus = "off";
   rt.notices.activate = [this] { handleActivate(); };
@@ -24,7 +26,7 @@ Main::Main(platform::Runtime& runtime)
     dev.registerNotifications();
     // Either notice (arrived while running, or resumed from it) cancels the reminder; the next
     // collection of the hourly bonus schedules it again.
-    rt.notices.notification = [this](bool) { rt.device().cancelNotification(1234); };
+    rt.notices.notification = [this](bool) { onNotification(); };
   }
 }
 
@@ -96,7 +98,7 @@ void Main::addLobby() {
   if (auto* m = lobby.el("hourlyBonusMc")) m->visible = false;
   lobby.showCredits(ddSo.balanceOr0());
   lobby.applyUnlocks();
-  // The hourly bonus is checked here once it exists.
+  hourlyBonus->checkHourlyBonus();
   if (auto* b = lobby.el("settingsBtn")) b->onTap = [this](platform::TapEvent&) { openSettingPage(false); };
   lobby.updateLevel();
   loadInterAds();
@@ -229,6 +231,23 @@ void Main::toggleNotification() {
   if (on && rt.device().notificationsAvailable()) rt.device().cancelAllNotifications();
 }
 
+void Main::scheduleHoulyNotification() {
+  if (!rt.device().notificationsAvailable()) return;
+  platform::NotificationRequest n;
+  n.id = HourlyBonus::DAILY_NOTIFICATION_ID;
+  n.firstDueWallMs = rt.wallClockMs() + HourlyBonus::hourMs;
+  n.repeatIntervalMs = 24 * HourlyBonus::hourMs;
+  n.title = "Quellomar Casino";
+  n.body = "Hourly Bonus ready! Collect Now";
+  n.actionLabel = "Play Now";
+  n.payload = {{"coins", "2"}};
+  rt.device().scheduleNotification(n);
+}
+
+void Main::onNotification() {
+  if (rt.device().notificationsAvailable()) rt.device().cancelNotification(HourlyBonus::DAILY_NOTIFICATION_ID);
+}
+
 // --- leaderboard ---
 
 void Main::showLeaderBoard(platform::TapEvent*) {
@@ -291,6 +310,7 @@ platform::Json Main::stateFields() const {
   s.set("gameOnePage", gameOnePage ? platform::Json(std::string(rules::machineName(gameOnePage->id())))
                                    : platform::Json());
   s.set("volume", rt.sound.volume());
+  s.set("bonusAmountWon", hourlyBonus->bonusAmountWon);
   if (adSelector) {
     s.set("selectedPerson", adSelector->selectedPerson);
     s.set("interIsShown", adSelector->interIsShown);

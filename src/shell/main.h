@@ -16,6 +16,7 @@ class AdManager;
 namespace shell {
 
 class Lobby;
+class HourlyBonus;
 
 // The shell: the root screen, alive for the whole run. It holds the profile, moves the player
 // between the splash screen, the lobby and one machine at a time, places overlays above them, and
@@ -41,6 +42,7 @@ class Main : public std::enable_shared_from_this<Main> {
   platform::DisplayObject::Ptr settingPage;
   bool leaderBoardOn = false;
   std::shared_ptr<services::AdManager> adSelector;
+  std::unique_ptr<HourlyBonus> hourlyBonus;
 
   // --- what lasts across machine visits ---
   int totalSpins = 0;
@@ -75,6 +77,8 @@ class Main : public std::enable_shared_from_this<Main> {
   void openPaychart();
   void changeSoundStatus(platform::TapEvent* e = nullptr);
   void toggleNotification();
+  void scheduleHoulyNotification();
+  void onNotification();
   void showLeaderBoard(platform::TapEvent* e = nullptr);
   void closeLeaderBoard();
   void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine);

@@ -98,5 +98,4 @@ TEST(StartUp, LobbyLayoutByScreenShape) {
   n.start();
   n.advance(4000);
   EXPECT_EQ(n.get("lobby")["scaleY"].asNumber(), 1);
-  EXPECT_FALSE(n.get("lobby.hourlyBonusMc")["visible"].asBool());
 }

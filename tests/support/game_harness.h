@@ -80,7 +80,11 @@ class GameHarness {
   }
 
   platform::Json cmd(const std::string& line) { return driver->run(line); }
-  void advance(double ms) { cmd("advance " + std::to_string(ms)); }
+  void advance(double ms) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "advance %.17g", ms);
+    cmd(buf);
+  }
   platform::Json get(const std::string& path) { return cmd("get " + path); }
   platform::Json profile() { return cmd("profile")["profile"]; }
   platform::Json shellState() { return cmd("state")["shell"]; }

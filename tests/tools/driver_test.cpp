@@ -49,8 +49,8 @@ TEST(Driver, AnswersEachCommandWithOneJsonLineOnASmallArtwork) {
   EXPECT_EQ(a[1]["nowMs"].asNumber(), 4000);
   EXPECT_EQ(a[2]["text"].asString(), "50,000");
   EXPECT_FALSE(a[2].has("frame"));
-  EXPECT_EQ(a[3]["frame"].asNumber(), 1);
-  EXPECT_FALSE(a[3]["visible"].asBool(true));
+  EXPECT_EQ(a[3]["frame"].asNumber(), 2);  // a first launch has its hourly bonus ready
+  EXPECT_TRUE(a[3]["visible"].asBool(false));
   EXPECT_TRUE(a[4]["ok"].asBool());
   EXPECT_FALSE(a[4]["exists"].asBool(true));
   for (int i : {5, 6, 7}) {
