@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds the web build into build-web/dist (the page, the module, the artwork, the service
+# worker), installing what is missing: Debian's Emscripten, node-acorn for its optimiser, CMake.
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/ensure-packages.sh emscripten node-acorn nodejs cmake ninja-build
+# Debian's Emscripten finds acorn only here (without it, optimised links fail).
+export NODE_PATH=/usr/share/nodejs
+if [ ! -f build-web/build.ninja ]; then
+  rm -rf build-web
+  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build build-web

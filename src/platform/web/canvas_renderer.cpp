@@ -1,0 +1,235 @@
+#include "platform/web/canvas_renderer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/web/js_bridge.h"
+
+namespace platform::web {
+
+int parseColor(const std::string& css) {
+  if (css.size() != 7 || css[0] != '#') return -1;
+  int v = 0;
+  for (size_t i = 1; i < 7; ++i) {
+    char c = css[i];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+uint32_t mixColor(uint32_t c, uint32_t t, double a) {
+  if (a <= 0) return c;
+  if (a >= 1) return t;
+  auto ch = [&](int shift) {
+    double x = ((c >> shift) & 0xff) * (1 - a) + ((t >> shift) & 0xff) * a;
+    return static_cast<uint32_t>(std::lround(x)) << shift;
+  };
+  return ch(16) | ch(8) | ch(0);
+}
+
+namespace {
+
+// A tint over a tint: the inner one is applied first, the outer one over its result. The pair
+// (colour, amount) that does both at once.
+void composeTint(uint32_t innerColor, double innerAmount, uint32_t outerColor, double outerAmount,
+                 uint32_t& color, double& amount) {
+  if (innerAmount <= 0) { color = outerColor; amount = outerAmount; return; }
+  if (outerAmount <= 0) { color = innerColor; amount = innerAmount; return; }
+  amount = 1 - (1 - innerAmount) * (1 - outerAmount);
+  double wi = innerAmount * (1 - outerAmount) / amount, wo = outerAmount / amount;
+  auto ch = [&](int shift) {
+    double x = ((innerColor >> shift) & 0xff) * wi + ((outerColor >> shift) & 0xff) * wo;
+    return static_cast<uint32_t>(std::lround(x)) << shift;
+  };
+  color = ch(16) | ch(8) | ch(0);
+}
+
+double rasterScale(const Matrix& m) {
+  return std::max(std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d));
+}
+
+// The own and children's bounds of a node, ignoring its own window (the strip under a window).
+Rect stripBounds(const DisplayObject* n) {
+  Rect r = n->ownBounds();
+  for (auto& c : n->allChildren()) {
+    if (!n->exists(c.get())) continue;
+    Rect cb = c->contentBounds();
+    if (!cb.empty()) r = r.united(c->localMatrix().applyRect(cb));
+  }
+  return r;
+}
+
+constexpr int kMaxStrings = 20000;
+constexpr int kMaxWrapCopies = 64;
+
+}  // namespace
+
+void CanvasRenderer::resetStrings() {
+  strings_.clear();
+  styles_.clear();
+  nextString_ = 1;
+  nextStyle_ = 1;
+  js::resetStrings();
+}
+
+int CanvasRenderer::stringId(const std::string& s) {
+  auto it = strings_.find(s);
+  if (it != strings_.end()) return it->second;
+  int id = nextString_++;
+  strings_.emplace(s, id);
+  js::defineString(id, s.data(), static_cast<int>(s.size()));
+  return id;
+}
+
+int CanvasRenderer::styleId(const TextStyle& st, uint32_t color) {
+  char head[64];
+  std::snprintf(head, sizeof head, "%s%gpx|#%06x|", st.bold ? "bold " : "", st.size, color);
+  key_.assign(head);
+  key_ += st.align;
+  key_ += '|';
+  key_ += st.font;
+  auto it = styles_.find(key_);
+  if (it != styles_.end()) return it->second;
+  int id = nextStyle_++;
+  styles_.emplace(key_, id);
+  js::defineStyle(id, key_.c_str());
+  return id;
+}
+
+void CanvasRenderer::setTransform(const Matrix& m, double alpha) {
+  if (haveTransform_ && alpha == lastAlpha_ && m.a == lastM_.a && m.b == lastM_.b && m.c == lastM_.c &&
+      m.d == lastM_.d && m.tx == lastM_.tx && m.ty == lastM_.ty)
+    return;
+  haveTransform_ = true;
+  lastM_ = m;
+  lastAlpha_ = alpha;
+  push(kTransform);
+  push(static_cast<float>(m.a));
+  push(static_cast<float>(m.b));
+  push(static_cast<float>(m.c));
+  push(static_cast<float>(m.d));
+  push(static_cast<float>(m.tx));
+  push(static_cast<float>(m.ty));
+  push(static_cast<float>(alpha));
+}
+
+void CanvasRenderer::draw(Stage& stage) {
+  if (nextString_ > kMaxStrings) resetStrings();
+  cmds_.clear();
+  haveTransform_ = false;
+  DisplayObject* root = stage.root.get();
+  if (root->visible) {
+    // As in hit-testing, the root's own transform is not applied.
+    State s{stage.designToDevice(), 1, 0xffffff, 0};
+    for (auto& c : root->allChildren())
+      if (root->exists(c.get())) drawNode(c.get(), s);
+  }
+  js::drawFrame(cmds_.data(), static_cast<int>(cmds_.size()));
+}
+
+void CanvasRenderer::drawNode(DisplayObject* n, const State& parent) {
+  if (!n->visible || n->alpha <= 0) return;
+  State s;
+  Matrix local = n->localMatrix();
+  s.m = parent.m * local;
+  s.alpha = parent.alpha * std::min(1.0, n->alpha);
+  composeTint(n->tintColor, n->tintAmount, parent.tintColor, parent.tintAmount, s.tintColor, s.tintAmount);
+  if (!n->window) {
+    drawContent(n, s);
+    return;
+  }
+  // A reel window: the strip is seen only through the window (in the parent's space), white
+  // where no strip lies, and repeats every wrapPeriod units down and up.
+  const Rect& w = *n->window;
+  if (w.empty()) return;
+  setTransform(parent.m, s.alpha);
+  push(kClipBegin);
+  push(static_cast<float>(w.x));
+  push(static_cast<float>(w.y));
+  push(static_cast<float>(w.w));
+  push(static_cast<float>(w.h));
+  double period = n->wrapPeriod;
+  if (period <= 0) {
+    drawContent(n, s);
+  } else {
+    Rect strip = stripBounds(n);
+    Rect win = local.inverted().applyRect(w);
+    if (!strip.empty()) {
+      double kFirst = std::ceil((win.y - (strip.y + strip.h)) / period);
+      double kLast = std::floor((win.y + win.h - strip.y) / period);
+      if (kLast - kFirst >= kMaxWrapCopies) kLast = kFirst + kMaxWrapCopies - 1;
+      for (double k = kFirst; k <= kLast; ++k) {
+        State copy = s;
+        copy.m = s.m * Matrix{1, 0, 0, 1, 0, k * period};
+        drawContent(n, copy);
+      }
+    }
+  }
+  push(kClipEnd);
+  haveTransform_ = false;  // the page restores the transform it had before the clip
+}
+
+void CanvasRenderer::drawContent(DisplayObject* n, const State& s) {
+  drawLeaf(n, s);
+  for (auto& c : n->allChildren())
+    if (n->exists(c.get())) drawNode(c.get(), s);
+}
+
+void CanvasRenderer::drawLeaf(DisplayObject* n, const State& s) {
+  switch (n->kind) {
+    case Kind::Picture: {
+      if (n->picture.empty() || n->w <= 0 || n->h <= 0) return;
+      int id = stringId(n->picture);
+      setTransform(s.m, s.alpha);
+      push(kPicture);
+      push(static_cast<float>(id));
+      push(static_cast<float>(n->w));
+      push(static_cast<float>(n->h));
+      push(static_cast<float>(n->ox));
+      push(static_cast<float>(n->oy));
+      push(static_cast<float>(rasterScale(s.m)));
+      push(static_cast<float>(s.tintColor));
+      push(static_cast<float>(s.tintAmount));
+      return;
+    }
+    case Kind::Rect: {
+      if (n->w <= 0 || n->h <= 0) return;
+      int fill = parseColor(n->fill), stroke = parseColor(n->stroke);
+      if (fill >= 0) fill = static_cast<int>(mixColor(static_cast<uint32_t>(fill), s.tintColor, s.tintAmount));
+      if (stroke >= 0) stroke = static_cast<int>(mixColor(static_cast<uint32_t>(stroke), s.tintColor, s.tintAmount));
+      if (fill < 0 && (stroke < 0 || n->strokeWidth <= 0)) return;
+      setTransform(s.m, s.alpha);
+      push(kRect);
+      push(static_cast<float>(n->w));
+      push(static_cast<float>(n->h));
+      push(static_cast<float>(n->ox));
+      push(static_cast<float>(n->oy));
+      push(static_cast<float>(fill));
+      push(static_cast<float>(n->strokeWidth > 0 ? stroke : -1));
+      push(static_cast<float>(n->strokeWidth));
+      push(static_cast<float>(n->radius));
+      return;
+    }
+    case Kind::Text: {
+      if (n->text.empty()) return;
+      int color = parseColor(n->textStyle.color);
+      uint32_t c = mixColor(color < 0 ? 0xffffff : static_cast<uint32_t>(color), s.tintColor, s.tintAmount);
+      int style = styleId(n->textStyle, c);
+      int id = stringId(n->text);
+      setTransform(s.m, s.alpha);
+      push(kText);
+      push(static_cast<float>(id));
+      push(static_cast<float>(style));
+      push(static_cast<float>(n->textStyle.w));
+      push(static_cast<float>(n->textStyle.h));
+      push(static_cast<float>(rasterScale(s.m)));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace platform::web

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/display_object.h"
+#include "platform/stage.h"
+
+namespace platform::web {
+
+// Turns the display tree into a flat list of canvas operations, one frame at a time, and hands the
+// list to the page's JavaScript, which replays it on the 2D context. Matrices are resolved here
+// (design units to canvas pixels), so the page only sets transforms and draws. Texts, picture ids
+// and text styles cross the boundary once, as numbered strings.
+//
+// The list is a float array of records: an opcode, then its operands.
+class CanvasRenderer {
+ public:
+  enum Op : int {
+    kTransform = 1,  // a b c d e f alpha
+    kPicture = 2,    // pictureId w h ox oy rasterScale tintColor tintAmount
+    kRect = 3,       // w h ox oy fill stroke strokeWidth radius   (colours as 0xrrggbb, -1 none)
+    kText = 4,       // textId styleId w h rasterScale
+    kClipBegin = 5,  // x y w h: fill the rectangle white and clip to it (current transform)
+    kClipEnd = 6,
+  };
+
+  // Builds the operations of one frame of the stage and hands them to the page.
+  void draw(Stage& stage);
+  const std::vector<float>& commands() const { return cmds_; }
+  // Forget the strings sent so far (the page was told to forget them too).
+  void resetStrings();
+
+ private:
+  struct State {
+    Matrix m;
+    double alpha;
+    uint32_t tintColor;
+    double tintAmount;
+  };
+  void drawNode(DisplayObject* n, const State& parent);
+  void drawContent(DisplayObject* n, const State& s);
+  void drawLeaf(DisplayObject* n, const State& s);
+  void setTransform(const Matrix& m, double alpha);
+  int stringId(const std::string& s);
+  int styleId(const TextStyle& style, uint32_t color);
+  void push(float v) { cmds_.push_back(v); }
+
+  std::vector<float> cmds_;
+  std::unordered_map<std::string, int> strings_;
+  std::unordered_map<std::string, int> styles_;
+  std::string key_;  // scratch for style keys
+  int nextString_ = 1;
+  int nextStyle_ = 1;
+  Matrix lastM_;
+  double lastAlpha_ = -1;
+  bool haveTransform_ = false;
+};
+
+// Colour helpers shared with the backend: "#rrggbb" to 0xrrggbb (-1 for none), and the full
+// colour tint mix of a colour.
+int parseColor(const std::string& css);
+uint32_t mixColor(uint32_t c, uint32_t tint, double amount);
+
+}  // namespace platform::web

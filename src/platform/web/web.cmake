@@ -1,0 +1,47 @@
+# The web build: the game compiled to WebAssembly with Emscripten, drawn by the page in web/.
+#   emcmake cmake -S . -B build-web -G Ninja && cmake --build build-web
+# leaves the whole site in build-web/dist (page, module, artwork, service worker).
+
+set(SLOTS_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+set(SLOTS_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+
+# Size first: the page's first download is the wasm and the JavaScript.
+set(SLOTS_WEB_CXX_FLAGS -Oz -flto -fno-exceptions -fno-rtti -fvisibility=hidden)
+foreach(t slots_rules slots_platform slots_game)
+  target_compile_options(${t} PRIVATE ${SLOTS_WEB_CXX_FLAGS})
+endforeach()
+
+slots_sources(WEB_SRC src/platform/web)
+add_executable(slots_web ${WEB_SRC})
+target_compile_options(slots_web PRIVATE ${SLOTS_WEB_CXX_FLAGS} -Wall -Wextra)
+target_link_libraries(slots_web PRIVATE slots_game slots_rules slots_platform)
+set_target_properties(slots_web PROPERTIES
+  OUTPUT_NAME slots
+  SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${SLOTS_DIST_DIR})
+
+set(SLOTS_WEB_EXPORTS
+  _malloc _free _slots_start _slots_frame _slots_resize _slots_tap _slots_command
+  _slots_lifecycle _slots_back_key _slots_dialog_answered _slots_ad_notice _slots_notification)
+string(REPLACE ";" "," SLOTS_WEB_EXPORTS "${SLOTS_WEB_EXPORTS}")
+target_link_options(slots_web PRIVATE
+  -Oz -flto -fno-exceptions --no-entry
+  -sENVIRONMENT=web
+  -sMALLOC=emmalloc
+  -sMODULARIZE=1 -sEXPORT_NAME=createSlotsModule
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sSUPPORT_LONGJMP=0
+  -sEXIT_RUNTIME=0 -sASSERTIONS=0
+  -sEXPORTED_FUNCTIONS=${SLOTS_WEB_EXPORTS}
+  -sEXPORTED_RUNTIME_METHODS=[])
+
+# The rest of the site beside the module: the page, its scripts, the manifest and icons, the
+# artwork library and the service worker stamped
+# with a hash of everything it caches.
+add_custom_command(TARGET slots_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND}
+    -DWEB_DIR=${SLOTS_WEB_DIR}
+    -DDIST_DIR=${SLOTS_DIST_DIR}
+    -DASSETS_DIR=${SLOTS_ASSETS_DIR}
+    -P ${CMAKE_SOURCE_DIR}/src/platform/web/assemble.cmake
+  VERBATIM)

@@ -1,0 +1,88 @@
+#include "platform/web/web_backend.h"
+
+#include "platform/json.h"
+#include "platform/runtime.h"
+#include "platform/web/js_bridge.h"
+
+namespace platform {
+
+std::unique_ptr<Backend> createBackend() { return std::make_unique<web::WebBackend>(); }
+
+namespace web {
+
+int WebBackend::devicePixelWidth() { return js::deviceWidth(); }
+int WebBackend::devicePixelHeight() { return js::deviceHeight(); }
+void WebBackend::setFullScreen(bool on) { js::setFullScreen(on); }
+void WebBackend::render() { renderer_.draw(runtime().stage); }
+double WebBackend::wallClockMs() { return js::wallClockMs(); }
+
+void WebBackend::playSound(int channel, const std::string& name) { js::playSound(channel, name); }
+void WebBackend::stopSound(int channel) { js::stopSound(channel); }
+void WebBackend::setVolume(double volume) { js::setVolume(volume); }
+
+std::optional<std::string> WebBackend::readStore(const std::string& name) { return js::readStore(name); }
+bool WebBackend::writeStore(const std::string& name, const std::string& data) { return js::writeStore(name, data); }
+void WebBackend::setAsideStore(const std::string& name) { js::setAsideStore(name); }
+
+void WebBackend::keepAwake(bool on) { js::keepAwake(on); }
+void WebBackend::exitApp() { js::exitApp(); }
+
+bool WebBackend::dialogsAvailable() { return js::dialogsAvailable(); }
+void WebBackend::showDialog(int id, const DialogRequest& r) {
+  Json j, buttons;
+  j.set("title", r.title);
+  j.set("message", r.message);
+  buttons.array();
+  for (auto& b : r.buttons) buttons.push(b);
+  j.set("buttons", buttons);
+  js::showDialog(id, j.dump());
+}
+
+bool WebBackend::notificationsAvailable() { return js::notificationsAvailable(); }
+void WebBackend::registerNotifications() { js::registerNotifications(); }
+void WebBackend::scheduleNotification(const NotificationRequest& r) {
+  Json j;
+  j.set("id", r.id);
+  j.set("firstDueWallMs", r.firstDueWallMs);
+  j.set("repeatIntervalMs", r.repeatIntervalMs);
+  j.set("title", r.title);
+  j.set("body", r.body);
+  js::scheduleNotification(j.dump());
+}
+void WebBackend::cancelNotification(int id) { js::cancelNotification(id); }
+void WebBackend::cancelAllNotifications() { js::cancelAllNotifications(); }
+
+void WebBackend::showWebView(const std::string& url, Rect v) {
+  // The viewport is in design units; the page places the frame in canvas pixels.
+  Rect d = runtime().stage.designToDevice().applyRect(v);
+  js::showWebView(url, d.x, d.y, d.w, d.h);
+}
+void WebBackend::closeWebView() { js::closeWebView(); }
+
+void WebBackend::postForm(const std::string& url, const FormFields& fields) {
+  Json f;
+  f.array();
+  for (auto& [k, v] : fields) {
+    Json pair;
+    pair.push(k);
+    pair.push(v);
+    f.push(pair);
+  }
+  js::postForm(url, f.dump());
+}
+void WebBackend::openUrl(const std::string& url) { js::openUrl(url); }
+
+bool WebBackend::adsSupported() { return js::adsSupported(); }
+void WebBackend::adsInitialise(const std::string& unit) { js::adsInitialise(unit); }
+void WebBackend::loadInterstitial(const std::string& unit) { js::loadInterstitial(unit); }
+void WebBackend::showInterstitial() { js::showInterstitial(); }
+void WebBackend::loadRewardedVideo(const std::string& unit) { js::loadRewardedVideo(unit); }
+void WebBackend::showRewardedVideo(const std::string& unit) { js::showRewardedVideo(unit); }
+
+std::string WebBackend::testDeviceId() {
+  if (deviceId_.empty()) deviceId_ = js::testDeviceId();
+  return deviceId_;
+}
+
+}  // namespace web
+}  // namespace platform

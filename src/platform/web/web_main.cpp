@@ -1,0 +1,102 @@
+// The web build's entry points, called by web/host.js: start-up, one frame per animation frame,
+// taps, lifecycle, keys, and the answers of dialogs, ads and notifications. All run on the page's
+// one thread, each in turn.
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+
+#include "driver/driver.h"
+#include "platform/json.h"
+#include "platform/runtime.h"
+#include "services/config.h"
+#include "shell/game.h"
+
+namespace {
+
+struct Game {
+  std::unique_ptr<platform::Runtime> rt;
+  std::shared_ptr<shell::Main> main;
+  std::unique_ptr<driver::Driver> driver;
+  std::string answer;
+};
+
+Game& game() {
+  static Game g;
+  return g;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game with the artwork library's text and the page's configuration (a JSON object
+// of settings, may be empty). `seed` seeds the random source.
+EMSCRIPTEN_KEEPALIVE int slots_start(const char* library, const char* config, double seed) {
+  Game& g = game();
+  if (g.rt) return 0;
+  g.rt = std::make_unique<platform::Runtime>(platform::createBackend());
+  platform::setRuntime(g.rt.get());
+  g.rt->random.seed(static_cast<uint64_t>(seed));
+  if (auto c = platform::Json::parse(config ? config : "")) services::config().apply(*c);
+  g.rt->library.load(library);
+  g.main = shell::startGame(*g.rt);
+  g.driver = std::make_unique<driver::Driver>(*g.rt, g.main);
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_frame(double dtMs) {
+  if (game().rt) game().rt->frame(dtMs);
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_resize(int widthPx, int heightPx) {
+  if (game().rt) game().rt->stage.setDevice(widthPx, heightPx);
+}
+
+// A tap at a canvas pixel. Returns whether a handler took it.
+EMSCRIPTEN_KEEPALIVE int slots_tap(double xPx, double yPx) {
+  if (!game().rt) return 0;
+  auto& rt = *game().rt;
+  return rt.tapAt(rt.stage.deviceToDesign({xPx, yPx})).handled ? 1 : 0;
+}
+
+// One driver command; the answer is JSON text, valid until the next command.
+EMSCRIPTEN_KEEPALIVE const char* slots_command(const char* line) {
+  Game& g = game();
+  if (!g.driver) return "{\"ok\":false,\"error\":\"the game has not started\"}";
+  g.answer = g.driver->execute(line);
+  return g.answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_lifecycle(int active) {
+  if (!game().rt) return;
+  auto& n = game().rt->notices;
+  auto& fn = active ? n.activate : n.deactivate;
+  if (fn) fn();
+}
+
+// The back key (Escape, Android's back). Returns whether the game suppressed the default.
+EMSCRIPTEN_KEEPALIVE int slots_back_key() {
+  if (!game().rt) return 0;
+  platform::KeyEvent e;
+  e.keyCode = 0x01000061;
+  if (game().rt->notices.key) game().rt->notices.key(e);
+  return e.defaultPrevented ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_dialog_answered(int id, const char* label) {
+  if (game().rt) game().rt->dialogAnswered(id, label);
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_ad_notice(const char* notice) {
+  if (!game().rt) return;
+  std::string n = notice;
+  if (game().rt->notices.ad) game().rt->notices.ad(n);
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_notification(int resumed) {
+  if (!game().rt) return;
+  if (game().rt->notices.notification) game().rt->notices.notification(resumed != 0);
+}
+
+}  // extern "C"

@@ -1,0 +1,859 @@
+'use strict';
+// The browser side of the game's device (SlotsHost): draws the operations the game's renderer
+// lists each frame on the canvas, and maps every device call of the game to a browser API. It
+// also starts the game: fetches the artwork, instantiates the module and runs the frame loop.
+const SlotsHost = (() => {
+  const MAX_FRAME_MS = 250; // a longer gap (a hidden page, a stall) advances the game this much
+  const STORE_PREFIX = 'slots.';
+  const DEVICE_ID_KEY = 'slots.deviceId';
+
+  const canvas = document.getElementById('stage');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  let M = null;          // the game's module
+  let library = null;    // the artwork library (pictures and sounds are read here)
+  let started = false;
+  let frameNo = 0;
+
+  // ---------------------------------------------------------------- strings into and out of wasm
+
+  function withString(s, fn) {
+    const bytes = encoder.encode(s);
+    const p = M._malloc(bytes.length + 1);
+    M.HEAPU8.set(bytes, p);
+    M.HEAPU8[p + bytes.length] = 0;
+    try {
+      return fn(p);
+    } finally {
+      M._free(p);
+    }
+  }
+
+  function readString(p) {
+    const heap = M.HEAPU8;
+    let end = p;
+    while (heap[end]) end++;
+    return decoder.decode(heap.subarray(p, end));
+  }
+
+  // ---------------------------------------------------------------- renderer
+
+  let strings = [];   // id -> text, picture id or style key, as the game numbered them
+  let styles = [];    // id -> {font, color, align, size}
+  let picById = [];   // string id -> picture entry
+  let textById = [];  // string id -> [text entries]
+  let missing = 0;    // pictures of this frame still decoding
+  const pictures = new Map(); // picture id -> entry
+  const decoding = new Set(); // promises of pictures being decoded
+  const colorCss = new Map();
+  const canvasPool = [];
+
+  function css(c) {
+    let s = colorCss.get(c);
+    if (!s) {
+      s = '#' + (c | 0).toString(16).padStart(6, '0');
+      colorCss.set(c, s);
+    }
+    return s;
+  }
+
+  function defineString(id, s) { strings[id] = s; }
+
+  function defineStyle(id, key) {
+    const [head, color, align, family] = key.split('|');
+    styles[id] = {
+      font: head + ' ' + family,
+      color,
+      align,
+      size: parseFloat(head.replace('bold ', '')) || 32,
+    };
+  }
+
+  function resetStrings() {
+    strings = [];
+    styles = [];
+    picById = [];
+    textById = [];
+  }
+
+  function newCanvas(w, h) {
+    const c = canvasPool.pop() || document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    return c;
+  }
+
+  // Resolutions are kept in steps of a quarter octave, so a scale tween re-rasterises seldom.
+  const bucket = (s) => Math.pow(2, Math.ceil(Math.log2(s) * 4) / 4);
+  const MAX_SIDE = 4096;
+
+  function pictureEntry(name) {
+    let e = pictures.get(name);
+    if (e) return e;
+    const info = library.pictures && library.pictures[name];
+    if (!info) return null;
+    e = { name, w: info.w, h: info.h, svg: info.svg, img: null, ready: false, failed: false,
+          raster: null, ppu: 0, used: 0, tints: null };
+    pictures.set(name, e);
+    return e;
+  }
+
+  // Each picture is decoded once, from its SVG text, off the main thread where the browser can.
+  function decode(e) {
+    if (e.img || e.failed) return;
+    const url = URL.createObjectURL(new Blob([e.svg], { type: 'image/svg+xml' }));
+    const img = new Image();
+    e.img = img;
+    img.src = url;
+    const p = img.decode().then(
+      () => { e.ready = true; },
+      () => { e.failed = true; console.warn('picture ' + e.name + ' could not be decoded'); });
+    decoding.add(p);
+    p.finally(() => { decoding.delete(p); URL.revokeObjectURL(url); });
+  }
+
+  // The picture drawn once into a bitmap at the resolution it is shown at (pixels per picture
+  // unit); the SVG is rendered at that size, so it stays crisp at the device pixel ratio.
+  function rasterise(e, ppu) {
+    let s = bucket(ppu);
+    s = Math.min(s, MAX_SIDE / e.w, MAX_SIDE / e.h);
+    const w = Math.max(1, Math.ceil(e.w * s)), h = Math.max(1, Math.ceil(e.h * s));
+    if (e.raster) canvasPool.push(e.raster);
+    const c = newCanvas(w, h);
+    const g = c.getContext('2d');
+    g.clearRect(0, 0, w, h);
+    g.drawImage(e.img, 0, 0, w, h);
+    e.raster = c;
+    e.ppu = s;
+    e.tints = null;
+  }
+
+  // Full colour tint: the colour mixed over the picture's own pixels by `amount`.
+  function tinted(e, color, amount) {
+    const q = Math.round(amount * 64);
+    if (q <= 0) return e.raster;
+    const key = color * 128 + q;
+    if (!e.tints) e.tints = new Map();
+    let c = e.tints.get(key);
+    if (c) return c;
+    if (e.tints.size >= 8) {
+      for (const old of e.tints.values()) canvasPool.push(old);
+      e.tints.clear();
+    }
+    c = newCanvas(e.raster.width, e.raster.height);
+    const g = c.getContext('2d');
+    g.globalCompositeOperation = 'copy';
+    g.drawImage(e.raster, 0, 0);
+    g.globalCompositeOperation = 'source-atop';
+    g.globalAlpha = q / 64;
+    g.fillStyle = css(color);
+    g.fillRect(0, 0, c.width, c.height);
+    e.tints.set(key, c);
+    return c;
+  }
+
+  function drawPicture(id, w, h, ox, oy, scale, tint, amount) {
+    let e = picById[id];
+    if (e === undefined) e = picById[id] = pictureEntry(strings[id]);
+    if (!e) return;
+    e.used = frameNo;
+    if (!e.ready) {
+      if (!e.failed) {
+        decode(e);
+        missing++;
+      }
+      return;
+    }
+    const ppu = scale * Math.max(w / e.w, h / e.h);
+    if (!(ppu > 1e-4)) return;
+    if (!e.raster || (ppu > e.ppu * 1.001 && e.ppu < Math.min(MAX_SIDE / e.w, MAX_SIDE / e.h))) rasterise(e, ppu);
+    ctx.drawImage(amount > 0 ? tinted(e, tint, amount) : e.raster, -ox, -oy, w, h);
+  }
+
+  const measure = document.createElement('canvas').getContext('2d');
+
+  // A text field drawn once into a bitmap and reused while its text and style stay the same.
+  function renderText(text, st, bw, bh, s) {
+    const lines = text.split('\n');
+    measure.font = st.font;
+    const lh = st.size * 1.2, total = lines.length * lh, top = (bh - total) / 2, pad = st.size * 0.3;
+    const xs = [];
+    let minX = 0, maxX = bw;
+    for (const line of lines) {
+      const lw = measure.measureText(line).width;
+      const x = st.align === 'center' ? (bw - lw) / 2 : st.align === 'right' ? bw - lw : 0;
+      xs.push(x);
+      minX = Math.min(minX, x);
+      maxX = Math.max(maxX, x + lw);
+    }
+    minX -= pad;
+    maxX += pad;
+    const minY = Math.min(0, top) - pad, maxY = Math.max(bh, top + total) + pad;
+    s = Math.min(s, MAX_SIDE / (maxX - minX), MAX_SIDE / (maxY - minY));
+    const c = newCanvas(Math.max(1, Math.ceil((maxX - minX) * s)), Math.max(1, Math.ceil((maxY - minY) * s)));
+    const g = c.getContext('2d');
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.clearRect(0, 0, c.width, c.height);
+    g.setTransform(s, 0, 0, s, -minX * s, -minY * s);
+    g.font = st.font;
+    g.fillStyle = st.color;
+    g.textAlign = 'left';
+    g.textBaseline = 'middle';
+    lines.forEach((line, i) => g.fillText(line, xs[i], top + lh * (i + 0.5)));
+    return { canvas: c, x: minX, y: minY, w: maxX - minX, h: maxY - minY, scale: s, bw, bh, style: 0, used: 0 };
+  }
+
+  let textEntries = 0;
+
+  function drawText(id, styleId, bw, bh, scale) {
+    const st = styles[styleId];
+    if (!st || !(scale > 1e-4)) return;
+    let list = textById[id];
+    if (!list) list = textById[id] = [];
+    let t = null;
+    for (const x of list) if (x.style === styleId && x.bw === bw && x.bh === bh) { t = x; break; }
+    const want = bucket(scale);
+    if (!t || t.scale < want * 0.999) {
+      if (t) {
+        canvasPool.push(t.canvas);
+        list.splice(list.indexOf(t), 1);
+        textEntries--;
+      }
+      t = renderText(strings[id], st, bw, bh, want);
+      t.style = styleId;
+      list.push(t);
+      textEntries++;
+    }
+    t.used = frameNo;
+    ctx.drawImage(t.canvas, t.x, t.y, t.w, t.h);
+  }
+
+  function drawRect(w, h, ox, oy, fill, stroke, strokeWidth, radius) {
+    const x = -ox, y = -oy;
+    if (radius > 0) {
+      const r = Math.min(radius, w / 2, h / 2);
+      ctx.beginPath();
+      ctx.moveTo(x + r, y);
+      ctx.arcTo(x + w, y, x + w, y + h, r);
+      ctx.arcTo(x + w, y + h, x, y + h, r);
+      ctx.arcTo(x, y + h, x, y, r);
+      ctx.arcTo(x, y, x + w, y, r);
+      ctx.closePath();
+      if (fill >= 0) { ctx.fillStyle = css(fill); ctx.fill(); }
+      if (stroke >= 0) { ctx.strokeStyle = css(stroke); ctx.lineWidth = strokeWidth; ctx.stroke(); }
+      return;
+    }
+    if (fill >= 0) { ctx.fillStyle = css(fill); ctx.fillRect(x, y, w, h); }
+    if (stroke >= 0) { ctx.strokeStyle = css(stroke); ctx.lineWidth = strokeWidth; ctx.strokeRect(x, y, w, h); }
+  }
+
+  // Replays one frame's operations (see canvas_renderer.h for the records).
+  function drawFrame(f, start, count) {
+    missing = 0;
+    const end = start + count;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    let i = start;
+    while (i < end) {
+      switch (f[i]) {
+        case 1:
+          ctx.setTransform(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6]);
+          ctx.globalAlpha = f[i + 7];
+          i += 8;
+          break;
+        case 2:
+          drawPicture(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
+          i += 9;
+          break;
+        case 3:
+          drawRect(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
+          i += 9;
+          break;
+        case 4:
+          drawText(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5]);
+          i += 6;
+          break;
+        case 5:
+          ctx.save();
+          ctx.fillStyle = '#fff';
+          ctx.fillRect(f[i + 1], f[i + 2], f[i + 3], f[i + 4]);
+          ctx.beginPath();
+          ctx.rect(f[i + 1], f[i + 2], f[i + 3], f[i + 4]);
+          ctx.clip();
+          i += 5;
+          break;
+        case 6:
+          ctx.restore();
+          i += 1;
+          break;
+        default:
+          console.error('unknown drawing operation ' + f[i]);
+          return;
+      }
+    }
+  }
+
+  // Bitmaps not drawn for a while go back to the pool (pictures) or away (texts).
+  function sweep() {
+    for (const e of pictures.values()) {
+      if (e.raster && frameNo - e.used > 600) {
+        canvasPool.push(e.raster);
+        if (e.tints) for (const c of e.tints.values()) canvasPool.push(c);
+        e.raster = null;
+        e.tints = null;
+        e.ppu = 0;
+      }
+    }
+    if (textEntries > 64) {
+      for (let id = 0; id < textById.length; id++) {
+        const list = textById[id];
+        if (!list) continue;
+        for (let k = list.length - 1; k >= 0; k--) {
+          if (frameNo - list[k].used > 30) {
+            canvasPool.push(list[k].canvas);
+            list.splice(k, 1);
+            textEntries--;
+          }
+        }
+      }
+    }
+    if (canvasPool.length > 48) canvasPool.length = 48;
+  }
+
+  // Decodes every other picture in the background, a few at a time, so that screens that open
+  // later find theirs ready.
+  function warmUp() {
+    const queue = [];
+    for (const name of Object.keys(library.pictures || {})) {
+      const e = pictureEntry(name);
+      if (e && !e.img) queue.push(e);
+    }
+    const next = () => {
+      while (decoding.size < 4 && queue.length) decode(queue.shift());
+      if (queue.length) setTimeout(next, 30);
+    };
+    next();
+  }
+
+  // ---------------------------------------------------------------- canvas size and taps
+
+  function sizeCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const cw = window.innerWidth, ch = window.innerHeight;
+    const w = Math.max(1, Math.round(cw * ratio)), h = Math.max(1, Math.round(ch * ratio));
+    canvas.style.width = cw + 'px';
+    canvas.style.height = ch + 'px';
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      if (started) M._slots_resize(w, h);
+      placeWebView();
+    }
+  }
+
+  function toCanvas(clientX, clientY) {
+    const r = canvas.getBoundingClientRect();
+    return [((clientX - r.left) * canvas.width) / r.width, ((clientY - r.top) * canvas.height) / r.height];
+  }
+
+  let down = null;
+  let gestured = false;
+
+  function onPointerDown(e) {
+    if (!e.isPrimary) return;
+    down = { id: e.pointerId, x: e.clientX, y: e.clientY };
+  }
+
+  function onPointerUp(e) {
+    if (!down || down.id !== e.pointerId) return;
+    const moved = Math.hypot(e.clientX - down.x, e.clientY - down.y);
+    down = null;
+    firstGesture();
+    if (moved > 30 || !started) return;
+    const [x, y] = toCanvas(e.clientX, e.clientY);
+    M._slots_tap(x, y);
+  }
+
+  // What a browser allows only inside a gesture: sound, full screen, the back-key guard, and
+  // the notification permission.
+  function firstGesture() {
+    SlotsSounds.unlock();
+    if (gestured) return;
+    gestured = true;
+    pushBackGuard();
+    if (wantFullScreen) enterFullScreen();
+    if (wantNotifications && 'Notification' in window && Notification.permission === 'default') {
+      try {
+        const p = Notification.requestPermission();
+        if (p && p.catch) p.catch(() => {});
+      } catch (err) { /* old callback form */ }
+    }
+    acquireWakeLock();
+  }
+
+  // ---------------------------------------------------------------- full screen, keys, lifecycle
+
+  let wantFullScreen = false;
+
+  function standalone() {
+    return window.matchMedia && window.matchMedia('(display-mode: standalone), (display-mode: fullscreen)').matches;
+  }
+
+  function enterFullScreen() {
+    const el = document.documentElement;
+    if (standalone() || document.fullscreenElement || !document.fullscreenEnabled || !el.requestFullscreen) return;
+    el.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(() => {});
+    }, () => {});
+  }
+
+  function setFullScreen(on) {
+    wantFullScreen = !!on;
+    if (!on && document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+    else if (on && gestured) enterFullScreen();
+  }
+
+  // Android's back button walks the history: one entry of ours stands in front of the page, and
+  // each press that the game keeps is given a new one.
+  let guarded = false;
+  function pushBackGuard() {
+    if (guarded) return;
+    try {
+      history.pushState({ slotsBack: true }, '');
+      guarded = true;
+    } catch (e) { /* sandboxed */ }
+  }
+
+  function backKey() {
+    if (!started || dialogOpen() || SlotsAds.isOpen()) return true;
+    return M._slots_back_key() !== 0;
+  }
+
+  window.addEventListener('popstate', () => {
+    if (!guarded) return;
+    guarded = false;
+    if (backKey()) pushBackGuard();
+    else history.back();
+  });
+
+  window.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' && e.key !== 'GoBack' && e.key !== 'BrowserBack') return;
+    if (dialogOpen()) return; // the dialog takes its own Escape
+    if (backKey()) e.preventDefault();
+  });
+
+  let wantAwake = false, wakeLock = null;
+  function acquireWakeLock() {
+    if (!wantAwake || wakeLock || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+    navigator.wakeLock.request('screen').then((l) => {
+      wakeLock = l;
+      l.addEventListener('release', () => { if (wakeLock === l) wakeLock = null; });
+      if (!wantAwake) l.release().catch(() => {});
+    }, () => {});
+  }
+  function keepAwake(on) {
+    wantAwake = !!on;
+    if (on) acquireWakeLock();
+    else if (wakeLock) {
+      wakeLock.release().catch(() => {});
+      wakeLock = null;
+    }
+  }
+
+  document.addEventListener('visibilitychange', () => {
+    if (!started) return;
+    const visible = document.visibilityState === 'visible';
+    if (visible) {
+      lastT = 0;
+      SlotsSounds.resume();
+      acquireWakeLock(); // the browser drops it whenever the page is hidden
+    }
+    M._slots_lifecycle(visible ? 1 : 0);
+  });
+
+  function exitApp() {
+    try { window.close(); } catch (e) { /* not ours to close */ }
+    setTimeout(() => {
+      if (window.closed) return;
+      document.getElementById('bye').hidden = false;
+    }, 300);
+  }
+
+  // ---------------------------------------------------------------- dialogs
+
+  const dialog = document.getElementById('dialog');
+  const dialogQueue = [];
+  let dialogId = 0;
+
+  const dialogOpen = () => dialogId !== 0;
+
+  function dialogsAvailable() {
+    return typeof HTMLDialogElement === 'function' && typeof dialog.showModal === 'function';
+  }
+
+  function answerDialog(label) {
+    const id = dialogId;
+    dialogId = 0;
+    if (dialog.open) dialog.close();
+    if (id) withString(label, (p) => M._slots_dialog_answered(id, p));
+    if (dialogQueue.length) openDialog(...dialogQueue.shift());
+  }
+
+  function openDialog(id, req) {
+    dialogId = id;
+    dialog.querySelector('h2').textContent = req.title || '';
+    dialog.querySelector('p').textContent = req.message || '';
+    const row = dialog.querySelector('.buttons');
+    row.textContent = '';
+    for (const label of req.buttons || []) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = label;
+      b.addEventListener('click', () => answerDialog(label));
+      row.appendChild(b);
+    }
+    dialog.showModal();
+  }
+
+  dialog.addEventListener('cancel', (e) => {
+    e.preventDefault();
+    answerDialog('');
+  });
+
+  function showDialog(id, json) {
+    const req = JSON.parse(json);
+    if (dialogOpen()) dialogQueue.push([id, req]);
+    else openDialog(id, req);
+  }
+
+  // ---------------------------------------------------------------- notifications
+
+  let wantNotifications = false;
+  const reminders = new Map(); // id -> {timeout, interval}
+
+  function notificationsAvailable() {
+    return 'Notification' in window && window.isSecureContext && Notification.permission !== 'denied';
+  }
+
+  function registerNotifications() {
+    wantNotifications = true;
+    if (gestured) firstGesture();
+  }
+
+  function showNotification(req) {
+    if (!('Notification' in window) || Notification.permission !== 'granted') return;
+    const opts = { body: req.body, tag: 'slots-' + req.id, icon: 'icons/icon-192.png' };
+    // Android's Chrome shows notifications only through the service worker.
+    const viaWorker = navigator.serviceWorker && navigator.serviceWorker.controller
+      ? navigator.serviceWorker.ready.then((reg) => reg.showNotification(req.title, opts))
+      : Promise.reject(new Error('no worker'));
+    viaWorker.catch(() => {
+      try {
+        const n = new Notification(req.title, opts);
+        n.onclick = () => {
+          window.focus();
+          n.close();
+          if (started) M._slots_notification(1);
+        };
+      } catch (e) { /* not allowed here */ }
+    });
+  }
+
+  function scheduleNotification(json) {
+    const req = JSON.parse(json);
+    cancelNotification(req.id);
+    const fire = () => {
+      // While the game is in front, the arrival is the game's to show; otherwise the system's.
+      if (document.visibilityState === 'visible') {
+        if (started) M._slots_notification(0);
+      } else {
+        showNotification(req);
+      }
+    };
+    const r = {};
+    const delay = Math.max(0, Math.min(req.firstDueWallMs - Date.now(), 2147483647));
+    r.timeout = setTimeout(() => {
+      fire();
+      if (req.repeatIntervalMs > 0) r.interval = setInterval(fire, Math.min(req.repeatIntervalMs, 2147483647));
+    }, delay);
+    reminders.set(req.id, r);
+  }
+
+  function cancelNotification(id) {
+    const r = reminders.get(id);
+    if (r) {
+      clearTimeout(r.timeout);
+      clearInterval(r.interval);
+      reminders.delete(id);
+    }
+  }
+
+  function cancelAllNotifications() {
+    for (const id of [...reminders.keys()]) cancelNotification(id);
+  }
+
+  if (navigator.serviceWorker) {
+    navigator.serviceWorker.addEventListener('message', (e) => {
+      if (e.data && e.data.type === 'slots-notification-click' && started) M._slots_notification(1);
+    });
+  }
+
+  // ---------------------------------------------------------------- web view, HTTP, addresses
+
+  let webView = null, webViewRect = null;
+
+  function httpUrl(url) {
+    try {
+      const u = new URL(url, location.href);
+      return u.protocol === 'http:' || u.protocol === 'https:' ? u : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function placeWebView() {
+    if (!webView) return;
+    const r = canvas.getBoundingClientRect();
+    const [x, y, w, h] = webViewRect;
+    webView.style.left = r.left + x * r.width + 'px';
+    webView.style.top = r.top + y * r.height + 'px';
+    webView.style.width = w * r.width + 'px';
+    webView.style.height = h * r.height + 'px';
+  }
+
+  function showWebView(url, x, y, w, h) {
+    closeWebView();
+    const u = httpUrl(url);
+    if (!u) return;
+    const f = document.createElement('iframe');
+    f.className = 'webview';
+    // Scripts run, but a page of our own origin gets an opaque one, so it cannot reach the game.
+    f.setAttribute('sandbox', u.origin === location.origin ? 'allow-scripts' : 'allow-scripts allow-same-origin');
+    f.referrerPolicy = 'no-referrer';
+    f.src = u.href;
+    webView = f;
+    webViewRect = [x / canvas.width, y / canvas.height, w / canvas.width, h / canvas.height];
+    placeWebView();
+    document.body.appendChild(f);
+  }
+
+  function closeWebView() {
+    if (webView) webView.remove();
+    webView = null;
+  }
+
+  function postForm(url, fieldsJson) {
+    const u = httpUrl(url);
+    if (!u) return;
+    const body = new URLSearchParams(JSON.parse(fieldsJson));
+    // A form post is a simple request: it needs no preflight, and its answer is not read.
+    fetch(u.href, {
+      method: 'POST',
+      body,
+      mode: u.origin === location.origin ? 'same-origin' : 'no-cors',
+      credentials: 'omit',
+      keepalive: true,
+    }).catch(() => {});
+  }
+
+  function openUrl(url) {
+    const u = httpUrl(url);
+    if (u) window.open(u.href, '_blank', 'noopener,noreferrer');
+  }
+
+  // ---------------------------------------------------------------- store and device id
+
+  function readStore(name) {
+    try {
+      return localStorage.getItem(STORE_PREFIX + name);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function writeStore(name, data) {
+    try {
+      localStorage.setItem(STORE_PREFIX + name, data);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function setAsideStore(name) {
+    try {
+      const v = localStorage.getItem(STORE_PREFIX + name);
+      if (v !== null) localStorage.setItem(STORE_PREFIX + name + '.unreadable', v);
+    } catch (e) { /* nothing to keep */ }
+  }
+
+  let deviceId = null;
+  function testDeviceId() {
+    if (deviceId) return deviceId;
+    try {
+      deviceId = localStorage.getItem(DEVICE_ID_KEY);
+    } catch (e) { /* private mode */ }
+    if (!deviceId || !/^[0-9A-F]{32}$/.test(deviceId)) {
+      const b = new Uint8Array(16);
+      crypto.getRandomValues(b);
+      deviceId = Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('').toUpperCase();
+      try {
+        localStorage.setItem(DEVICE_ID_KEY, deviceId);
+      } catch (e) { /* kept for this run only */ }
+    }
+    return deviceId;
+  }
+
+  // ---------------------------------------------------------------- ads
+
+  function adNotice(notice) {
+    if (started) withString(notice, (p) => M._slots_ad_notice(p));
+  }
+
+  let pictureUrls = new Map();
+  function pictureUrl(id) {
+    let u = pictureUrls.get(id);
+    const info = library.pictures && library.pictures[id];
+    if (!u && info) {
+      u = URL.createObjectURL(new Blob([info.svg], { type: 'image/svg+xml' }));
+      pictureUrls.set(id, u);
+    }
+    return u || null;
+  }
+
+  // ---------------------------------------------------------------- frame loop and statistics
+
+  const STATS = 8192;
+  const stats = { work: new Float64Array(STATS), gap: new Float64Array(STATS), n: 0 };
+  let lastT = 0;
+  let firstFrameAt = 0;
+  let resolveReady;
+  const ready = new Promise((r) => { resolveReady = r; });
+
+  function frame(t) {
+    requestAnimationFrame(frame);
+    const dt = lastT ? Math.min(t - lastT, MAX_FRAME_MS) : 0;
+    const gap = lastT ? t - lastT : 0;
+    lastT = t;
+    frameNo++;
+    const t0 = performance.now();
+    M._slots_frame(dt);
+    const t1 = performance.now();
+    const k = stats.n++ % STATS;
+    stats.work[k] = t1 - t0;
+    stats.gap[k] = gap;
+    if (!firstFrameAt && missing === 0) {
+      firstFrameAt = t1;
+      performance.mark('slots-first-frame');
+      resolveReady(t1);
+      afterFirstFrame();
+    }
+    if ((frameNo & 63) === 0) sweep();
+  }
+
+  function afterFirstFrame() {
+    warmUp();
+    const idle = window.requestIdleCallback || ((fn) => setTimeout(fn, 50));
+    idle(() => SlotsSounds.prepare(library.sounds));
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker: ' + e));
+    }
+  }
+
+  function fail(message) {
+    const box = document.getElementById('failed');
+    box.hidden = false;
+    box.querySelector('p').textContent = message;
+  }
+
+  async function boot() {
+    sizeCanvas();
+    const lib = fetch('library.json').then((r) => {
+      if (!r.ok) throw new Error('library.json: HTTP ' + r.status);
+      return r.text();
+    });
+    const cfg = fetch('config.json').then((r) => (r.ok ? r.json() : {})).catch(() => ({}));
+    const mod = createSlotsModule({
+      print: (s) => console.log(s),
+      printErr: (s) => (/^fatal/.test(s) ? console.error(s) : console.warn(s)),
+    });
+    const [text, config, m] = await Promise.all([lib, cfg, mod]);
+    M = m;
+    library = JSON.parse(text);
+    SlotsAds.configure({
+      notify: adNotice,
+      pictureUrl,
+      machines: Object.keys(library.pictures || {})
+        .filter((k) => k.startsWith('icon_'))
+        .map((k) => ({ icon: k, title: 'title_' + k.slice(5) })),
+    });
+    // The leaderboard is served beside the page unless the configuration says otherwise.
+    const settings = Object.assign({ leaderboardBase: location.origin }, config);
+    const seed = crypto.getRandomValues(new Uint32Array(2));
+    withString(text, (lp) => withString(JSON.stringify(settings), (cp) => {
+      M._slots_start(lp, cp, seed[0] * 2097152 + (seed[1] & 0x1fffff));
+    }));
+    started = true;
+    // The first frame waits for the pictures it shows, so that it is the whole splash screen.
+    M._slots_frame(0);
+    await Promise.race([Promise.all([...decoding]), new Promise((r) => setTimeout(r, 3000))]);
+    requestAnimationFrame(frame);
+  }
+
+  window.addEventListener('resize', sizeCanvas);
+  canvas.addEventListener('pointerdown', onPointerDown);
+  canvas.addEventListener('pointerup', onPointerUp);
+  canvas.addEventListener('pointercancel', () => { down = null; });
+  // iOS resumes audio only inside touchend.
+  canvas.addEventListener('touchend', () => SlotsSounds.unlock(), { passive: true });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  for (const b of document.querySelectorAll('.screen button')) b.addEventListener('click', () => location.reload());
+
+  // For tests and the benchmark: the driver's commands and the frame statistics.
+  window.slots = {
+    ready,
+    command: (line) => (started ? withString(line, (p) => readString(M._slots_command(p))) : '{"ok":false,"error":"not started"}'),
+    firstFrameMs: () => firstFrameAt,
+    stats: {
+      reset() { stats.n = 0; },
+      take() {
+        const n = Math.min(stats.n, STATS);
+        return { work: Array.from(stats.work.subarray(0, n)), gap: Array.from(stats.gap.subarray(0, n)) };
+      },
+    },
+    audio: () => ({ state: SlotsSounds.state(), sounds: SlotsSounds.names() }),
+    ad: () => SlotsAds.showing(),
+    canvasSize: () => [canvas.width, canvas.height],
+  };
+
+  boot().catch((e) => {
+    console.error('the game could not start: ' + (e && e.message ? e.message : e));
+    fail('The game could not start. Check your connection and reload.');
+  });
+
+  return {
+    defineString, defineStyle, resetStrings, drawFrame,
+    deviceWidth: () => canvas.width,
+    deviceHeight: () => canvas.height,
+    setFullScreen,
+    playSound: (ch, name) => SlotsSounds.play(ch, name),
+    stopSound: (ch) => SlotsSounds.stop(ch),
+    setVolume: (v) => SlotsSounds.setVolume(v),
+    readStore, writeStore, setAsideStore,
+    keepAwake, exitApp,
+    dialogsAvailable, showDialog,
+    notificationsAvailable, registerNotifications, scheduleNotification, cancelNotification, cancelAllNotifications,
+    showWebView, closeWebView, postForm, openUrl,
+    adsSupported: () => SlotsAds.supported(),
+    adsInitialise: () => SlotsAds.initialise(),
+    loadInterstitial: () => SlotsAds.loadInterstitial(),
+    showInterstitial: () => SlotsAds.showInterstitial(),
+    loadRewardedVideo: () => SlotsAds.loadVideo(),
+    showRewardedVideo: () => SlotsAds.showVideo(),
+    testDeviceId,
+  };
+})();

@@ -1,0 +1,84 @@
+// What the browser tests and the benchmark share: our static server on a free port, the system's
+// Chromium (never a downloaded one), a phone profile, and a watch on console errors and failed
+// requests.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const dist = join(repo, 'build-web', 'dist');
+export const artifacts = join(repo, 'artifacts', 'web');
+
+// Portrait phone: 412 x 915 CSS pixels at a device pixel ratio of 2.75, touch.
+export const phone = {
+  viewport: { width: 412, height: 915 },
+  screen: { width: 412, height: 915 },
+  deviceScaleFactor: 2.75,
+  isMobile: true,
+  hasTouch: true,
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Mobile Safari/537.36',
+};
+
+export function findChromium() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch (e) { /* next */ }
+  }
+  throw new Error('no chromium on PATH (apt-get install -y chromium)');
+}
+
+export function launch() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: ['--no-sandbox', '--disable-dev-shm-usage', '--mute-audio'],
+  });
+}
+
+// Starts tools/serve on a free port; resolves to {url, stop}.
+export function startServer() {
+  return new Promise((resolve, reject) => {
+    const p = spawn(process.execPath, [join(repo, 'tools', 'serve', 'serve.mjs'), '--dir', dist, '--port', '0'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    p.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/at (http:\/\/[^/\s]+\/)/);
+      if (m) resolve({ url: m[1], stop: () => p.kill('SIGTERM') });
+    });
+    p.on('exit', (code) => reject(new Error('server exited with ' + code)));
+  });
+}
+
+// A new phone context and page whose console errors, page errors and failed requests are kept.
+export async function openPage(browser, options = {}) {
+  const context = await browser.newContext({ ...phone, ...options });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' (' + (r.failure() || {}).errorText + ')'));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
+  return { context, page, problems };
+}
+
+// One driver command in the page; the parsed JSON answer.
+export async function command(page, line) {
+  return JSON.parse(await page.evaluate((l) => window.slots.command(l), line));
+}
+
+export async function screenshot(page, name) {
+  mkdirSync(artifacts, { recursive: true });
+  await page.screenshot({ path: join(artifacts, name + '.png') });
+}
+
+// Waits until the game's shell reports `whatsOpen` (real time: the game runs on its own).
+export async function waitForScreen(page, whatsOpen, timeout = 15000) {
+  await page.waitForFunction((w) => {
+    const a = JSON.parse(window.slots.command('state'));
+    return a.ok && a.shell.whatsOpen === w;
+  }, whatsOpen, { timeout, polling: 100 });
+}
