@@ -17,6 +17,7 @@ import ui  # noqa: E402
 import machines  # noqa: E402
 import lobby  # noqa: E402
 import overlays  # noqa: E402
+import contract  # noqa: E402
 
 SOUNDS = {  # name -> duration in ms; the sounds themselves are made by the game from these names
     'spinSnd': 1800, 'reelStopSnd': 260, 'bigWinStop': 900, 'fastSpinSnd': 3300, 'winCountSnd': 400,
@@ -45,6 +46,9 @@ def build():
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, '..', '..', 'assets', 'library.json')
     data = build()
+    bad = contract.check(data)
+    if bad:
+        sys.exit('the artwork breaks its contract with the game:\n  ' + '\n  '.join(bad))
     dump = lambda v: json.dumps(v, separators=(',', ':'), ensure_ascii=False)  # noqa: E731
     # one picture or class per line keeps diffs of the generated file readable
     parts = ['{"frameRate":%s,"stage":%s,' % (dump(data['frameRate']), dump(data['stage'])),

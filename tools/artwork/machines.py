@@ -430,14 +430,14 @@ def screen(lib, mid):
         k.append(T('jackpotText', 40, a0 + 56, 330, 74, '50', 64, '#ffea00'))
         k.append(CL('hundredXImg', [centred('badge100x', lib)], x=125, y=a0 + 160 + 75 * step))
         k.append(T('singleMulVal', 250, a0 + 190 * step + 12, 210, 90, '', 64, '#ffea00'))
-        k.append(C('timerDisp', [P('timerBadge'), T('doubleTimeLeftText', 225, 8, 215, 64, '60 Sec', 42,
+        k.append(CL('timerDisp', [P('timerBadge'), T('doubleTimeLeftText', 225, 8, 215, 64, '60 Sec', 42,
                                                      '#ffffff')], x=10, y=a0 + 300 * step))
         k.append(B('DONbtn', [P('btnDON')], x=12, y=a1 - 100))
     else:
         k.append(P('title_' + mid, -460, 112))
         k.append(CL('hundredXImg', [centred('badge100x', lib)], x=-335, y=530))
         k.append(T('singleMulVal', 270, 485, 190, 90, '', 64, '#ffea00'))
-        k.append(C('timerDisp', [P('timerBadgeSmall'), T('doubleTimeLeftText', 100, 8, 150, 64, '60 Sec', 40,
+        k.append(CL('timerDisp', [P('timerBadgeSmall'), T('doubleTimeLeftText', 100, 8, 150, 64, '60 Sec', 40,
                                                           '#ffffff')], x=212, y=12))
         k.append(P('feature_' + mid, -430, top + H + 62))
         k.append(B('DONbtn', [P('btnDON')], x=-200, y=480))
