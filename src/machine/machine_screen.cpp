@@ -170,6 +170,12 @@ void MachineScreen::drawLevel() {
   // The level display without animation; the level test and its animation come with diamonds.
   const double level = prnt.ddSo.levelNumber().value_or(1);
   if (auto* t = el("levelNumberDisplay")) t->text = platform::formatPlain(level);
+  if (auto* bar = el("levelBar")) {
+    // The bar is a picture, not a control. Its mask may be scaled to 0 (no diamonds yet), and a
+    // zero-scaled element would otherwise be hit by taps anywhere (its transform cannot be undone).
+    bar->mouseEnabled = false;
+    bar->mouseChildren = false;
+  }
   if (auto* mask = el("levelBar.levelMask"))
     mask->scaleX = diamondRequired > 0 ? prnt.ddSo.diamondOr0() / diamondRequired : 0;
 }

@@ -21,7 +21,7 @@ constexpr double cellW = 75, cellH = 60;   // the symbols are drawn 5:4
 constexpr double cellGap = 8;
 constexpr double rowH = 68;
 constexpr double headerH = 44;
-constexpr double multipleW = 120, bigW = 70;
+constexpr double multipleW = 90, bigW = 60;
 constexpr double columnGap = 40;
 constexpr double noteH = 34;
 constexpr double boxW = 880, boxH = 1300;   // the artwork's payRows box
@@ -142,37 +142,64 @@ DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id)
     i = end;
   }
 
-  // Two columns of about equal height; a heading never ends a column.
+  // Columns of about equal height, as many (one to three) as give the largest legible scale;
+  // a heading never ends a column.
   double total = 0;
   for (const auto& it : items) total += it.height;
-  size_t split = items.size();
-  double acc = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (acc >= total / 2) {
-      split = i;
-      break;
+  auto splitInto = [&](int columns) {
+    std::vector<size_t> starts{0};
+    double acc = 0;
+    for (size_t i = 0; i < items.size() && static_cast<int>(starts.size()) < columns; ++i) {
+      if (acc >= total * static_cast<double>(starts.size()) / columns) {
+        size_t at = i;
+        while (at > starts.back() + 1 && items[at - 1].header) --at;
+        starts.push_back(at);
+      }
+      acc += items[i].height;
     }
-    acc += items[i].height;
+    return starts;
+  };
+  auto columnHeight = [&](const std::vector<size_t>& starts) {
+    double tallest = 0;
+    for (size_t c = 0; c < starts.size(); ++c) {
+      const size_t to = c + 1 < starts.size() ? starts[c + 1] : items.size();
+      double h = 0;
+      for (size_t i = starts[c]; i < to; ++i) h += items[i].height;
+      tallest = std::max(tallest, h);
+    }
+    return tallest;
+  };
+  const double notesH = 16 + noteH * static_cast<double>(chart.notes.size() + 1);
+  std::vector<size_t> best;
+  double bestScale = 0;
+  for (int columns = 1; columns <= 3; ++columns) {
+    auto starts = splitInto(columns);
+    const double w = static_cast<double>(starts.size()) * (columnW + columnGap) - columnGap;
+    const double scale = std::min({1.3, boxW / w, boxH / (columnHeight(starts) + notesH)});
+    if (scale > bestScale) {
+      bestScale = scale;
+      best = starts;
+    }
   }
-  while (split > 0 && split < items.size() && items[split - 1].header) --split;
 
   auto content = DisplayObject::create(Kind::Container, "chart");
-  double y = 0, columnH = 0;
+  size_t column = 0;
+  double y = 0;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i == split) {
-      columnH = std::max(columnH, y);
+    if (column + 1 < best.size() && i == best[column + 1]) {
+      ++column;
       y = 0;
     }
-    items[i].node->x = i < split ? 0 : columnW + columnGap;
+    items[i].node->x = static_cast<double>(column) * (columnW + columnGap);
     items[i].node->y = y;
     y += items[i].height;
     content->addChild(items[i].node);
   }
-  columnH = std::max(columnH, y);
+  const double columnH = columnHeight(best);
 
-  // The notes under both columns: remap, wheel stop, cherry, reel feature.
+  // The notes under the columns: remap, wheel stop, cherry, reel feature.
   y = columnH + 16;
-  const double fullW = 2 * columnW + columnGap;
+  const double fullW = static_cast<double>(best.size()) * (columnW + columnGap) - columnGap;
   content->addChild(text("Pays from the top: the first row that matches pays, times the bet.", 0, y, fullW, noteH, 22, "#ffffff"));
   y += noteH;
   for (const auto& note : chart.notes) {
@@ -182,8 +209,7 @@ DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id)
     y += noteH;
   }
 
-  const double scale = std::min({1.3, boxW / fullW, boxH / y});
-  content->scaleX = content->scaleY = scale;
+  content->scaleX = content->scaleY = std::min({1.3, boxW / fullW, boxH / y});
   rowsBox->addChild(content);
   return page;
 }

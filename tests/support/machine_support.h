@@ -1,0 +1,80 @@
+#pragma once
+// A machine opened in the whole game, and random values that make its reels stop where a test
+// wants them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/machine_screen.h"
+#include "rules/machine_rules.h"
+#include "support/game_harness.h"
+
+namespace testing_support {
+
+// Uniform values for one reel's stop draw that give `target` without a forced outcome, in the
+// order the draw takes them. Found by trying the draw itself, so it follows the rules as they are.
+inline std::vector<double> uniformsForStop(rules::MachineId id, int reel, double target) {
+  static const double grid[] = {0.05, 0.5, 0.95};
+  for (double u : grid) {
+    for (int i = 0; i < 2000; ++i) {
+      const double v = (i + 0.5) / 2000;
+      std::vector<double> offered{u, v};
+      size_t used = 0;
+      double got = rules::drawStop(id, reel, 50, 99, [&] { return used < offered.size() ? offered[used++] : 0.5; });
+      if (got == target) return {offered.begin(), offered.begin() + static_cast<long>(used)};
+    }
+  }
+  ADD_FAILURE() << "no draw gives " << target << " on reel " << reel;
+  return {};
+}
+
+// The values for a whole spin: the two per-spin draws (50 and 99: no forced outcome), then
+// each reel's stop draw.
+inline std::vector<double> spinOnto(rules::MachineId id, std::array<double, 3> stops) {
+  std::vector<double> out{0.5, 0.99};
+  for (int n = 1; n <= 3; ++n)
+    for (double u : uniformsForStop(id, n, stops[static_cast<size_t>(n - 1)])) out.push_back(u);
+  return out;
+}
+
+struct MachineGame {
+  explicit MachineGame(rules::MachineId id, double balance = 50000, GameOptions o = {}) : g(std::move(o)) {
+    g.preset("{\"balance\": " + platform::formatJsonNumber(balance) + ", \"totalOpen\": 3, \"levelNumber\": 1, \"diamond\": 0}");
+    g.start();
+    g.advance(4000);
+    g.main->openGame(id);
+    screen = std::dynamic_pointer_cast<machine::MachineScreen>(g.main->gameOnePage);
+    name = std::string(rules::machineName(id));
+    machineId = id;
+  }
+
+  platform::Json state() { return g.machineState(); }
+  double balance() { return g.profile().num("balance", -1); }
+  std::string text(const std::string& path) { return g.get(name + "." + path)["text"].asString(); }
+  bool tap(const std::string& path) { return g.tap(name + "." + path); }
+  platform::DisplayObject* el(const std::string& path) { return screen->view()->find(path); }
+  void spinOnto(std::array<double, 3> stops) {
+    g.rt->random.queue(testing_support::spinOnto(machineId, stops));
+    ASSERT_TRUE(tap("buttonCont.spinBtn"));
+  }
+  // Runs the clock until the screen's controls unlock (a settled spin), at most `limitMs`.
+  double runUntilUnlocked(double limitMs = 20000) {
+    double t = 0;
+    while (screen->controlsLocked() && t < limitMs) {
+      g.advance(10);
+      t += 10;
+    }
+    return t;
+  }
+
+  GameHarness g;
+  std::shared_ptr<machine::MachineScreen> screen;
+  std::string name;
+  rules::MachineId machineId;
+};
+
+}  // namespace testing_support
