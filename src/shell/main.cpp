@@ -3,6 +3,7 @@
 #include "platform/format.h"
 #include "platform/log.h"
 #include "services/ad_manager.h"
+#include "services/config.h"
 #include "services/leaderboard.h"
 #include "shell/hourly_bonus.h"
 #include "shell/lobby.h"
@@ -293,9 +294,41 @@ void Main::displayIncentivizedAd(double before, double after, MachinePage*) {
 
 void Main::onVideoAdFinished(double) {}
 
-void Main::openMessageBox() {}
+void Main::openMessageBox() {
+  platform::DialogRequest d{"No Credits", "Heres a bonus 10k credits", {"Thank You"}};
+  // However the dialog is dismissed, the gift is counted up on the machine in front. Should the
+  // player have left it meanwhile, the credits go straight into the balance rather than be lost.
+  rt.showDialog(d, [this](const std::string&) {
+    if (gameOnePage) {
+      gameOnePage->countWin(10000);
+    } else {
+      ddSo.setBalance(ddSo.balanceOr0() + 10000);
+      ddSo.save();
+      if (lobbyPage) lobbyPage->showCredits(ddSo.balanceOr0());
+    }
+  });
+}
 
-void Main::openRatePage(platform::TapEvent*) { removeSettingPage(); }
+void Main::openRatePage(platform::TapEvent*) {
+  if (ddSo.totalOpen().value_or(0) >= 1 && !ratePopUpPage && !ddSo.rated()) {
+    auto page = addOnTop("ratePage");
+    page->x = 480;
+    ratePopUpPage = page;
+    for (const char* name : {"laterBtn", "neverBtn", "reviewBtn"})
+      if (auto* b = page->getChildByName(name))
+        b->onTap = [this](platform::TapEvent& e) { handleRate(e.currentTarget->name); };
+  }
+  removeSettingPage();
+}
+
+void Main::handleRate(const std::string& name) {
+  if (name == "reviewBtn") rt.device().openUrl(services::config().storePage);
+  if (name == "neverBtn" || name == "reviewBtn") {
+    ddSo.setRatedStatus("rated");
+    ddSo.save();
+  }
+  if (ratePopUpPage) ratePopUpPage->removeFromParent();  // stays remembered: once per run
+}
 
 platform::Json Main::stateFields() const {
   platform::Json s;

@@ -88,6 +88,8 @@ class Main : public std::enable_shared_from_this<Main> {
   void showInterAds(platform::TapEvent* e = nullptr);
   void adForMini();
   void onVideoAdFinished(double value);
+  void handleRate(const std::string& buttonName);
+  platform::DisplayObject::Ptr ratePopUpPage;  // the rate prompt of this run, kept once shown
 
   // Adds a page on top of the shell and returns it.
   platform::DisplayObject::Ptr addOnTop(const std::string& className);
