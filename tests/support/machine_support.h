@@ -18,14 +18,17 @@ namespace testing_support {
 // Uniform values for one reel's stop draw that give `target` without a forced outcome, in the
 // order the draw takes them. Found by trying the draw itself, so it follows the rules as they are.
 inline std::vector<double> uniformsForStop(rules::MachineId id, int reel, double target) {
-  static const double grid[] = {0.05, 0.5, 0.95};
-  for (double u : grid) {
+  // The draw takes one value (the base draw) or two (the range, then the base draw).
+  static const double coarse[] = {0.05, 0.5, 0.95};
+  for (double b : coarse) {
     for (int i = 0; i < 2000; ++i) {
-      const double v = (i + 0.5) / 2000;
-      std::vector<double> offered{u, v};
-      size_t used = 0;
-      double got = rules::drawStop(id, reel, 50, 99, [&] { return used < offered.size() ? offered[used++] : 0.5; });
-      if (got == target) return {offered.begin(), offered.begin() + static_cast<long>(used)};
+      const double a = (i + 0.5) / 2000;
+      for (const std::vector<double>& offered : {std::vector<double>{a, b}, std::vector<double>{b, a}}) {
+        size_t used = 0;
+        const double got =
+            rules::drawStop(id, reel, 50, 99, [&] { return used < offered.size() ? offered[used++] : 0.5; });
+        if (got == target) return {offered.begin(), offered.begin() + static_cast<long>(used)};
+      }
     }
   }
   ADD_FAILURE() << "no draw gives " << target << " on reel " << reel;
@@ -43,7 +46,7 @@ inline std::vector<double> spinOnto(rules::MachineId id, std::array<double, 3> s
 
 struct MachineGame {
   explicit MachineGame(rules::MachineId id, double balance = 50000, GameOptions o = {}) : g(std::move(o)) {
-    g.preset("{\"balance\": " + platform::formatJsonNumber(balance) + ", \"totalOpen\": 3, \"levelNumber\": 1, \"diamond\": 0}");
+    g.preset("{\"balance\": " + platform::formatJsonNumber(balance) + ", \"levelNumber\": 1, \"diamond\": 0}");
     g.start();
     g.advance(4000);
     g.main->openGame(id);
