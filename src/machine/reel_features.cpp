@@ -56,7 +56,10 @@ void MachineScreen::checkNudge(double n1, double n2, double n3) {
 void MachineScreen::activateCrazy() {
   if (auto* d = el("DONbtn")) d->visible = false;
   crazyStatus = true;
-  // The controls stay locked: the settlement that started this did not unlock them.
+  // After a spin the controls are still locked. A count-up not begun by a spin (a gift, a level-up
+  // reward) may end here with them unlocked: lock them, or a spin pressed during the wait would
+  // run free (crazyStatus is set) and the respin would then start a second spin over it.
+  disableButton();
   auto self = shared_from_this();
   rt.clock.after(crazyWaitMs, [self] { self->shakeReels(); });
 }
