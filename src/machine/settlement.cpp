@@ -187,10 +187,10 @@ void MachineScreen::countOver(double amount) {
     }
     rt.sound.play("winEndSnd");
   }
-  // 7. 8. Offers to the player belong to the visit: a screen already left asks for neither.
-  if (onStage() && profile.balanceOr0() <= 3) prnt.openMessageBox();
+  // 7. 8. Also from a screen already left: the shell credits a gift that finds no machine.
+  if (profile.balanceOr0() <= 3) prnt.openMessageBox();
   totalSpin += 1;
-  if (onStage() && totalSpin == 1) prnt.openRatePage();
+  if (totalSpin == 1) prnt.openRatePage();
 }
 
 void MachineScreen::replayWin() {

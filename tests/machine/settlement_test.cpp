@@ -179,3 +179,19 @@ TEST(Settlement, LeavingMidSpinStillCreditsTheWinOnce) {
   EXPECT_TRUE(m.g.get("lobby")["exists"].asBool());
 }
 
+
+TEST(Settlement, GiftOfferedWhenTheBalanceEndsAtThreeOrLess) {
+  for (double start : {6.0, 7.0}) {
+    MachineGame m(MachineId::gameEight, start);
+    m.g.entries();
+    m.spinOnto({1, 2, 3});  // nothing won: 3 or 4 left
+    m.runUntilUnlocked();
+    const bool offered = !m.g.entries("dialog.show").empty();
+    EXPECT_EQ(offered, start - 3 <= 3) << start;
+    if (!offered) continue;
+    m.g.cmd("dialog Thank You");
+    m.g.advance(600);
+    EXPECT_EQ(m.balance(), start - 3 + 10000) << "counted up on the machine";
+    EXPECT_TRUE(m.g.entries("dialog.show").empty()) << "no second offer";
+  }
+}
