@@ -235,7 +235,9 @@ namespace {
 DisplayObject* hitNode(DisplayObject* n, Point parentPoint) {
   if (!n->visible) return nullptr;
   if (n->window && !n->window->contains(parentPoint)) return nullptr;
-  Point p = n->localMatrix().inverted().apply(parentPoint);
+  Matrix m = n->localMatrix();
+  if (!m.invertible()) return nullptr;  // scaled to nothing: it covers no point at all
+  Point p = m.inverted().apply(parentPoint);
   if (n->kind == Kind::Button) {
     return n->mouseEnabled && n->contentBounds().contains(p) ? n : nullptr;
   }

@@ -36,6 +36,7 @@ struct Matrix {
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  bool invertible() const { return a * d - b * c != 0; }
   Matrix inverted() const {
     double det = a * d - b * c;
     if (det == 0) return {0, 0, 0, 0, 0, 0};

@@ -71,6 +71,16 @@ TEST(Display, HitTestingPassesThroughElementsThatTakeNoTaps) {
   EXPECT_EQ(hitTest(root.get(), {95, 95}), nullptr);
 }
 
+TEST(Display, AnElementScaledToNothingTakesNoTaps) {
+  auto root = DisplayObject::create();
+  auto panel = library().create("panel");
+  root->addChild(panel);
+  auto* icon = panel->find("icon");
+  icon->scaleX = 0;  // an empty level bar, say
+  EXPECT_EQ(hitTest(root.get(), {95, 95}), nullptr);
+  EXPECT_EQ(hitTest(root.get(), {500, 500}), nullptr);
+}
+
 TEST(Display, TapHandlerMayRemoveItsOwnElement) {
   auto root = DisplayObject::create();
   auto panel = library().create("panel");
