@@ -709,7 +709,9 @@ const SlotsHost = (() => {
 
   // ---------------------------------------------------------------- ads
 
+  const adNotices = [];
   function adNotice(notice) {
+    adNotices.push(notice);
     if (started) withString(notice, (p) => M._slots_ad_notice(p));
   }
 
@@ -793,6 +795,7 @@ const SlotsHost = (() => {
     });
     // The leaderboard is served beside the page unless the configuration says otherwise.
     const settings = Object.assign({ leaderboardBase: location.origin }, config);
+    testDeviceId(); // made on the first start and kept
     const seed = crypto.getRandomValues(new Uint32Array(2));
     withString(text, (lp) => withString(JSON.stringify(settings), (cp) => {
       M._slots_start(lp, cp, seed[0] * 2097152 + (seed[1] & 0x1fffff));
@@ -827,6 +830,7 @@ const SlotsHost = (() => {
     },
     audio: () => ({ state: SlotsSounds.state(), sounds: SlotsSounds.names() }),
     ad: () => SlotsAds.showing(),
+    adNotices: () => adNotices.slice(),
     canvasSize: () => [canvas.width, canvas.height],
   };
 

@@ -60,7 +60,10 @@ export async function openPage(browser, options = {}) {
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' (' + (r.failure() || {}).errorText + ')'));
+  // Pictures are decoded from object URLs inside the page; a reload cancels those under way,
+  // which is no failed request.
+  page.on('requestfailed', (r) => (r.url().startsWith('blob:') && /ERR_ABORTED/.test((r.failure() || {}).errorText))
+    || problems.push('request failed: ' + r.url() + ' (' + (r.failure() || {}).errorText + ')'));
   page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
   return { context, page, problems };
 }

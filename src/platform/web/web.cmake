@@ -16,6 +16,8 @@ add_executable(slots_web ${WEB_SRC})
 target_compile_options(slots_web PRIVATE ${SLOTS_WEB_CXX_FLAGS} -Wall -Wextra)
 target_link_libraries(slots_web PRIVATE slots_game slots_rules slots_platform)
 set_target_properties(slots_web PROPERTIES
+  # Debian's Emscripten finds its optimiser's acorn only on this path.
+  CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs"
   OUTPUT_NAME slots
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${SLOTS_DIST_DIR})
@@ -38,10 +40,12 @@ target_link_options(slots_web PRIVATE
 # The rest of the site beside the module: the page, its scripts, the manifest and icons, the
 # artwork library and the service worker stamped
 # with a hash of everything it caches.
-add_custom_command(TARGET slots_web POST_BUILD
+# It runs on every build (it is quick), so an edit of the page needs no relink.
+add_custom_target(slots_site ALL
   COMMAND ${CMAKE_COMMAND}
     -DWEB_DIR=${SLOTS_WEB_DIR}
     -DDIST_DIR=${SLOTS_DIST_DIR}
     -DASSETS_DIR=${SLOTS_ASSETS_DIR}
     -P ${CMAKE_SOURCE_DIR}/src/platform/web/assemble.cmake
   VERBATIM)
+add_dependencies(slots_site slots_web)
