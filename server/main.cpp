@@ -1,0 +1,107 @@
+// slots-server: the leaderboard server, and the web build's files, in one process.
+//   slots-server [--host 127.0.0.1] [--port 8080] [--db data/scores.sqlite3] [--web-root DIR]
+//                [--threads N]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app.h"
+#include "sqlite_store.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: slots-server [--host ADDRESS] [--port N] [--db FILE] [--web-root DIR] [--threads N]\n"
+    "  --host      address to listen on (default 127.0.0.1)\n"
+    "  --port      port, 0 for any free one (default 8080)\n"
+    "  --db        the SQLite score file (default data/scores.sqlite3; its folder is created)\n"
+    "  --web-root  folder of the web build, served at / (default: none)\n"
+    "  --threads   worker threads (default 2 per core, 4 to 64)\n";
+
+slots_server::LeaderboardServer* running = nullptr;
+
+extern "C" void onSignal(int) {
+  // Server::stop only shuts the listening socket and sets a flag: safe enough here, and the
+  // only way out of the accept loop.
+  if (running) running->stop();
+}
+
+bool number(const char* text, long lo, long hi, long& out) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (errno || end == text || *end || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  slots_server::ServerOptions options;
+  std::string db = "data/scores.sqlite3";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      std::fprintf(stderr, "slots-server: %s needs a value\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+    long n = 0;
+    if (arg == "--host") {
+      options.host = value;
+    } else if (arg == "--port") {
+      if (!number(value.c_str(), 0, 65535, n)) {
+        std::fprintf(stderr, "slots-server: --port needs a number from 0 to 65535\n");
+        return 2;
+      }
+      options.port = static_cast<int>(n);
+    } else if (arg == "--db") {
+      db = value;
+    } else if (arg == "--web-root") {
+      options.webRoot = value;
+    } else if (arg == "--threads") {
+      if (!number(value.c_str(), 1, 1024, n)) {
+        std::fprintf(stderr, "slots-server: --threads needs a number from 1 to 1024\n");
+        return 2;
+      }
+      options.threads = static_cast<std::size_t>(n);
+    } else {
+      std::fprintf(stderr, "slots-server: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+  }
+
+  try {
+    std::filesystem::path dbPath(db);
+    if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
+    slots_server::SqliteStore store(db);
+    slots_server::LeaderboardServer server(store, options);
+    server.bind();
+    running = &server;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::printf("slots-server: http://%s:%d/ (scores in %s%s%s)\n", options.host.c_str(), server.port(),
+                db.c_str(), options.webRoot.empty() ? "" : ", web build from ",
+                options.webRoot.string().c_str());
+    std::fflush(stdout);
+    server.run();
+    running = nullptr;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "slots-server: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,138 @@
+#include "page.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace slots_server {
+
+std::string escapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string groupDigits(double value) {
+  bool negative = value < 0;
+  double a = std::fabs(value);
+  // Whole hundredths, so that 0.999 does not print as "0.100".
+  long double hundredths = std::roundl(static_cast<long double>(a) * 100.0L);
+  auto whole = static_cast<unsigned long long>(hundredths / 100.0L);
+  auto frac = static_cast<unsigned>(hundredths - static_cast<long double>(whole) * 100.0L);
+  std::string digits = std::to_string(whole);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  if (frac != 0) {
+    char buf[12];
+    std::snprintf(buf, sizeof buf, "%02u", frac);
+    std::string f = buf;
+    if (f.back() == '0') f.pop_back();
+    out += '.' + f;
+  }
+  return negative && (whole != 0 || frac != 0) ? "-" + out : out;
+}
+
+std::string playerLabel(std::string_view deviceId) {
+  // FNV-1a, 64 bits, folded to 24: a stable, short tag, not a way back to the id.
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : deviceId) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  h ^= h >> 32;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(h & 0xFFFFFFu));
+  return std::string("Player ") + buf;
+}
+
+namespace {
+
+const char* kHead = R"(<!doctype html>
+<html lang="en"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width,initial-scale=1">
+<title>All-time leaderboard</title>
+<style>
+*{box-sizing:border-box}
+html,body{margin:0;padding:0}
+body{background:#1b0b2e linear-gradient(180deg,#3a1361 0%,#1b0b2e 60%);color:#f3e6ff;
+font:16px/1.35 system-ui,-apple-system,"Segoe UI",Roboto,Arial,sans-serif;min-height:100vh;
+padding:12px 10px 20px}
+h1{margin:0 0 4px;text-align:center;font-size:26px;letter-spacing:.04em;color:#ffd45a;
+text-shadow:0 2px 0 #7a4b00,0 0 12px rgba(255,200,60,.45);text-transform:uppercase}
+.sub{text-align:center;color:#cdb4e8;font-size:14px;margin:0 0 12px}
+.you{border:2px solid #ffd45a;border-radius:12px;background:rgba(255,212,90,.12);padding:10px 12px;
+margin:0 0 12px;display:flex;justify-content:space-between;align-items:baseline;gap:8px;flex-wrap:wrap}
+.you b{color:#ffd45a;font-size:22px}
+.you span{font-size:15px;color:#f3e6ff}
+table{width:100%;border-collapse:separate;border-spacing:0 4px;font-variant-numeric:tabular-nums}
+th{color:#ffd45a;font-size:13px;text-transform:uppercase;letter-spacing:.06em;text-align:left;padding:4px 8px}
+td{padding:8px;background:rgba(255,255,255,.06);white-space:nowrap}
+td:first-child{border-radius:8px 0 0 8px;color:#ffd45a;font-weight:700;width:3.2em}
+td:last-child{border-radius:0 8px 8px 0}
+th.n,td.n{text-align:right}
+td.p{overflow:hidden;text-overflow:ellipsis}
+tr.me td{background:linear-gradient(90deg,#ffd45a,#e8a317);color:#2a0c45;font-weight:700}
+tr.me td:first-child{color:#2a0c45}
+tr.gap td{background:none;text-align:center;color:#8f74ad;padding:0}
+.empty{text-align:center;color:#cdb4e8;padding:24px 0}
+</style></head><body>
+<h1>All-time leaders</h1>
+)";
+
+void row(std::string& out, long rank, const std::string& label, int level, bool showLevel, double score, bool me) {
+  out += me ? "<tr class=\"me\">" : "<tr>";
+  out += "<td>#" + escapeHtml(std::to_string(rank)) + "</td>";
+  out += "<td class=\"p\">" + escapeHtml(label) + "</td>";
+  out += "<td class=\"n\">" + (showLevel ? escapeHtml(std::to_string(level)) : std::string("&ndash;")) + "</td>";
+  out += "<td class=\"n\">" + escapeHtml(groupDigits(score)) + "</td></tr>\n";
+}
+
+}  // namespace
+
+std::string renderLeaderboard(const PageData& d) {
+  std::string out = kHead;
+  out += "<p class=\"sub\">" + escapeHtml(groupDigits(static_cast<double>(d.players))) +
+         (d.players == 1 ? " player" : " players") + "</p>\n";
+
+  long myRank = d.mine ? d.mine->rank : d.pathRank;
+  double myScore = d.mine ? d.mine->row.score : d.pathBalance;
+  out += "<div class=\"you\"><span>You &middot; " + escapeHtml(playerLabel(d.myDeviceId)) +
+         "</span><span>Rank <b>#" + escapeHtml(std::to_string(myRank)) + "</b></span><span><b>" +
+         escapeHtml(groupDigits(myScore)) + "</b> credits</span></div>\n";
+
+  if (d.top.empty() && !d.mine) {
+    out += "<p class=\"empty\">No scores yet &mdash; yours is the first.</p>\n";
+  }
+  out += "<table><thead><tr><th>Rank</th><th>Player</th><th class=\"n\">Level</th>"
+         "<th class=\"n\">Score</th></tr></thead><tbody>\n";
+  bool shown = false;
+  for (const RankedRow& r : d.top) {
+    bool me = d.mine && r.row.deviceId == d.myDeviceId;
+    shown = shown || me;
+    row(out, r.rank, me ? "You" : playerLabel(r.row.deviceId), r.row.level, true, r.row.score, me);
+  }
+  if (!shown) {
+    if (!d.top.empty()) out += "<tr class=\"gap\"><td colspan=\"4\">&middot; &middot; &middot;</td></tr>\n";
+    if (d.mine)
+      row(out, d.mine->rank, "You", d.mine->row.level, true, d.mine->row.score, true);
+    else
+      row(out, d.pathRank, "You", 0, false, d.pathBalance, true);
+  }
+  out += "</tbody></table>\n</body></html>\n";
+  return out;
+}
+
+}  // namespace slots_server

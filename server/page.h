@@ -1,0 +1,34 @@
+// The all-time leaderboard page, shown by the game in a 770x1000 web view.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store.h"
+
+namespace slots_server {
+
+// Escapes & < > " ' for text and attribute values alike.
+std::string escapeHtml(std::string_view text);
+
+// en-US grouping: 1234567 -> "1,234,567"; a fraction keeps up to two digits ("12.5").
+std::string groupDigits(double value);
+
+// A short label that tells players apart without showing the id: "Player 3F9AC1".
+std::string playerLabel(std::string_view deviceId);
+
+struct PageData {
+  std::vector<RankedRow> top;     // best first
+  std::optional<RankedRow> mine;  // the requesting device's stored row
+  std::string myDeviceId;
+  double pathBalance = 0;         // the balance in the page's address
+  long pathRank = 0;              // that balance's rank, for a device without a row
+  long players = 0;
+};
+
+// A self-contained page: inline styles only, no scripts, no external resources.
+std::string renderLeaderboard(const PageData& data);
+
+}  // namespace slots_server

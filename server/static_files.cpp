@@ -1,0 +1,66 @@
+#include "static_files.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace slots_server {
+
+std::string_view mimeType(std::string_view fileName) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kTypes{{
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json; charset=utf-8"},
+      {".webmanifest", "application/manifest+json; charset=utf-8"},
+      {".wasm", "application/wasm"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".ico", "image/x-icon"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".mp3", "audio/mpeg"},
+      {".ogg", "audio/ogg"},
+  }};
+  std::size_t dot = fileName.rfind('.');
+  std::size_t slash = fileName.rfind('/');
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+    std::string_view ext = fileName.substr(dot);
+    for (const auto& [e, type] : kTypes) {
+      if (ext.size() != e.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < e.size() && same; ++i)
+        same = (ext[i] | 0x20) == e[i] || ext[i] == e[i];
+      if (same) return type;
+    }
+  }
+  return "application/octet-stream";
+}
+
+StaticFile findStaticFile(const std::filesystem::path& root, std::string_view requestPath) {
+  namespace fs = std::filesystem;
+  if (requestPath.empty() || requestPath.front() != '/') return {Lookup::Refused, {}};
+  std::string rel(requestPath.substr(1));
+  if (rel.empty() || rel.back() == '/') rel += "index.html";
+  // Check each segment before touching the file system.
+  std::size_t start = 0;
+  while (start <= rel.size()) {
+    std::size_t end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    std::string_view seg(rel.data() + start, end - start);
+    if (seg.empty() || seg.front() == '.') return {Lookup::Refused, {}};
+    for (char c : seg)
+      if (c == '\\' || c == '\0' || c == ':') return {Lookup::Refused, {}};
+    start = end + 1;
+  }
+  std::error_code ec;
+  fs::path full = fs::canonical(root / fs::path(rel), ec);
+  if (ec) return {Lookup::NotFound, {}};
+  // After symbolic links are followed, the file must still lie inside the root.
+  auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+  if (r != root.end()) return {Lookup::Refused, {}};
+  if (!fs::is_regular_file(full, ec)) return {Lookup::NotFound, {}};
+  return {Lookup::Found, full};
+}
+
+}  // namespace slots_server

@@ -1,0 +1,367 @@
+// The leaderboard server end to end on an ephemeral port, with a temporary score file and web
+// root; and its input checks, page formatting and file lookup as tables.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "input.h"
+#include "page.h"
+#include "sqlite_store.h"
+#include "static_files.h"
+
+namespace fs = std::filesystem;
+using namespace slots_server;
+
+namespace {
+
+void writeFile(const fs::path& p, const std::string& data) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << data;
+}
+
+std::string form(const std::string& status, const std::string& device, const std::string& score,
+                 const std::string& userData) {
+  return "status=" + httplib::detail::encode_query_param(status) +
+         "&deviceID=" + httplib::detail::encode_query_param(device) +
+         "&score=" + httplib::detail::encode_query_param(score) +
+         "&userData=" + httplib::detail::encode_query_param(userData);
+}
+
+std::string pctEncode(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%%%02X", c);
+    out += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(buf);
+  }
+  return out;
+}
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/slots-server-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    web = dir / "web";
+    writeFile(web / "index.html", "<!doctype html><title>game</title>");
+    writeFile(web / "slots.wasm", std::string("\0asm\1\0\0\0", 8));
+    writeFile(web / "slots.js", "export {};");
+    writeFile(web / "manifest.webmanifest", "{}");
+    writeFile(web / "config.json", "{}");
+    writeFile(web / "icons" / "icon.svg", "<svg/>");
+    writeFile(web / ".hidden", "hidden");
+    writeFile(dir / "secret.txt", "TOP-SECRET");
+    fs::create_symlink(dir, web / "link");
+    store = std::make_unique<SqliteStore>((dir / "scores.sqlite3").string());
+    ServerOptions o;
+    o.port = 0;
+    o.webRoot = web;
+    o.threads = 4;
+    server = std::make_unique<LeaderboardServer>(*store, o);
+    server->start();
+    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    client->set_url_encode(false);
+    client->set_tcp_nodelay(true);
+  }
+  void TearDown() override {
+    client.reset();
+    server.reset();
+    store.reset();
+    fs::remove_all(dir);
+  }
+
+  int post(const std::string& body, const std::string& type = "application/x-www-form-urlencoded") {
+    auto r = client->Post(kScorePath, body, type.c_str());
+    return r ? r->status : -1;
+  }
+  int postScore(const std::string& device, const std::string& score, int level) {
+    return post(form("postScore", device, score, "{\"levelNumber\": " + std::to_string(level) + "}"));
+  }
+  httplib::Result page(const std::string& balance, const std::string& device) {
+    return client->Get(std::string(kPagePrefix) + balance + "/" + pctEncode(device));
+  }
+  // The exact bytes of a request line, past any client-side normalisation.
+  std::string raw(const std::string& target) {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(server->port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "";
+    std::string req = "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    (void)!::write(s, req.data(), req.size());
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(s, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    ::close(s);
+    return out;
+  }
+
+  fs::path dir, web;
+  std::unique_ptr<SqliteStore> store;
+  std::unique_ptr<LeaderboardServer> server;
+  std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(ServerTest, PostedScoreAppearsOnThePage) {
+  const std::string id = "3B5F1E2A9C7D4E8F0A1B2C3D4E5F6A7B";
+  ASSERT_EQ(postScore(id, "1234567", 7), 200);
+  auto r = page("1234567", id);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(r->body.find("<tr class=\"me\"><td>#1</td><td class=\"p\">You</td><td class=\"n\">7</td>"
+                         "<td class=\"n\">1,234,567</td></tr>"),
+            std::string::npos)
+      << r->body;
+  EXPECT_NE(r->body.find(playerLabel(id)), std::string::npos);
+  EXPECT_EQ(r->body.find(id), std::string::npos) << "the whole device id is never shown";
+  EXPECT_EQ(r->body.find("http"), std::string::npos) << "no external resources";
+  EXPECT_EQ(store->count(), 1);
+}
+
+TEST_F(ServerTest, MalformedPostsAreRefusedAndNothingIsStored) {
+  const std::string ok = "{\"levelNumber\": 1}";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string type = "application/x-www-form-urlencoded";
+    int status = 400;
+  };
+  std::vector<Case> cases = {
+      {"no status", "deviceID=a&score=1&userData=" + httplib::detail::encode_query_param(ok)},
+      {"no deviceID", "status=postScore&score=1&userData=" + httplib::detail::encode_query_param(ok)},
+      {"no score", "status=postScore&deviceID=a&userData=" + httplib::detail::encode_query_param(ok)},
+      {"no userData", "status=postScore&deviceID=a&score=1"},
+      {"empty body", ""},
+      {"other status", form("getScore", "a", "1", ok)},
+      {"field twice", form("postScore", "a", "1", ok) + "&score=2"},
+      {"bad escape", form("postScore", "a", "1", ok) + "&x=%G1"},
+      {"not a form", form("postScore", "a", "1", ok), "application/json"},
+      {"score words", form("postScore", "a", "lots", ok)},
+      {"score exponent", form("postScore", "a", "1e5", ok)},
+      {"score negative", form("postScore", "a", "-5", ok)},
+      {"score nan", form("postScore", "a", "nan", ok)},
+      {"score inf", form("postScore", "a", "inf", ok)},
+      {"score hex", form("postScore", "a", "0x10", ok)},
+      {"score grouped", form("postScore", "a", "1,000", ok)},
+      {"score spaced", form("postScore", "a", " 1", ok)},
+      {"score too big", form("postScore", "a", "10000000000000001", ok)},
+      {"score empty", form("postScore", "a", "", ok)},
+      {"device empty", form("postScore", "", "1", ok)},
+      {"device too long", form("postScore", std::string(129, 'a'), "1", ok)},
+      {"device control byte", form("postScore", std::string("a\nb"), "1", ok)},
+      {"device space", form("postScore", "a b", "1", ok)},
+      {"json cut", form("postScore", "a", "1", "{\"levelNumber\": 1")},
+      {"json no value", form("postScore", "a", "1", "{\"levelNumber\": }")},
+      {"json array", form("postScore", "a", "1", "[1]")},
+      {"json nested", form("postScore", "a", "1", "{\"levelNumber\": 1, \"x\": {\"y\": 2}}")},
+      {"json twice", form("postScore", "a", "1", "{\"levelNumber\": 1, \"levelNumber\": 2}")},
+      {"json trailing", form("postScore", "a", "1", "{\"levelNumber\": 1} x")},
+      {"json no level", form("postScore", "a", "1", "{\"level\": 1}")},
+      {"level fraction", form("postScore", "a", "1", "{\"levelNumber\": 1.5}")},
+      {"level negative", form("postScore", "a", "1", "{\"levelNumber\": -1}")},
+      {"level huge", form("postScore", "a", "1", "{\"levelNumber\": 100000}")},
+      {"level string", form("postScore", "a", "1", "{\"levelNumber\": \"1\"}")},
+      {"userData too long", form("postScore", "a", "1", "{\"levelNumber\": 1, \"pad\": \"" + std::string(300, 'x') + "\"}")},
+      {"body over the form limit", form("postScore", "a", "1", ok) + "&pad=" + std::string(4000, 'x')},
+      {"body over the payload limit", form("postScore", "a", "1", ok) + "&pad=" + std::string(1 << 20, 'x'),
+       "application/x-www-form-urlencoded", 413},
+  };
+  for (const Case& c : cases) EXPECT_EQ(post(c.body, c.type), c.status) << c.what;
+  EXPECT_EQ(store->count(), 0);
+  // The same form, well made, is taken: the cases above fail for their own fault.
+  EXPECT_EQ(post(form("postScore", "a", "1", ok)), 200);
+  EXPECT_EQ(post(form("postScore", "b", "12.5", "{ \"levelNumber\" : 0 , \"v\": [] }")), 400);
+  EXPECT_EQ(post(form("postScore", "b", "12.5", "{\"levelNumber\": 3, \"v\": \"x\", \"f\": true}")), 200);
+  EXPECT_EQ(store->count(), 2);
+}
+
+TEST_F(ServerTest, TheLatestPostWins) {
+  ASSERT_EQ(postScore("dev", "90000", 5), 200);
+  ASSERT_EQ(postScore("dev", "300", 6), 200);  // a lower score still replaces the row
+  auto mine = store->find("dev");
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->row.score, 300);
+  EXPECT_EQ(mine->row.level, 6);
+  EXPECT_EQ(store->count(), 1);
+  auto r = page("300", "dev");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body.find("90,000"), std::string::npos);
+}
+
+TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
+  // Posted in this order; "b" and "c" tie, and "b" posted first.
+  const std::vector<std::pair<std::string, std::string>> posts = {
+      {"d", "10"}, {"b", "500"}, {"a", "9000"}, {"c", "500"}, {"e", "0"}};
+  for (const auto& [id, score] : posts) ASSERT_EQ(postScore(id, score, 1), 200);
+  auto top = store->top(50);
+  std::vector<std::pair<long, std::string>> got;
+  for (const auto& r : top) got.emplace_back(r.rank, r.row.deviceId);
+  std::vector<std::pair<long, std::string>> want = {{1, "a"}, {2, "b"}, {2, "c"}, {4, "d"}, {5, "e"}};
+  EXPECT_EQ(got, want);
+  // The same score again keeps "b" ahead of "c".
+  ASSERT_EQ(postScore("b", "500", 2), 200);
+  EXPECT_EQ(store->top(3)[1].row.deviceId, "b");
+
+  // The page lists them in that order, and a device with no row sees the path's balance
+  // at the rank it would have.
+  auto r = page("600", "newcomer");
+  ASSERT_TRUE(r);
+  std::size_t last = 0;
+  for (const char* id : {"a", "b", "c", "d", "e"}) {
+    std::size_t at = r->body.find(playerLabel(id));
+    ASSERT_NE(at, std::string::npos) << id;
+    EXPECT_GT(at, last) << id;
+    last = at;
+  }
+  EXPECT_NE(r->body.find("<tr class=\"me\"><td>#2</td><td class=\"p\">You</td><td class=\"n\">&ndash;</td>"
+                         "<td class=\"n\">600</td></tr>"),
+            std::string::npos)
+      << r->body;
+  // A stored device below the shown rows still finds its own row, highlighted.
+  ServerOptions o;
+  o.port = 0;
+  o.topCount = 2;
+  LeaderboardServer small(*store, o);
+  small.start();
+  httplib::Client c("127.0.0.1", small.port());
+  auto r2 = c.Get(std::string(kPagePrefix) + "10/d");
+  ASSERT_TRUE(r2);
+  EXPECT_NE(r2->body.find("<tr class=\"me\"><td>#4</td><td class=\"p\">You</td><td class=\"n\">1</td>"
+                          "<td class=\"n\">10</td></tr>"),
+            std::string::npos)
+      << r2->body;
+  EXPECT_EQ(r2->body.find(playerLabel("e")), std::string::npos);
+}
+
+TEST_F(ServerTest, HostileDeviceIdIsEscaped) {
+  const std::string hostile = "<script>alert('x')</script>\"&<img/src=x>";
+  ASSERT_EQ(postScore(hostile, "777", 2), 200);
+  ASSERT_EQ(store->count(), 1);
+  for (const std::string& balance : {"777", "5"}) {
+    auto r = page(balance, hostile);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body.find("<script"), std::string::npos);
+    EXPECT_EQ(r->body.find("<img"), std::string::npos);
+    EXPECT_EQ(r->body.find("alert"), std::string::npos);
+    EXPECT_NE(r->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+  }
+  // A bad balance or device id in the page's address is refused too.
+  for (const std::string& path : {std::string(kPagePrefix) + "abc/dev", std::string(kPagePrefix) + "1e9/dev",
+                                  std::string(kPagePrefix) + "5/" + std::string(200, 'a'),
+                                  std::string(kPagePrefix) + "5/a%0Ab"}) {
+    auto r = client->Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 400) << path;
+  }
+}
+
+TEST_F(ServerTest, ServesTheWebBuildWithItsTypes) {
+  struct Case {
+    const char* path;
+    const char* type;
+  };
+  for (const Case& c : {Case{"/", "text/html; charset=utf-8"}, Case{"/slots.wasm", "application/wasm"},
+                        Case{"/slots.js", "text/javascript; charset=utf-8"},
+                        Case{"/manifest.webmanifest", "application/manifest+json; charset=utf-8"},
+                        Case{"/icons/icon.svg", "image/svg+xml"},
+                        Case{"/config.json", "application/json; charset=utf-8"}}) {
+    auto r = client->Get(c.path);
+    ASSERT_TRUE(r) << c.path;
+    EXPECT_EQ(r->status, 200) << c.path;
+    EXPECT_EQ(r->get_header_value("Content-Type"), c.type) << c.path;
+  }
+  auto wasm = client->Get("/slots.wasm");
+  ASSERT_TRUE(wasm);
+  EXPECT_EQ(wasm->body, std::string("\0asm\1\0\0\0", 8));
+  EXPECT_EQ(client->Get("/missing.js")->status, 404);
+}
+
+TEST_F(ServerTest, RefusesPathsOutsideTheWebRoot) {
+  for (const char* target : {"/../secret.txt", "/%2e%2e/secret.txt", "/icons/../../secret.txt",
+                             "/icons/%2E%2E/%2E%2E/secret.txt", "/..%2fsecret.txt", "/link/secret.txt",
+                             "/.hidden", "/icons/..%5c..%5csecret.txt", "//etc/passwd"}) {
+    std::string answer = raw(target);
+    EXPECT_EQ(answer.find("TOP-SECRET"), std::string::npos) << target;
+    EXPECT_EQ(answer.find("root:"), std::string::npos) << target;
+    EXPECT_EQ(answer.find("hidden"), std::string::npos) << target;
+    EXPECT_TRUE(answer.rfind("HTTP/1.1 403", 0) == 0 || answer.rfind("HTTP/1.1 404", 0) == 0 ||
+                answer.rfind("HTTP/1.1 400", 0) == 0)
+        << target << "\n" << answer;
+  }
+}
+
+TEST(StaticLookup, MapsPathsInsideTheRootOnly) {
+  char tmpl[] = "/tmp/slots-static-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  fs::path dir = tmpl;
+  fs::path root = dir / "root";
+  writeFile(root / "index.html", "x");
+  writeFile(root / "a" / "index.html", "x");
+  writeFile(root / "a" / "b.js", "x");
+  writeFile(dir / "rootless" / "x.js", "x");  // shares the root's name as a prefix
+  root = fs::canonical(root);
+  struct Case {
+    const char* path;
+    Lookup want;
+  };
+  for (const Case& c : {Case{"/", Lookup::Found}, Case{"/a/", Lookup::Found}, Case{"/a/b.js", Lookup::Found},
+                        Case{"/a", Lookup::NotFound}, Case{"/nope", Lookup::NotFound},
+                        Case{"/../rootless/x.js", Lookup::Refused}, Case{"/a/../index.html", Lookup::Refused},
+                        Case{"/./index.html", Lookup::Refused}, Case{"//index.html", Lookup::Refused},
+                        Case{"/a\\b.js", Lookup::Refused}, Case{"relative", Lookup::Refused},
+                        Case{"/.git/config", Lookup::Refused}}) {
+    EXPECT_EQ(findStaticFile(root, c.path).result, c.want) << c.path;
+  }
+  EXPECT_EQ(findStaticFile(root, std::string_view("/index.html\0.js", 15)).result, Lookup::Refused);
+  fs::remove_all(dir);
+}
+
+TEST(Page, FormatsScoresAndEscapes) {
+  struct Case {
+    double v;
+    const char* want;
+  };
+  for (const Case& c : {Case{0, "0"}, Case{999, "999"}, Case{1000, "1,000"}, Case{50000, "50,000"},
+                        Case{1234567, "1,234,567"}, Case{12.5, "12.5"}, Case{0.999, "1"},
+                        Case{1e15, "1,000,000,000,000,000"}})
+    EXPECT_EQ(groupDigits(c.v), c.want) << c.v;
+  EXPECT_EQ(escapeHtml("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+  EXPECT_EQ(playerLabel("abc"), playerLabel("abc"));
+  EXPECT_NE(playerLabel("abc"), playerLabel("abd"));
+  EXPECT_EQ(playerLabel("abc").size(), std::string("Player 000000").size());
+}
+
+TEST(Input, ScoresAreFinitePlainDecimals) {
+  struct Case {
+    const char* text;
+    double want;  // NaN: refused
+  };
+  const double no = std::nan("");
+  for (const Case& c : {Case{"0", 0}, Case{"50000", 50000}, Case{"12.25", 12.25}, Case{"1000000000000000", 1e15},
+                        Case{"1000000000000001", no}, Case{"1.", no}, Case{".5", no}, Case{"+1", no},
+                        Case{"1e3", no}, Case{"Infinity", no}, Case{"1_000", no}, Case{"", no},
+                        Case{"00000000000000000000000001", no}}) {
+    auto got = checkScore(c.text);
+    if (std::isnan(c.want))
+      EXPECT_TRUE(std::holds_alternative<Refusal>(got)) << c.text;
+    else
+      EXPECT_EQ(std::get<double>(got), c.want) << c.text;
+  }
+}
+
+}  // namespace
