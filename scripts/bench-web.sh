@@ -1,0 +1,15 @@
+#!/bin/sh
+# Benchmark of the web build (figures only, no pass or fail): first download by kind, time to
+# the first frame, frame intervals and the game's work per frame in the lobby and while
+# spinning, at normal CPU speed and throttled 4x, in headless Chromium with a phone profile.
+#   scripts/bench-web.sh [--seconds 10] [--runs 5]
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/web-build.sh >/dev/null
+sh scripts/ensure-packages.sh chromium
+command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages.sh npm
+export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+if [ ! -d web/test/node_modules/playwright-core ]; then
+  (cd web/test && npm ci --no-audit --no-fund --silent)
+fi
+exec node web/test/bench.mjs "$@"

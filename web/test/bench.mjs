@@ -1,0 +1,147 @@
+// Benchmark of the web build (prints figures, asserts nothing): the first download by kind (raw
+// and gzip), navigation to the first drawn frame, and over 10 s of the lobby and of continuous
+// spinning the interval between animation frames and the game's own work per frame (update and
+// drawing calls, timed inside the page), at normal CPU speed and with the CPU throttled 4x.
+// Headless Chromium rasterises the canvas in software, so the intervals include raster work that
+// a phone's GPU does instead.
+//   node web/test/bench.mjs [--seconds 10] [--runs 5]
+import { gzipSync } from 'node:zlib';
+import { launch, startServer, openPage, command, waitForScreen } from './support.mjs';
+
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf('--' + name);
+  return i >= 0 ? Number(process.argv[i + 1]) : fallback;
+};
+const SECONDS = arg('seconds', 10);
+const RUNS = arg('runs', 5);
+
+const quantile = (xs, q) => {
+  if (!xs.length) return NaN;
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+};
+const ms = (x) => x.toFixed(2).padStart(7) + ' ms';
+const kb = (x) => (x / 1024).toFixed(1).padStart(7) + ' KB';
+
+function kindOf(url, type) {
+  const p = new URL(url).pathname;
+  if (p.endsWith('.wasm')) return 'code: wasm';
+  if (p.endsWith('.js')) return 'code: JavaScript';
+  if (p.endsWith('library.json')) return 'artwork (library.json)';
+  if (/\.(png|svg|ico)$/.test(p)) return 'icons';
+  if (/audio|\.(mp3|ogg|wav|m4a)$/.test(type + p)) return 'sounds';
+  return 'page (html, css, manifest, config)';
+}
+
+async function firstDownload(browser, url) {
+  const { context, page } = await openPage(browser, { serviceWorkers: 'block' });
+  const seen = [];
+  page.on('response', (r) => seen.push(r));
+  await page.goto(url);
+  await page.evaluate(() => window.slots.ready);
+  await page.waitForLoadState('networkidle');
+  const kinds = {};
+  for (const r of seen) {
+    if (!r.url().startsWith('http')) continue;
+    const body = await r.body().catch(() => Buffer.alloc(0));
+    const k = kindOf(r.url(), r.headers()['content-type'] || '');
+    const e = (kinds[k] = kinds[k] || { files: 0, raw: 0, gzip: 0 });
+    e.files++;
+    e.raw += body.length;
+    e.gzip += gzipSync(body, { level: 9 }).length;
+  }
+  await context.close();
+  return kinds;
+}
+
+async function firstFrame(browser, url) {
+  const { context, page } = await openPage(browser, { serviceWorkers: 'block' });
+  await page.goto(url);
+  await page.evaluate(() => window.slots.ready);
+  const t = await page.evaluate(() => performance.getEntriesByName('slots-first-frame')[0].startTime);
+  await context.close();
+  return t;
+}
+
+async function measure(page, seconds, during) {
+  await page.evaluate(() => window.slots.stats.reset());
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    if (during) await during();
+    await page.waitForTimeout(200);
+  }
+  const s = await page.evaluate(() => window.slots.stats.take());
+  const gaps = s.gap.filter((g) => g > 0);
+  return {
+    frames: s.work.length,
+    gapMedian: quantile(gaps, 0.5), gapP95: quantile(gaps, 0.95),
+    workMedian: quantile(s.work, 0.5), workP95: quantile(s.work, 0.95),
+  };
+}
+
+function report(label, r) {
+  console.log(`  ${label.padEnd(26)} frames ${String(r.frames).padStart(4)}   interval median ${ms(r.gapMedian)}  p95 ${ms(r.gapP95)}` +
+    `   game work median ${ms(r.workMedian)}  p95 ${ms(r.workP95)}`);
+}
+
+async function main() {
+  const server = await startServer();
+  const browser = await launch();
+  try {
+    console.log('First download (served gzip; raw and gzip -9 by kind):');
+    const kinds = await firstDownload(browser, server.url);
+    let raw = 0, gz = 0, codeGz = 0;
+    for (const [k, e] of Object.entries(kinds).sort()) {
+      console.log(`  ${k.padEnd(36)} ${String(e.files).padStart(2)} files  raw ${kb(e.raw)}  gzip ${kb(e.gzip)}`);
+      raw += e.raw;
+      gz += e.gzip;
+      if (k.startsWith('code')) codeGz += e.gzip;
+    }
+    console.log(`  ${'sounds'.padEnd(36)}  0 files  (synthesised at start-up)`);
+    console.log(`  ${'total'.padEnd(36)}           raw ${kb(raw)}  gzip ${kb(gz)}   (code ${kb(codeGz)} gzip)`);
+
+    const times = [];
+    for (let i = 0; i < RUNS; i++) times.push(await firstFrame(browser, server.url));
+    console.log(`Navigation to first frame (splash), ${RUNS} cold loads: median ${ms(quantile(times, 0.5))}, ` +
+      `max ${ms(Math.max(...times))}  [${times.map((t) => t.toFixed(0)).join(', ')}]`);
+
+    for (const rate of [1, 4]) {
+      const { context, page, problems } = await openPage(browser);
+      const cdp = await context.newCDPSession(page);
+      await page.goto(server.url);
+      await page.evaluate(() => window.slots.ready);
+      await waitForScreen(page, 'lobby');
+      await page.waitForTimeout(1500); // let the lobby's pictures settle into their bitmaps
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      console.log(`CPU ${rate === 1 ? 'normal' : 'throttled ' + rate + 'x'} (${SECONDS} s each):`);
+      report('lobby', await measure(page, SECONDS));
+
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      await command(page, 'tap lobby.iconHolder.game9');
+      await waitForScreen(page, 'machine');
+      const close = page.locator('.ad-interstitial .ad-close');
+      if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
+        await close.waitFor({ state: 'visible', timeout: 10000 });
+        await close.click();
+      }
+      const spin = await command(page, 'get gameEight.buttonCont.spinBtn');
+      if (!spin.exists) {
+        console.log('  spinning: gameEight has no spin button yet');
+      } else {
+        await page.waitForTimeout(1000);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+        report('spinning gameEight', await measure(page, SECONDS, () => command(page, 'tap gameEight.buttonCont.spinBtn')));
+      }
+      if (problems.length) console.log('  page problems: ' + problems.join('; '));
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
