@@ -79,7 +79,9 @@ class Backend {
   virtual void loadInterstitial(const std::string& unit) = 0;
   virtual void showInterstitial() = 0;
   virtual void loadRewardedVideo(const std::string& unit) = 0;
-  virtual void showRewardedVideo(const std::string& unit) = 0;
+  // Shows the loaded rewarded video; false when none can be shown now (none loaded, or one is
+  // already on screen), in which case no notice follows.
+  virtual bool showRewardedVideo(const std::string& unit) = 0;
   virtual std::string testDeviceId() = 0;
 
   // What went out to the device since the last take (the driver's `log`); backends that record

@@ -34,7 +34,9 @@ void AdManager::showInterAds() {
 void AdManager::showVideo(double before, double after) {
   valueBeforeView = before;
   valueAfterView = after;
-  rt_.device().showRewardedVideo(rewardedUnit());
+  // No video to show (none loaded yet, or the client is not supported here): no outcome will
+  // come, so the player is told at once.
+  if (!rt_.device().adsSupported() || !rt_.device().showRewardedVideo(rewardedUnit())) prntMain.showToast();
 }
 
 void AdManager::onNotice(const std::string& n) {

@@ -3,7 +3,9 @@
 #include "platform/format.h"
 #include "platform/log.h"
 #include "services/ad_manager.h"
+#include "services/ad_pacing.h"
 #include "services/config.h"
+#include "services/doubled_win.h"
 #include "services/leaderboard.h"
 #include "shell/hourly_bonus.h"
 #include "shell/lobby.h"
@@ -17,6 +19,8 @@ Main::Main(platform::Runtime& runtime)
       view(DisplayObject::create(platform::Kind::Container, "Main")),
       ddSo(runtime.store(PlayerProfile::storeName)),
       hourlyBonus(std::make_unique<HourlyBonus>(*this)) {
+  doubledWin = std::make_unique<services::DoubledWin>(rt.clock, doubleTimerActive);
+  adPacing = std::make_unique<services::AdPacing>([this] { loadInterAds(); }, [this] { showInterAds(); });
   // The sound switch is kept in the profile, so a player who muted the game finds it muted.
   if (ddSo.soundStatus().value_or("on") == "off") soundStatus = "off";
   rt.notices.activate = [this] { handleActivate(); };
@@ -127,6 +131,7 @@ void Main::gotoLobby(platform::TapEvent*) {
   removeSettingPage();
   if (gameOnePage) {
     auto page = std::move(gameOnePage);
+    doubledWin->machineLeft(page.get());  // the period runs on without its countdown
     page->view()->removeFromParent();
     page->removed();
   }
@@ -267,13 +272,13 @@ void Main::showLeaderBoard(platform::TapEvent*) {
 }
 
 void Main::closeLeaderBoard() {
+  // Only a close of an open leaderboard counts for the interstitials.
+  if (!leaderBoardOn) return;
   leaderBoardOn = false;
   if (auto* b = view->getChildByName("leaderClose")) b->removeFromParent();
   if (auto* c = view->getChildByName("closeButtonMc")) c->removeFromParent();
   rt.device().closeWebView();
-  // Interstitials around the leaderboard: the first close loads one, the next shows it.
-  if (leaderboardCloses_++ % 2 == 0) loadInterAds();
-  else showInterAds();
+  adPacing->leaderboardClosed();  // the first close loads an interstitial, the next shows it
 }
 
 // --- ads ---
@@ -286,13 +291,27 @@ void Main::showInterAds(platform::TapEvent*) {
   if (adSelector) adSelector->showInterAds();
 }
 
-void Main::adForMini() {}
+void Main::adForMini(bool gameClosed) { adPacing->adForMini(gameClosed); }
 
-void Main::displayIncentivizedAd(double before, double after, MachinePage*) {
+void Main::displayIncentivizedAd(double before, double after, MachinePage* machine) {
+  // Held weakly, and only the machine in front: the countdown must never reach a screen that is
+  // gone by the time the video closes.
+  std::weak_ptr<MachinePage> asker;
+  if (machine && gameOnePage.get() == machine) asker = gameOnePage;
+  doubledWin->askedBy(asker);
   if (adSelector) adSelector->showVideo(before, after);
+  else showToast();
 }
 
-void Main::onVideoAdFinished(double) {}
+void Main::onVideoAdFinished(double value) { doubledWin->onVideoAdFinished(value); }
+
+void Main::showToast() {
+  auto toast = addOnTop("noVideoToast");
+  toast->x = 480;
+  toast->y = 1340;
+  // Each notice is removed by its own timer, which holds only the notice.
+  rt.clock.after(2500, [toast] { toast->removeFromParent(); });
+}
 
 void Main::openMessageBox() {
   platform::DialogRequest d{"No Credits", "Heres a bonus 10k credits", {"Thank You"}};
@@ -339,6 +358,9 @@ platform::Json Main::stateFields() const {
   s.set("leaderBoardOn", leaderBoardOn);
   s.set("totalSpins", totalSpins);
   s.set("doubleTimerActive", doubleTimerActive);
+  s.set("doubleTimeLeft", doubledWin->doubleTimeLeft);
+  s.set("mini", adPacing->mini);
+  s.set("leaderAds", adPacing->leaderAds);
   s.set("soundStatus", soundStatus);
   s.set("gameOnePage", gameOnePage ? platform::Json(std::string(rules::machineName(gameOnePage->id())))
                                    : platform::Json());

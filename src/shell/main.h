@@ -11,6 +11,8 @@
 
 namespace services {
 class AdManager;
+class AdPacing;
+class DoubledWin;
 }
 
 namespace shell {
@@ -46,7 +48,9 @@ class Main : public std::enable_shared_from_this<Main> {
 
   // --- what lasts across machine visits ---
   int totalSpins = 0;
-  bool doubleTimerActive = false;
+  bool doubleTimerActive = false;  // true while a doubled-win period runs
+  std::unique_ptr<services::DoubledWin> doubledWin;  // the period, its ticker and countdown
+  std::unique_ptr<services::AdPacing> adPacing;      // bonus-game and leaderboard interstitials
   std::string soundStatus = "on";
 
   void meOnStage();
@@ -86,8 +90,12 @@ class Main : public std::enable_shared_from_this<Main> {
   void openRatePage(platform::TapEvent* e = nullptr);
   void loadInterAds(platform::TapEvent* e = nullptr);
   void showInterAds(platform::TapEvent* e = nullptr);
-  void adForMini();
+  // A bonus game opened (false) or closed (true): every opening loads an interstitial, every
+  // second close shows it.
+  void adForMini(bool gameClosed);
   void onVideoAdFinished(double value);
+  // The notice that no rewarded video can be shown now.
+  void showToast();
   void handleRate(const std::string& buttonName);
   platform::DisplayObject::Ptr ratePopUpPage;  // the rate prompt of this run, kept once shown
 
@@ -98,7 +106,6 @@ class Main : public std::enable_shared_from_this<Main> {
   platform::Json stateFields() const;
 
  private:
-  int leaderboardCloses_ = 0;
   void askExit();
   void applySoundSwitch();
 };

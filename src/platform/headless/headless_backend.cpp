@@ -227,12 +227,17 @@ void HeadlessBackend::loadRewardedVideo(const std::string& unit) {
   Json j;
   j.set("unit", unit);
   record("ad.loadRewardedVideo", j);
+  if (opt_.ads) videoReady_ = true;
 }
 
-void HeadlessBackend::showRewardedVideo(const std::string& unit) {
+bool HeadlessBackend::showRewardedVideo(const std::string& unit) {
+  const bool shown = videoReady_;
+  videoReady_ = false;
   Json j;
   j.set("unit", unit);
+  j.set("shown", shown);
   record("ad.showRewardedVideo", j);
+  return shown;
 }
 
 }  // namespace platform

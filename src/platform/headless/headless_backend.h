@@ -60,7 +60,10 @@ class HeadlessBackend : public Backend {
   void loadInterstitial(const std::string& unit) override;
   void showInterstitial() override;
   void loadRewardedVideo(const std::string& unit) override;
-  void showRewardedVideo(const std::string& unit) override;
+  // A rewarded video is ready from a load (where ads are supported) until a show takes it.
+  bool showRewardedVideo(const std::string& unit) override;
+  bool rewardedVideoReady() const { return videoReady_; }
+  void setRewardedVideoReady(bool ready) { videoReady_ = ready; }  // a load that failed: false
   std::string testDeviceId() override { return "HEADLESS-TEST-DEVICE"; }
 
  private:
@@ -72,6 +75,7 @@ class HeadlessBackend : public Backend {
   std::map<int, DialogRequest> dialogs_;
   std::map<std::string, std::string> memoryStore_;
   bool exited_ = false, awake_ = false;
+  bool videoReady_ = false;
   double volume_ = 1;
 };
 

@@ -38,6 +38,9 @@ EM_JS(void, slots_js_call_ss, (const char* method, const char* a, const char* b)
 EM_JS(int, slots_js_ask, (const char* method), {
   return SlotsHost[UTF8ToString(method)]() ? 1 : 0;
 });
+EM_JS(int, slots_js_ask_s, (const char* method, const char* s), {
+  return SlotsHost[UTF8ToString(method)](UTF8ToString(s)) ? 1 : 0;
+});
 EM_JS(int, slots_js_write_store, (const char* name, const char* data), {
   return SlotsHost['writeStore'](UTF8ToString(name), UTF8ToString(data)) ? 1 : 0;
 });
@@ -107,7 +110,7 @@ void adsInitialise(const std::string& unit) { slots_js_call_s("adsInitialise", u
 void loadInterstitial(const std::string& unit) { slots_js_call_s("loadInterstitial", unit.c_str()); }
 void showInterstitial() { slots_js_ask("showInterstitial"); }
 void loadRewardedVideo(const std::string& unit) { slots_js_call_s("loadRewardedVideo", unit.c_str()); }
-void showRewardedVideo(const std::string& unit) { slots_js_call_s("showRewardedVideo", unit.c_str()); }
+bool showRewardedVideo(const std::string& unit) { return slots_js_ask_s("showRewardedVideo", unit.c_str()) != 0; }
 std::string testDeviceId() { return answer("testDeviceId", "").value_or(""); }
 
 }  // namespace platform::web::js

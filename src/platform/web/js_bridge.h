@@ -42,7 +42,7 @@ void adsInitialise(const std::string& unit);
 void loadInterstitial(const std::string& unit);
 void showInterstitial();
 void loadRewardedVideo(const std::string& unit);
-void showRewardedVideo(const std::string& unit);
+bool showRewardedVideo(const std::string& unit);  // false: none could be shown
 std::string testDeviceId();
 
 }  // namespace platform::web::js

@@ -77,7 +77,7 @@ void WebBackend::adsInitialise(const std::string& unit) { js::adsInitialise(unit
 void WebBackend::loadInterstitial(const std::string& unit) { js::loadInterstitial(unit); }
 void WebBackend::showInterstitial() { js::showInterstitial(); }
 void WebBackend::loadRewardedVideo(const std::string& unit) { js::loadRewardedVideo(unit); }
-void WebBackend::showRewardedVideo(const std::string& unit) { js::showRewardedVideo(unit); }
+bool WebBackend::showRewardedVideo(const std::string& unit) { return js::showRewardedVideo(unit); }
 
 std::string WebBackend::testDeviceId() {
   if (deviceId_.empty()) deviceId_ = js::testDeviceId();

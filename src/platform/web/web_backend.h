@@ -40,7 +40,7 @@ class WebBackend : public Backend {
   void loadInterstitial(const std::string& unit) override;
   void showInterstitial() override;
   void loadRewardedVideo(const std::string& unit) override;
-  void showRewardedVideo(const std::string& unit) override;
+  bool showRewardedVideo(const std::string& unit) override;
   std::string testDeviceId() override;
 
  private:
