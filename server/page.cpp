@@ -45,7 +45,7 @@ std::string groupDigits(double value) {
   return negative && (whole != 0 || frac != 0) ? "-" + out : out;
 }
 
-std::string playerLabel(std::string_view deviceId) {
+std::string playerTag(std::string_view deviceId) {
   // FNV-1a, 64 bits, folded to 24: a stable, short tag, not a way back to the id.
   std::uint64_t h = 1469598103934665603ull;
   for (unsigned char c : deviceId) {
@@ -55,8 +55,10 @@ std::string playerLabel(std::string_view deviceId) {
   h ^= h >> 32;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(h & 0xFFFFFFu));
-  return std::string("Player ") + buf;
+  return buf;
 }
+
+std::string playerLabel(std::string_view deviceId) { return "Player " + playerTag(deviceId); }
 
 namespace {
 
@@ -68,34 +70,36 @@ const char* kHead = R"(<!doctype html>
 *{box-sizing:border-box}
 html,body{margin:0;padding:0}
 body{background:#1b0b2e linear-gradient(180deg,#3a1361 0%,#1b0b2e 60%);color:#f3e6ff;
-font:16px/1.35 system-ui,-apple-system,"Segoe UI",Roboto,Arial,sans-serif;min-height:100vh;
+font:clamp(13px,4.2vw,18px)/1.35 system-ui,-apple-system,"Segoe UI",Roboto,Arial,sans-serif;min-height:100vh;
 padding:12px 10px 20px}
-h1{margin:0 0 4px;text-align:center;font-size:26px;letter-spacing:.04em;color:#ffd45a;
+h1{margin:0 0 4px;text-align:center;font-size:1.6em;letter-spacing:.04em;color:#ffd45a;
 text-shadow:0 2px 0 #7a4b00,0 0 12px rgba(255,200,60,.45);text-transform:uppercase}
-.sub{text-align:center;color:#cdb4e8;font-size:14px;margin:0 0 12px}
+.sub{text-align:center;color:#cdb4e8;font-size:.9em;margin:0 0 12px}
 .you{border:2px solid #ffd45a;border-radius:12px;background:rgba(255,212,90,.12);padding:10px 12px;
 margin:0 0 12px;display:flex;justify-content:space-between;align-items:baseline;gap:8px;flex-wrap:wrap}
-.you b{color:#ffd45a;font-size:22px}
-.you span{font-size:15px;color:#f3e6ff}
-table{width:100%;border-collapse:separate;border-spacing:0 4px;font-variant-numeric:tabular-nums}
-th{color:#ffd45a;font-size:13px;text-transform:uppercase;letter-spacing:.06em;text-align:left;padding:4px 8px}
-td{padding:8px;background:rgba(255,255,255,.06);white-space:nowrap}
-td:first-child{border-radius:8px 0 0 8px;color:#ffd45a;font-weight:700;width:3.2em}
+.you b{color:#ffd45a;font-size:1.4em}
+.you span{color:#f3e6ff}
+table{width:100%;table-layout:fixed;border-collapse:separate;border-spacing:0 4px;font-variant-numeric:tabular-nums}
+col.r{width:16%}col.l{width:15%}col.s{width:35%}
+th{color:#ffd45a;font-size:.8em;text-transform:uppercase;letter-spacing:.06em;text-align:left;padding:4px 6px}
+td{padding:.5em 6px;background:rgba(255,255,255,.06);white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
+td:first-child{border-radius:8px 0 0 8px;color:#ffd45a;font-weight:700}
 td:last-child{border-radius:0 8px 8px 0}
 th.n,td.n{text-align:right}
-td.p{overflow:hidden;text-overflow:ellipsis}
-tr.me td{background:linear-gradient(90deg,#ffd45a,#e8a317);color:#2a0c45;font-weight:700}
+tr.me td{background:#f5c542;color:#2a0c45;font-weight:700}
 tr.me td:first-child{color:#2a0c45}
 tr.gap td{background:none;text-align:center;color:#8f74ad;padding:0}
+@media (max-width:400px){.w{display:none}}
 .empty{text-align:center;color:#cdb4e8;padding:24px 0}
 </style></head><body>
 <h1>All-time leaders</h1>
 )";
 
+// `label` is HTML made by the caller from escaped parts.
 void row(std::string& out, long rank, const std::string& label, int level, bool showLevel, double score, bool me) {
   out += me ? "<tr class=\"me\">" : "<tr>";
   out += "<td>#" + escapeHtml(std::to_string(rank)) + "</td>";
-  out += "<td class=\"p\">" + escapeHtml(label) + "</td>";
+  out += "<td class=\"p\">" + label + "</td>";
   out += "<td class=\"n\">" + (showLevel ? escapeHtml(std::to_string(level)) : std::string("&ndash;")) + "</td>";
   out += "<td class=\"n\">" + escapeHtml(groupDigits(score)) + "</td></tr>\n";
 }
@@ -116,13 +120,15 @@ std::string renderLeaderboard(const PageData& d) {
   if (d.top.empty() && !d.mine) {
     out += "<p class=\"empty\">No scores yet &mdash; yours is the first.</p>\n";
   }
-  out += "<table><thead><tr><th>Rank</th><th>Player</th><th class=\"n\">Level</th>"
+  out += "<table><colgroup><col class=\"r\"><col><col class=\"l\"><col class=\"s\"></colgroup>"
+         "<thead><tr><th>#</th><th>Player</th><th class=\"n\">Lvl</th>"
          "<th class=\"n\">Score</th></tr></thead><tbody>\n";
   bool shown = false;
   for (const RankedRow& r : d.top) {
     bool me = d.mine && r.row.deviceId == d.myDeviceId;
     shown = shown || me;
-    row(out, r.rank, me ? "You" : playerLabel(r.row.deviceId), r.row.level, true, r.row.score, me);
+    std::string label = me ? "You" : "<span class=\"w\">Player </span>" + escapeHtml(playerTag(r.row.deviceId));
+    row(out, r.rank, label, r.row.level, true, r.row.score, me);
   }
   if (!shown) {
     if (!d.top.empty()) out += "<tr class=\"gap\"><td colspan=\"4\">&middot; &middot; &middot;</td></tr>\n";

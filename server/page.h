@@ -16,7 +16,9 @@ std::string escapeHtml(std::string_view text);
 // en-US grouping: 1234567 -> "1,234,567"; a fraction keeps up to two digits ("12.5").
 std::string groupDigits(double value);
 
-// A short label that tells players apart without showing the id: "Player 3F9AC1".
+// A short tag that tells players apart without showing the id: "3F9AC1".
+std::string playerTag(std::string_view deviceId);
+// The tag as a name: "Player 3F9AC1".
 std::string playerLabel(std::string_view deviceId);
 
 struct PageData {

@@ -126,7 +126,7 @@ TEST_F(ServerTest, PostedScoreAppearsOnThePage) {
                          "<td class=\"n\">1,234,567</td></tr>"),
             std::string::npos)
       << r->body;
-  EXPECT_NE(r->body.find(playerLabel(id)), std::string::npos);
+  EXPECT_NE(r->body.find(playerTag(id)), std::string::npos);
   EXPECT_EQ(r->body.find(id), std::string::npos) << "the whole device id is never shown";
   EXPECT_EQ(r->body.find("http"), std::string::npos) << "no external resources";
   EXPECT_EQ(store->count(), 1);
@@ -222,7 +222,7 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
   ASSERT_TRUE(r);
   std::size_t last = 0;
   for (const char* id : {"a", "b", "c", "d", "e"}) {
-    std::size_t at = r->body.find(playerLabel(id));
+    std::size_t at = r->body.find(playerTag(id));
     ASSERT_NE(at, std::string::npos) << id;
     EXPECT_GT(at, last) << id;
     last = at;
@@ -244,7 +244,7 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
                           "<td class=\"n\">10</td></tr>"),
             std::string::npos)
       << r2->body;
-  EXPECT_EQ(r2->body.find(playerLabel("e")), std::string::npos);
+  EXPECT_EQ(r2->body.find(playerTag("e")), std::string::npos);
 }
 
 TEST_F(ServerTest, HostileDeviceIdIsEscaped) {
@@ -341,9 +341,10 @@ TEST(Page, FormatsScoresAndEscapes) {
                         Case{1e15, "1,000,000,000,000,000"}})
     EXPECT_EQ(groupDigits(c.v), c.want) << c.v;
   EXPECT_EQ(escapeHtml("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
-  EXPECT_EQ(playerLabel("abc"), playerLabel("abc"));
-  EXPECT_NE(playerLabel("abc"), playerLabel("abd"));
-  EXPECT_EQ(playerLabel("abc").size(), std::string("Player 000000").size());
+  EXPECT_EQ(playerTag("abc"), playerTag("abc"));
+  EXPECT_NE(playerTag("abc"), playerTag("abd"));
+  EXPECT_EQ(playerTag("abc").size(), 6u);
+  EXPECT_EQ(playerLabel("abc"), "Player " + playerTag("abc"));
 }
 
 TEST(Input, ScoresAreFinitePlainDecimals) {
