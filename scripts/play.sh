@@ -1,5 +1,6 @@
 #!/bin/sh
-# Plays the game: installs what is missing, builds the web build and serves it.
+# Plays the game: installs what is missing, builds the web build and serves it with the
+# leaderboard server (slots-server).
 #   scripts/play.sh [--port N] [--host ADDRESS]
 set -e
 cd "$(dirname "$0")/.."
@@ -16,5 +17,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 sh scripts/web-build.sh
+# Served by the leaderboard server, which also keeps the scores (built alone: the game's native
+# build needs are not wanted here).
+sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libcpp-httplib-dev libsqlite3-dev
+[ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja >/dev/null
+cmake --build build-server --target slots-server
 echo "The game: http://$host:$port/  (a phone in portrait, or a desktop browser's device mode; Ctrl-C stops)"
-exec node tools/serve/serve.mjs --dir build-web/dist --port "$port" --host "$host"
+exec build-server/slots-server --web-root build-web/dist --port "$port" --host "$host"

@@ -1,8 +1,9 @@
 // slots-server: the leaderboard server, and the web build's files, in one process.
-//   slots-server [--host 127.0.0.1] [--port 8080] [--db data/scores.sqlite3] [--web-root DIR]
+//   slots-server [--host 127.0.0.1] [--port 8080] [--db FILE] [--web-root DIR]
 //                [--threads N]
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,8 @@ const char* kUsage =
     "usage: slots-server [--host ADDRESS] [--port N] [--db FILE] [--web-root DIR] [--threads N]\n"
     "  --host      address to listen on (default 127.0.0.1)\n"
     "  --port      port, 0 for any free one (default 8080)\n"
-    "  --db        the SQLite score file (default data/scores.sqlite3; its folder is created)\n"
+    "  --db        the SQLite score file; its folder is created\n"
+    "              (default $XDG_DATA_HOME/slots-server/scores.sqlite3, or under ~/.local/share)\n"
     "  --web-root  folder of the web build, served at / (default: none)\n"
     "  --threads   worker threads (default 2 per core, 4 to 64)\n";
 
@@ -27,6 +29,16 @@ extern "C" void onSignal(int) {
   // Server::stop only shuts the listening socket and sets a flag: safe enough here, and the
   // only way out of the accept loop.
   if (running) running->stop();
+}
+
+// The user's data folder, so that scores outlive a fresh build folder.
+std::string defaultDb() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+                               : home && *home ? std::filesystem::path(home) / ".local" / "share"
+                                               : std::filesystem::path("data");
+  return (base / "slots-server" / "scores.sqlite3").string();
 }
 
 bool number(const char* text, long lo, long hi, long& out) {
@@ -42,7 +54,7 @@ bool number(const char* text, long lo, long hi, long& out) {
 
 int main(int argc, char** argv) {
   slots_server::ServerOptions options;
-  std::string db = "data/scores.sqlite3";
+  std::string db = defaultDb();
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
