@@ -61,7 +61,11 @@ void DoubledWin::endPeriod() {
 
 void DoubledWin::machineLeft(const shell::MachinePage* machine) {
   if (!machine) return;
-  if (shownOn_.lock().get() == machine) shownOn_.reset();
+  if (auto shown = shownOn_.lock(); shown.get() == machine) {
+    // A left screen may live on until its spin settles; it keeps no countdown that stopped.
+    showCountdown(*shown, false);
+    shownOn_.reset();
+  }
   if (lastMachinePlayed.lock().get() == machine) lastMachinePlayed.reset();
 }
 
