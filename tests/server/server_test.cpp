@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app.h"
@@ -245,6 +246,37 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
             std::string::npos)
       << r2->body;
   EXPECT_EQ(r2->body.find(playerTag("e")), std::string::npos);
+}
+
+TEST_F(ServerTest, AnEmptyBoardStillShowsThePlayer) {
+  auto r = page("50000", "first");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_NE(r->body.find("No scores yet"), std::string::npos);
+  EXPECT_NE(r->body.find("<tr class=\"me\"><td>#1</td>"), std::string::npos);
+  EXPECT_NE(r->body.find("50,000"), std::string::npos);
+  EXPECT_EQ(store->count(), 0) << "a page view stores nothing";
+}
+
+TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
+  constexpr int kClients = 12, kPosts = 25;  // more clients than the server's 4 workers
+  std::vector<std::thread> clients;
+  std::vector<int> failures(kClients, 0);
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      httplib::Client cl("127.0.0.1", server->port());
+      for (int i = 0; i < kPosts; ++i) {
+        auto r = cl.Post(kScorePath, form("postScore", "c" + std::to_string(c) + "-" + std::to_string(i),
+                                          std::to_string(c * 1000 + i), "{\"levelNumber\": 1}"),
+                         "application/x-www-form-urlencoded");
+        if (!r || r->status != 200) ++failures[c];
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failures, std::vector<int>(kClients, 0));
+  EXPECT_EQ(store->count(), kClients * kPosts);
+  EXPECT_EQ(store->top(1).at(0).row.deviceId, "c11-24");
 }
 
 TEST_F(ServerTest, HostileDeviceIdIsEscaped) {
