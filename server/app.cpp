@@ -177,9 +177,8 @@ void LeaderboardServer::routes() {
     std::string name = f.path.filename().string();
     res.set_content(std::move(*data), std::string(mimeType(name)));
     // The page and the service worker are looked at on every visit; the rest is revalidated.
-    res.set_header("Cache-Control", name == "index.html" || name == "sw.js" || mimeType(name).starts_with("text/html")
-                                        ? "no-cache"
-                                        : "public, max-age=0, must-revalidate");
+    bool lookedAtEveryVisit = name == "sw.js" || mimeType(name).starts_with("text/html");
+    res.set_header("Cache-Control", lookedAtEveryVisit ? "no-cache" : "public, max-age=0, must-revalidate");
   });
 
   h.set_error_handler([](const httplib::Request&, httplib::Response& res) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 #include <utility>
 
 namespace slots_server {
@@ -24,16 +26,12 @@ std::string_view mimeType(std::string_view fileName) {
   }};
   std::size_t dot = fileName.rfind('.');
   std::size_t slash = fileName.rfind('/');
-  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
-    std::string_view ext = fileName.substr(dot);
-    for (const auto& [e, type] : kTypes) {
-      if (ext.size() != e.size()) continue;
-      bool same = true;
-      for (std::size_t i = 0; i < e.size() && same; ++i)
-        same = (ext[i] | 0x20) == e[i] || ext[i] == e[i];
-      if (same) return type;
-    }
-  }
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return "application/octet-stream";
+  std::string ext(fileName.substr(dot));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& [e, type] : kTypes)
+    if (ext == e) return type;
   return "application/octet-stream";
 }
 

@@ -360,6 +360,10 @@ TEST(StaticLookup, MapsPathsInsideTheRootOnly) {
     EXPECT_EQ(findStaticFile(root, c.path).result, c.want) << c.path;
   }
   EXPECT_EQ(findStaticFile(root, std::string_view("/index.html\0.js", 15)).result, Lookup::Refused);
+  EXPECT_EQ(mimeType("GAME.WASM"), "application/wasm");
+  EXPECT_EQ(mimeType("sw.js"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(mimeType("data.bin"), "application/octet-stream");
+  EXPECT_EQ(mimeType("dir.d/noext"), "application/octet-stream");
   fs::remove_all(dir);
 }
 
