@@ -122,6 +122,7 @@ void MachineScreen::meOnStage() {
     if (auto* b = el("bigWinLight")) b->visible = false;
     if (auto* s = el("smallWinLight")) s->visible = false;
     if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
+    startWheelLight();
   }
 
   // 13. Sound button.
@@ -257,6 +258,7 @@ void MachineScreen::removed() {
   if (progressiveTimer) progressiveTimer->stop();
   if (auto* badge = el("hundredXImg")) rt.tweens.killTweensOf(badge);
   closePayChart();
+  leaveWheel();
 }
 
 platform::Json MachineScreen::stateFields() const {
@@ -284,6 +286,7 @@ platform::Json MachineScreen::stateFields() const {
   s.set("diamondRequired", diamondRequired);
   if (settings.progressiveJackpot) s.set("progressiveVal", progressiveVal);
   s.set("winId", winId);
+  s.set("wheelPhase", wheelPhaseName(prizeWheel.phase));
   if (machineRules.feature == rules::ReelFeature::crazyRespin) s.set("crazyStatus", crazyStatus);
   s.set("controlsLocked", locked_);
   s.set("payChartOpen", payChartPage != nullptr);

@@ -9,6 +9,8 @@
 //   settlement.cpp      checkPayout, presentation, countWin, countOver, replayWin
 //   reel_features.cpp   gameFour's nudge, gameTwelve's crazy respin
 //   pay_chart_page.cpp  the pay chart page, drawn from the pay rules
+//   prize_wheel.cpp     activateSpinWheel, spinOver, removeSpinWheel, the prize page and collect
+//   wheel_screen.cpp    the separate wheel screen of gameEleven and gameTwelve
 //
 // Lifetime: the shell drops the screen when the player leaves, but a spin or count-up under way
 // runs on out of sight. Every timer and tween that will call back into the screen is given the
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "machine/machine_settings.h"
+#include "machine/prize_wheel.h"
 #include "platform/clock.h"
 #include "platform/display_object.h"
 #include "platform/runtime.h"
@@ -104,10 +107,19 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   void checkPayout(double n1, double n2, double n3);
   void beepSymbol();
   void animateFull();
-  void countOver(double amount);
+  // wheelPrize: the count-up of a collected wheel prize, the one whose end frees the controls
+  // that the wheel holds.
+  void countOver(double amount, bool wheelPrize = false);
   void replayWin();
   void checkSpinStreak();
+
+  // --- prize wheel (prize_wheel.cpp) ---
   void activateSpinWheel();
+  void spinOver();
+  void removeSpinWheel(const rules::WheelSector& prize);
+  void collectWheelPrize();
+  bool wheelUp() const { return prizeWheel.phase != WheelPhase::idle; }
+  PrizeWheelState prizeWheel;
   // Hooks of the spin streak, filled in with the multiplier pick and the diamonds.
   void openMultiplierPick();
   void awardDiamonds();
@@ -128,7 +140,11 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   void wireControls();
   void drawLevel();
   void hidePresentation();
-  void stepCount(double amount);
+  void stepCount(double amount, bool wheelPrize);
+  void countWheelPrize(double amount);
+  void startWheelLight();
+  void leaveWheel();
+  void wheelPrizeCounted();
   void settle(double amount, const std::array<double, 3>& compared);
   void showSymbolAnimations(const std::array<double, 3>& compared);
   void winLight();

@@ -135,23 +135,29 @@ void MachineScreen::countWin(double amount) {
   // The step timers hold the screen: a count-up under way when the player leaves still ends and
   // credits its amount.
   auto self = shared_from_this();
-  rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount); });
+  rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount, false); });
 }
 
-void MachineScreen::stepCount(double amount) {
+void MachineScreen::countWheelPrize(double amount) {
+  winMoney = amount;
+  auto self = shared_from_this();
+  rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount, true); });
+}
+
+void MachineScreen::stepCount(double amount, bool wheelPrize) {
   // The counter goes on from where the last count-up left it; only a spin start resets it.
   winMoneyAnim += std::ceil(amount / 10);
   if (auto* t = el("winText")) t->text = platform::formatGrouped(winMoneyAnim);
   showCredit(prnt.ddSo.balanceOr0() + winMoneyAnim);
   if (winMoneyAnim < amount) {
     auto self = shared_from_this();
-    rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount); });
+    rt.clock.after(countStepMs, [self, amount, wheelPrize] { self->stepCount(amount, wheelPrize); });
   } else {
-    countOver(amount);
+    countOver(amount, wheelPrize);
   }
 }
 
-void MachineScreen::countOver(double amount) {
+void MachineScreen::countOver(double amount, bool wheelPrize) {
   auto keep = shared_from_this();
   auto& profile = prnt.ddSo;
   // 1.
@@ -167,10 +173,14 @@ void MachineScreen::countOver(double amount) {
   showCredit(profile.balanceOr0());
   // 5. What comes next. A screen the player has left starts nothing new out of sight.
   const bool crazyRespin = machineRules.feature == rules::ReelFeature::crazyRespin;
+  if (wheelPrize) wheelPrizeCounted();
   if (num3 && *num3 == machineRules.wheelStop && onStage()) {
     // -1: the wheel prize's own count-up must not start the wheel again.
     num3 = -1;
     activateSpinWheel();
+  } else if (wheelUp()) {
+    // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
+    // the controls locked until its own prize has counted up, or a spin could start under it.
   } else if (crazyRespin && onStage() && !miniGamePage && amount > 0 &&
              amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 && num3) {
     activateCrazy();
@@ -224,13 +234,6 @@ void MachineScreen::openMultiplierPick() {
 
 void MachineScreen::awardDiamonds() {
   // Diamonds and levels are not built yet: the bet earns nothing, the level bar stays.
-}
-
-void MachineScreen::activateSpinWheel() {
-  // Until the prize wheel exists, its start ends at once as the wheel prize's count-up would:
-  // without this, the controls locked by the spin would never unlock again.
-  crazyStatus = false;
-  enableButton();
 }
 
 }  // namespace machine

@@ -44,12 +44,21 @@ TEST(Machines, EveryMachineOpensSpinsAndSettles) {
     double stops[3] = {s.num("num1", 0), s.num("num2", 0), s.num("num3", 0)};
     for (double& v : stops) v = rules::afterReelFeature(id, v);
     const double won = rules::evaluate(id, stops[0], stops[1], stops[2]).multiple * 3.0;
-    m.runUntilUnlocked();
+    // A seeded spin may stop reel 3 on the wheel stop: then the wheel's prize counts up as well.
+    double prize = 0;
+    for (double t = 0; m.screen->controlsLocked() && t < 20000; t += 10) {
+      if (m.screen->wheelUp()) {
+        prize = m.playOutWheel();
+        break;
+      }
+      m.g.advance(10);
+    }
+    const int countUps = m.state().num("num3", 0) == -1 ? 2 : 1;
     EXPECT_FALSE(m.screen->controlsLocked());
-    EXPECT_EQ(m.balance(), 997 + won);
-    EXPECT_EQ(m.state().num("winMoney", -1), won);
-    EXPECT_EQ(m.state().num("totalSpin", 0), 1);
-    EXPECT_EQ(m.g.shellState().num("totalSpins", 0), 1);
+    EXPECT_EQ(m.balance(), 997 + won + prize);
+    EXPECT_EQ(m.state().num("winMoney", -1), countUps == 2 ? prize : won);
+    EXPECT_EQ(m.state().num("totalSpin", 0), countUps);
+    EXPECT_EQ(m.g.shellState().num("totalSpins", 0), countUps);
   }
 }
 

@@ -166,7 +166,8 @@ TEST(CrazyRespin, TriggerBounds) {
 TEST(CrazyRespin, AfterAWheelReel3StopsOnMinusOne) {
   MachineGame m(MachineId::gameTwelve);
   m.spinOnto({2, 4, 7});  // the wheel stop: num3 becomes -1
-  m.runUntilUnlocked();
+  m.g.advance(1800);
+  m.playOutWheel();
   ASSERT_EQ(m.state().num("num3", 0), -1);
   m.screen->countWin(6);  // a small count-up, as a level-up reward would be
   m.g.advance(400);

@@ -151,12 +151,13 @@ TEST(Settlement, HalfStopShowsNoSymbolOnItsReel) {
   EXPECT_EQ(m.el("animation3")->currentLabel(), "empty");
 }
 
-TEST(Settlement, WheelStopEndsTheCountUpAndUnlocksUntilTheWheelExists) {
+TEST(Settlement, WheelStopEndsTheCountUpAndStartsTheWheel) {
   MachineGame m(MachineId::gameEight);
   m.spinOnto({2, 2, 7});
-  m.runUntilUnlocked();
+  m.g.advance(1800);
   EXPECT_EQ(m.state().num("num3", 0), -1);
-  EXPECT_FALSE(m.screen->controlsLocked());
+  EXPECT_TRUE(m.screen->wheelUp());
+  EXPECT_TRUE(m.screen->controlsLocked()) << "the wheel holds the controls";
   EXPECT_EQ(m.balance(), 49997);
 }
 

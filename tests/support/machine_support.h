@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine/machine_screen.h"
+#include "machine/wheel_screen.h"
 #include "rules/machine_rules.h"
 #include "support/game_harness.h"
 
@@ -72,6 +73,27 @@ struct MachineGame {
       t += 10;
     }
     return t;
+  }
+  // Plays a prize wheel that is up to its end, as a player would: presses spinWheelBtn on the
+  // separate wheel, waits for the prize page, collects it and runs until the controls unlock.
+  // Returns the amount collected.
+  double playOutWheel(double limitMs = 30000) {
+    double t = 0;
+    auto beforePage = [&] {
+      return screen->prizeWheel.phase == machine::WheelPhase::turning ||
+             screen->prizeWheel.phase == machine::WheelPhase::slidingOut;
+    };
+    while (beforePage() && t < limitMs) {
+      auto& wheel = screen->prizeWheel.wheelScreen;
+      if (wheel && !wheel->spun()) tap("spinWheel.spinWheelBtn");
+      g.advance(10);
+      t += 10;
+    }
+    EXPECT_EQ(screen->prizeWheel.phase, machine::WheelPhase::prizeShown) << "no prize page came";
+    const double amount = screen->prizeWheel.prizeAmount;
+    EXPECT_TRUE(tap("spinWheelPopUp.collectBtn"));
+    runUntilUnlocked();
+    return amount;
   }
 
   GameHarness g;
