@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bonus/bonus_state.h"
+#include "bonus/don_game.h"
+#include "bonus/levels.h"
 #include "machine/bet_ladder.h"
 #include "machine/pay_chart_page.h"
 #include "platform/format.h"
@@ -162,23 +165,19 @@ void MachineScreen::wireControls() {
     wire("lobbyBtn", [](MachineScreen& s, TapEvent&) { s.prnt.gotoLobby(); });
   }
   wire("soundOnOff", [](MachineScreen& s, TapEvent&) { s.prnt.changeSoundStatus(); });
-  // Double-or-nothing opens from here once the card game exists; the button already takes the tap.
-  wire("DONbtn", [](MachineScreen&, TapEvent&) {});
+  wire("DONbtn", [](MachineScreen& s, TapEvent&) { bonus::openDonGame(s); });
   wire("stageHeight", [](MachineScreen& s, TapEvent&) { s.view_->scaleY *= 1.15; });
 }
 
 void MachineScreen::drawLevel() {
-  // The level display without animation; the level test and its animation come with diamonds.
-  const double level = prnt.ddSo.levelNumber().value_or(1);
-  if (auto* t = el("levelNumberDisplay")) t->text = platform::formatPlain(level);
   if (auto* bar = el("levelBar")) {
     // The bar is a picture, not a control. Its mask may be scaled to 0 (no diamonds yet), and a
     // zero-scaled element would otherwise be hit by taps anywhere (its transform cannot be undone).
     bar->mouseEnabled = false;
     bar->mouseChildren = false;
   }
-  if (auto* mask = el("levelBar.levelMask"))
-    mask->scaleX = diamondRequired > 0 ? prnt.ddSo.diamondOr0() / diamondRequired : 0;
+  // The level test without animation: a profile that already holds enough diamonds levels up here.
+  bonus::updateLevel(*this, false);
 }
 
 void MachineScreen::showBet() {
@@ -259,6 +258,7 @@ void MachineScreen::removed() {
   if (auto* badge = el("hundredXImg")) rt.tweens.killTweensOf(badge);
   closePayChart();
   leaveWheel();
+  bonus::donScreenRemoved(*this);
 }
 
 platform::Json MachineScreen::stateFields() const {
@@ -290,6 +290,7 @@ platform::Json MachineScreen::stateFields() const {
   if (machineRules.feature == rules::ReelFeature::crazyRespin) s.set("crazyStatus", crazyStatus);
   s.set("controlsLocked", locked_);
   s.set("payChartOpen", payChartPage != nullptr);
+  bonus::addStateFields(*this, s);
   return s;
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/machine_settings.h"
 #include "machine/prize_wheel.h"
@@ -30,6 +31,9 @@
 
 namespace shell {
 class Main;
+}
+namespace bonus {
+class DONGame;
 }
 
 namespace machine {
@@ -76,6 +80,12 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   int winId = 0;
   bool crazyStatus = false;
   DisplayObject::Ptr miniGamePage;  // the multiplier pick while it is open
+  // Bonus games and levels (src/bonus).
+  DisplayObject::Ptr congratsPage;         // the pick's confirmation while it is open
+  std::shared_ptr<bonus::DONGame> donGame;  // double-or-nothing while it is open
+  std::vector<double> donPayoutsCounting;  // double-or-nothing payouts not yet credited
+  bool shouldOpenLevelUpPage = false;      // a level-up waits for its message
+  int countUpsUnderWay = 0;                // started and not yet credited
   DisplayObject::Ptr payChartPage;
 
   std::shared_ptr<platform::Timer> progressiveTimer;
@@ -120,9 +130,6 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   void collectWheelPrize();
   bool wheelUp() const { return prizeWheel.phase != WheelPhase::idle; }
   PrizeWheelState prizeWheel;
-  // Hooks of the spin streak, filled in with the multiplier pick and the diamonds.
-  void openMultiplierPick();
-  void awardDiamonds();
 
   // --- reel features (reel_features.cpp) ---
   void checkNudge(double n1, double n2, double n3);

@@ -2,6 +2,8 @@
 // the count-up in 50 ms steps, and the end of every count-up (credit, save, what comes next).
 #include <cmath>
 
+#include "bonus/don_game.h"
+#include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
 #include "platform/format.h"
 #include "shell/main.h"
@@ -132,6 +134,7 @@ void MachineScreen::animateFull() {
 
 void MachineScreen::countWin(double amount) {
   winMoney = amount;
+  ++countUpsUnderWay;
   // The step timers hold the screen: a count-up under way when the player leaves still ends and
   // credits its amount.
   auto self = shared_from_this();
@@ -140,6 +143,7 @@ void MachineScreen::countWin(double amount) {
 
 void MachineScreen::countWheelPrize(double amount) {
   winMoney = amount;
+  ++countUpsUnderWay;
   auto self = shared_from_this();
   rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount, true); });
 }
@@ -153,6 +157,7 @@ void MachineScreen::stepCount(double amount, bool wheelPrize) {
     auto self = shared_from_this();
     rt.clock.after(countStepMs, [self, amount, wheelPrize] { self->stepCount(amount, wheelPrize); });
   } else {
+    --countUpsUnderWay;
     countOver(amount, wheelPrize);
   }
 }
@@ -167,8 +172,10 @@ void MachineScreen::countOver(double amount, bool wheelPrize) {
   // 3.
   winMoneyAnim = amount;
   if (auto* t = el("winText")) t->text = platform::formatGrouped(amount);
-  // 4. Each count-up credits exactly its own amount.
+  // 4. Each count-up credits exactly its own amount. A double-or-nothing payout leaves the credits
+  // kept in play in the same save.
   profile.setBalance(profile.balanceOr0() + amount);
+  bonus::payoutCredited(*this, amount);
   profile.save();
   showCredit(profile.balanceOr0());
   // 5. What comes next. A screen the player has left starts nothing new out of sight.
@@ -217,23 +224,7 @@ void MachineScreen::replayWin() {
 
 // --- calls into later parts of the game ---
 
-void MachineScreen::checkSpinStreak() {
-  // The streak counter is shared by all machines of the run.
-  prnt.totalSpins += 1;
-  if (prnt.totalSpins % 25 == 0) {
-    // Every 25th count-up opens the multiplier pick (and earns no diamonds).
-    openMultiplierPick();
-  } else {
-    awardDiamonds();
-  }
-}
-
-void MachineScreen::openMultiplierPick() {
-  // The multiplier pick is not built yet: no page opens, nothing waits for the next spin.
-}
-
-void MachineScreen::awardDiamonds() {
-  // Diamonds and levels are not built yet: the bet earns nothing, the level bar stays.
-}
+// Every 25th count-up of the run opens the multiplier pick, every other one earns diamonds.
+void MachineScreen::checkSpinStreak() { bonus::checkSpinStreak(*this); }
 
 }  // namespace machine

@@ -1,5 +1,6 @@
 #include "shell/main.h"
 
+#include "bonus/don_game.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "services/ad_manager.h"
@@ -51,6 +52,9 @@ void Main::meOnStage() {
 
   ddSo.normaliseDiamond();
   addSplashScreen();
+  // Credits left in a double-or-nothing game by a run that ended go back first, so that the
+  // repair below sees the balance the player really holds.
+  bonus::returnInterruptedStake(ddSo);
   ddSo.normaliseBalanceAndLaunches();
 
   adSelector = std::make_shared<services::AdManager>(rt, *this);

@@ -1,0 +1,21 @@
+#pragma once
+// The spin streak and the multiplier pick. Every ended count-up of the run, on whichever machine,
+// advances the shell's `totalSpins`; every 25th opens a pick of six boxes instead of earning
+// diamonds. The box reveals a multiplier (2 to 20, even) that waits on this screen for the next
+// spin's win (`singleMultiplier`, `singleMultiplierVal`), shown in `singleMulVal`.
+namespace machine {
+class MachineScreen;
+}
+
+namespace bonus {
+
+constexpr int pickEvery = 25;
+
+// Step 2 of every ended count-up.
+void checkSpinStreak(machine::MachineScreen& screen);
+// A press on any box of the open pick page.
+void openMultiplier(machine::MachineScreen& screen);
+// thankYou of the confirmation page.
+void removeCongo(machine::MachineScreen& screen);
+
+}  // namespace bonus
