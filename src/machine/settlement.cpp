@@ -178,13 +178,15 @@ void MachineScreen::countOver(double amount, bool wheelPrize) {
   bonus::payoutCredited(*this, amount);
   profile.save();
   showCredit(profile.balanceOr0());
-  // 5. What comes next. A screen the player has left starts nothing new out of sight.
+  // 5. What comes next. A screen the player has left starts no crazy respin out of sight, but a
+  // spin it left on the wheel stop still has its wheel turned, out of sight, and its prize paid.
   const bool crazyRespin = machineRules.feature == rules::ReelFeature::crazyRespin;
   if (wheelPrize) wheelPrizeCounted();
-  if (num3 && *num3 == machineRules.wheelStop && onStage()) {
+  if (num3 && *num3 == machineRules.wheelStop && !wheelUp()) {
     // -1: the wheel prize's own count-up must not start the wheel again.
     num3 = -1;
     activateSpinWheel();
+    if (!onStage()) leaveWheel();
   } else if (wheelUp()) {
     // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
     // the controls locked until its own prize has counted up, or a spin could start under it.

@@ -444,4 +444,19 @@ TEST(PrizeWheel, LeavingWhileTheWheelIsUpStillPaysThePrize) {
   }
 }
 
+TEST(PrizeWheel, ASpinLeftOnTheWheelStopStillTurnsItsWheelAndPays) {
+  for (MachineId id : {MachineId::gameEight, MachineId::gameEleven}) {
+    MachineGame m(id);
+    SCOPED_TRACE(std::string(rules::machineName(id)));
+    spinIntoWheel(m, 3);  // 30 bets in the machine, 5 on the separate wheel
+    m.g.advance(600);     // reel 1 has stopped; the player leaves
+    m.screen.reset();
+    m.g.main->gotoLobby();
+    m.g.advance(30000);
+    EXPECT_EQ(m.balance(), 49997 + (id == MachineId::gameEight ? 90 : 15));
+    m.g.advance(60000);
+    EXPECT_EQ(m.balance(), 49997 + (id == MachineId::gameEight ? 90 : 15)) << "paid once";
+  }
+}
+
 }  // namespace
