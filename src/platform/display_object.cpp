@@ -84,6 +84,10 @@ DisplayObject* DisplayObject::find(std::string_view path) {
   return node;
 }
 
+DisplayObject::~DisplayObject() {
+  for (auto& c : children_) c->parent_ = nullptr;
+}
+
 bool DisplayObject::contains(const DisplayObject* d) const {
   for (; d; d = d->parent_)
     if (d == this) return true;

@@ -43,7 +43,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   static Ptr create(Kind kind = Kind::Container, std::string name = "");
   DisplayObject(const DisplayObject&) = delete;
   DisplayObject& operator=(const DisplayObject&) = delete;
-  virtual ~DisplayObject() = default;
+  // Children held elsewhere (a tap's chain, a tween) outlive it with no parent.
+  virtual ~DisplayObject();
 
   Kind kind;
   std::string name;

@@ -83,8 +83,9 @@ void Runtime::frameUntil(double targetMs) {
 
 Runtime::TapResult Runtime::tapAt(Point design) {
   TapResult r;
-  r.hit = hitTest(stage.root.get(), design);
-  r.handled = dispatchTap(r.hit);
+  DisplayObject* hit = hitTest(stage.root.get(), design);
+  if (hit) r.hit = hit->self();
+  r.handled = dispatchTap(hit);
   return r;
 }
 

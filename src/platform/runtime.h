@@ -103,7 +103,8 @@ class Runtime {
   // A tap at a point of the design area. Returns the element hit (or null) and whether a handler
   // took it.
   struct TapResult {
-    DisplayObject* hit = nullptr;
+    // Held: the tap's handler may remove the element hit (a close button closing its page).
+    std::shared_ptr<DisplayObject> hit;
     bool handled = false;
   };
   TapResult tapAt(Point design);
