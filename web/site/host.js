@@ -94,7 +94,7 @@ const SlotsHost = (() => {
     const info = library.pictures && library.pictures[name];
     if (!info) return null;
     e = { name, w: info.w, h: info.h, svg: info.svg, img: null, ready: false, failed: false,
-          raster: null, ppu: 0, used: 0, tints: null };
+          raster: null, sx: 0, sy: 0, used: 0, draws: 0, animated: false, tints: null };
     pictures.set(name, e);
     return e;
   }
@@ -107,25 +107,31 @@ const SlotsHost = (() => {
     e.img = img;
     img.src = url;
     const p = img.decode().then(
-      () => { e.ready = true; },
+      () => { e.ready = true; if (e.wanted) fullRedraw = true; },
       () => { e.failed = true; console.warn('picture ' + e.name + ' could not be decoded'); });
     decoding.add(p);
     p.finally(() => { decoding.delete(p); URL.revokeObjectURL(url); });
   }
 
   // The picture drawn once into a bitmap at the resolution it is shown at (pixels per picture
-  // unit); the SVG is rendered at that size, so it stays crisp at the device pixel ratio.
-  function rasterise(e, ppu) {
-    let s = bucket(ppu);
-    s = Math.min(s, MAX_SIDE / e.w, MAX_SIDE / e.h);
-    const w = Math.max(1, Math.ceil(e.w * s)), h = Math.max(1, Math.ceil(e.h * s));
+  // unit across and down); the SVG is rendered at that size, so it stays crisp at the device
+  // pixel ratio. A picture shown at one scale gets a bitmap of exactly its size on the canvas,
+  // which is then copied pixel for pixel; one whose scale animates gets bitmaps in steps of a
+  // quarter octave, only ever larger, and is drawn scaled.
+  function rasterise(e, sx, sy) {
+    if (e.animated) sx = sy = bucket(Math.max(sx, sy));
+    sx = Math.min(sx, MAX_SIDE / e.w);
+    sy = Math.min(sy, MAX_SIDE / e.h);
+    const w = Math.max(1, Math.round(e.w * sx)), h = Math.max(1, Math.round(e.h * sy));
     if (e.raster) canvasPool.push(e.raster);
+    if (e.tints) for (const c of e.tints.values()) canvasPool.push(c);
     const c = newCanvas(w, h);
     const g = c.getContext('2d');
     g.clearRect(0, 0, w, h);
     g.drawImage(e.img, 0, 0, w, h);
     e.raster = c;
-    e.ppu = s;
+    e.sx = sx;
+    e.sy = sy;
     e.tints = null;
   }
 
@@ -153,6 +159,9 @@ const SlotsHost = (() => {
     return c;
   }
 
+  // The transform of the item being drawn (every item sets its own).
+  let ta = 1, tb = 0, tc = 0, td = 1, te = 0, tf = 0;
+
   function drawPicture(id, w, h, ox, oy, scale, tint, amount) {
     let e = picById[id];
     if (e === undefined) e = picById[id] = pictureEntry(strings[id]);
@@ -160,15 +169,30 @@ const SlotsHost = (() => {
     e.used = frameNo;
     if (!e.ready) {
       if (!e.failed) {
+        e.wanted = true;
         decode(e);
         missing++;
       }
       return;
     }
-    const ppu = scale * Math.max(w / e.w, h / e.h);
-    if (!(ppu > 1e-4)) return;
-    if (!e.raster || (ppu > e.ppu * 1.001 && e.ppu < Math.min(MAX_SIDE / e.w, MAX_SIDE / e.h))) rasterise(e, ppu);
-    ctx.drawImage(amount > 0 ? tinted(e, tint, amount) : e.raster, -ox, -oy, w, h);
+    const axis = tb === 0 && tc === 0 && ta > 0 && td > 0;
+    const sx = (axis ? ta : Math.hypot(ta, tb)) * (w / e.w), sy = (axis ? td : Math.hypot(tc, td)) * (h / e.h);
+    if (!(sx > 1e-4 && sy > 1e-4)) return;
+    if (!e.raster) rasterise(e, sx, sy);
+    else if (Math.abs(sx - e.sx) > 1e-3 * sx || Math.abs(sy - e.sy) > 1e-3 * sy) {
+      if (!e.animated && e.draws > 1) e.animated = true;
+      if (sx > e.sx * 1.001 || sy > e.sy * 1.001 || !e.animated) rasterise(e, sx, sy);
+    }
+    e.draws = (e.draws || 0) + 1;
+    const src = amount > 0 ? tinted(e, tint, amount) : e.raster;
+    if (axis && !e.animated) {
+      // Pixel for pixel at whole canvas pixels: a plain copy, the cheapest draw there is.
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.drawImage(src, Math.round(te - ox * ta), Math.round(tf - oy * td));
+      ctx.setTransform(ta, tb, tc, td, te, tf);
+      return;
+    }
+    ctx.drawImage(src, -ox, -oy, w, h);
   }
 
   const measure = document.createElement('canvas').getContext('2d');
@@ -206,9 +230,9 @@ const SlotsHost = (() => {
 
   let textEntries = 0;
 
-  function drawText(id, styleId, bw, bh, scale) {
+  function textEntry(id, styleId, bw, bh, scale) {
     const st = styles[styleId];
-    if (!st || !(scale > 1e-4)) return;
+    if (!st || !(scale > 1e-4)) return null;
     let list = textById[id];
     if (!list) list = textById[id] = [];
     let t = null;
@@ -226,7 +250,12 @@ const SlotsHost = (() => {
       textEntries++;
     }
     t.used = frameNo;
-    ctx.drawImage(t.canvas, t.x, t.y, t.w, t.h);
+    return t;
+  }
+
+  function drawText(id, styleId, bw, bh, scale) {
+    const t = textEntry(id, styleId, bw, bh, scale);
+    if (t) ctx.drawImage(t.canvas, t.x, t.y, t.w, t.h);
   }
 
   function drawRect(w, h, ox, oy, fill, stroke, strokeWidth, radius) {
@@ -248,19 +277,13 @@ const SlotsHost = (() => {
     if (stroke >= 0) { ctx.strokeStyle = css(stroke); ctx.lineWidth = strokeWidth; ctx.strokeRect(x, y, w, h); }
   }
 
-  // Replays one frame's operations (see canvas_renderer.h for the records).
-  function drawFrame(f, start, count) {
-    missing = 0;
-    const end = start + count;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    let i = start;
+  // Replays the operations in [i, end) (see canvas_renderer.h for the records).
+  function replay(f, i, end) {
     while (i < end) {
       switch (f[i]) {
         case 1:
-          ctx.setTransform(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6]);
+          ta = f[i + 1]; tb = f[i + 2]; tc = f[i + 3]; td = f[i + 4]; te = f[i + 5]; tf = f[i + 6];
+          ctx.setTransform(ta, tb, tc, td, te, tf);
           ctx.globalAlpha = f[i + 7];
           i += 8;
           break;
@@ -296,6 +319,179 @@ const SlotsHost = (() => {
     }
   }
 
+  // Only what changed since the last frame is drawn again. The frame's records are cut into
+  // items (a leaf with its transform, or a whole reel window) with their bounds on the canvas;
+  // items that differ from the last frame's mark their old and new bounds as damaged, and the
+  // damaged rectangle alone is cleared and redrawn, everything in order, clipped to it.
+  let prev = new Float32Array(1 << 14), prevItems = new Float64Array(6 * 1024), prevCount = -1;
+  let cur = new Float32Array(1 << 14), curItems = new Float64Array(6 * 1024);
+  let fullRedraw = true;
+  const OP_LEN = { 1: 8, 2: 9, 3: 9, 4: 6, 5: 5, 6: 1 };
+
+  function grow(a, n) {
+    if (a.length >= n) return a;
+    const b = new a.constructor(Math.max(n, a.length * 2));
+    b.set(a);
+    return b;
+  }
+
+  // Canvas bounds of the item's local rectangle under the transform at f[t].
+  function boundsOf(f, t, x, y, w, h, out, o) {
+    const a = f[t + 1], b = f[t + 2], c = f[t + 3], d = f[t + 4], e = f[t + 5], g = f[t + 6];
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (let k = 0; k < 4; k++) {
+      const px = k & 1 ? x + w : x, py = k & 2 ? y + h : y;
+      const X = a * px + c * py + e, Y = b * px + d * py + g;
+      if (X < x0) x0 = X;
+      if (X > x1) x1 = X;
+      if (Y < y0) y0 = Y;
+      if (Y > y1) y1 = Y;
+    }
+    out[o + 2] = x0 - 2;
+    out[o + 3] = y0 - 2;
+    out[o + 4] = x1 + 2;
+    out[o + 5] = y1 + 2;
+  }
+
+  // Cuts the records into items; returns the number of items.
+  function cutItems(f, n, items) {
+    let i = 0, k = 0;
+    while (i < n) {
+      const t = i;                 // the transform record
+      i += OP_LEN[f[i]] || 1;
+      const op = f[i], o = 6 * k;
+      if (o + 6 > items.length) return -1;
+      items[o] = t;
+      if (op === 5) {
+        boundsOf(f, t, f[i + 1], f[i + 2], f[i + 3], f[i + 4], items, o);
+        let depth = 0;
+        do {
+          if (f[i] === 5) depth++;
+          else if (f[i] === 6) depth--;
+          i += OP_LEN[f[i]] || 1;
+        } while (depth > 0 && i < n);
+      } else {
+        if (op === 2) boundsOf(f, t, -f[i + 4], -f[i + 5], f[i + 2], f[i + 3], items, o);
+        else if (op === 3) {
+          const sw = f[i + 6] >= 0 ? f[i + 7] / 2 : 0;
+          boundsOf(f, t, -f[i + 3] - sw, -f[i + 4] - sw, f[i + 1] + 2 * sw, f[i + 2] + 2 * sw, items, o);
+        } else if (op === 4) {
+          const te = textEntry(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5]);
+          if (te) boundsOf(f, t, te.x, te.y, te.w, te.h, items, o);
+          else boundsOf(f, t, 0, 0, 0, 0, items, o);
+        } else boundsOf(f, t, 0, 0, 0, 0, items, o);
+        i += OP_LEN[op] || 1;
+      }
+      items[o + 1] = i;
+      k++;
+    }
+    return k;
+  }
+
+  // The damage is kept as a few rectangles: a new one is merged into one it overlaps or lies
+  // close to, and past MAX_RECTS the two whose union grows least are merged.
+  const MAX_RECTS = 6;
+  const rects = []; // [x0, y0, x1, y1]
+  const area = (r) => (r[2] - r[0]) * (r[3] - r[1]);
+  const union = (a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])];
+
+  function addDamage(items, o) {
+    let r = [items[o + 2], items[o + 3], items[o + 4], items[o + 5]];
+    if (!(r[2] > r[0] && r[3] > r[1])) return;
+    for (let k = 0; k < rects.length; k++) {
+      const u = union(rects[k], r);
+      if (area(u) <= 1.2 * (area(rects[k]) + area(r))) {
+        rects.splice(k, 1);
+        r = u;
+        k = -1; // the grown rectangle may now reach others
+      }
+    }
+    rects.push(r);
+    while (rects.length > MAX_RECTS) {
+      let best = Infinity, bi = 0, bj = 1;
+      for (let i = 0; i < rects.length; i++) for (let j = i + 1; j < rects.length; j++) {
+        const grow = area(union(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+        if (grow < best) { best = grow; bi = i; bj = j; }
+      }
+      const u = union(rects[bi], rects[bj]);
+      rects.splice(bj, 1);
+      rects[bi] = u;
+    }
+  }
+
+  function sameItem(a, ao, b, bo) {
+    const as = a === curItems ? cur : prev, bs = b === curItems ? cur : prev;
+    const s1 = a[ao], e1 = a[ao + 1], s2 = b[bo], e2 = b[bo + 1];
+    if (e1 - s1 !== e2 - s2) return false;
+    for (let j = 0; j < e1 - s1; j++) if (as[s1 + j] !== bs[s2 + j]) return false;
+    return true;
+  }
+
+  function drawFrame(heap, start, count) {
+    missing = 0;
+    cur = grow(cur, count);
+    cur.set(heap.subarray(start, start + count));
+    let n = cutItems(cur, count, curItems);
+    while (n < 0) {
+      curItems = grow(curItems, curItems.length * 2);
+      n = cutItems(cur, count, curItems);
+    }
+    const W = canvas.width, H = canvas.height;
+    rects.length = 0;
+    let full = fullRedraw || prevCount < 0;
+    if (!full) {
+      // The same items at the start and at the end are matched; what lies between has changed.
+      let head = 0;
+      const m = Math.min(n, prevCount);
+      while (head < m && sameItem(curItems, 6 * head, prevItems, 6 * head)) head++;
+      let tail = 0;
+      while (tail < m - head && sameItem(curItems, 6 * (n - 1 - tail), prevItems, 6 * (prevCount - 1 - tail))) tail++;
+      for (let k = head; k < n - tail; k++) addDamage(curItems, 6 * k);
+      for (let k = head; k < prevCount - tail; k++) addDamage(prevItems, 6 * k);
+    }
+    let damaged = 0;
+    for (const r of rects) {
+      r[0] = Math.max(0, Math.floor(r[0]));
+      r[1] = Math.max(0, Math.floor(r[1]));
+      r[2] = Math.min(W, Math.ceil(r[2]));
+      r[3] = Math.min(H, Math.ceil(r[3]));
+      if (r[2] > r[0] && r[3] > r[1]) damaged += area(r);
+    }
+    if (!full && damaged > 0.7 * W * H) full = true;
+    fullRedraw = false;
+    if (full) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, W, H);
+      replay(cur, 0, count);
+    } else if (damaged > 0) {
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.beginPath();
+      for (const r of rects) if (r[2] > r[0] && r[3] > r[1]) ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      ctx.clip();
+      ctx.fillStyle = '#000';
+      ctx.fill();
+      for (let k = 0; k < n; k++) {
+        const o = 6 * k;
+        const ix0 = curItems[o + 2], iy0 = curItems[o + 3], ix1 = curItems[o + 4], iy1 = curItems[o + 5];
+        for (const r of rects) {
+          if (ix0 < r[2] && ix1 > r[0] && iy0 < r[3] && iy1 > r[1]) {
+            replay(cur, curItems[o], curItems[o + 1]);
+            break;
+          }
+        }
+      }
+      ctx.restore();
+    }
+    if (missing) fullRedraw = true; // pictures still decoding: draw everything once they are in
+    [prev, cur] = [cur, prev];
+    [prevItems, curItems] = [curItems, prevItems];
+    prevCount = n;
+  }
+
   // Bitmaps not drawn for a while go back to the pool (pictures) or away (texts).
   function sweep() {
     for (const e of pictures.values()) {
@@ -304,7 +500,6 @@ const SlotsHost = (() => {
         if (e.tints) for (const c of e.tints.values()) canvasPool.push(c);
         e.raster = null;
         e.tints = null;
-        e.ppu = 0;
       }
     }
     if (textEntries > 64) {
@@ -349,6 +544,7 @@ const SlotsHost = (() => {
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
+      fullRedraw = true;
       if (started) M._slots_resize(w, h);
       placeWebView();
     }

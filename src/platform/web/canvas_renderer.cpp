@@ -99,12 +99,8 @@ int CanvasRenderer::styleId(const TextStyle& st, uint32_t color) {
 }
 
 void CanvasRenderer::setTransform(const Matrix& m, double alpha) {
-  if (haveTransform_ && alpha == lastAlpha_ && m.a == lastM_.a && m.b == lastM_.b && m.c == lastM_.c &&
-      m.d == lastM_.d && m.tx == lastM_.tx && m.ty == lastM_.ty)
-    return;
-  haveTransform_ = true;
-  lastM_ = m;
-  lastAlpha_ = alpha;
+  // Every leaf and every window carries its own transform, so that the page can tell from one
+  // frame to the next which of them changed and redraw only there.
   push(kTransform);
   push(static_cast<float>(m.a));
   push(static_cast<float>(m.b));
@@ -118,7 +114,6 @@ void CanvasRenderer::setTransform(const Matrix& m, double alpha) {
 void CanvasRenderer::draw(Stage& stage) {
   if (nextString_ > kMaxStrings) resetStrings();
   cmds_.clear();
-  haveTransform_ = false;
   DisplayObject* root = stage.root.get();
   if (root->visible) {
     // As in hit-testing, the root's own transform is not applied.
@@ -168,7 +163,6 @@ void CanvasRenderer::drawNode(DisplayObject* n, const State& parent) {
     }
   }
   push(kClipEnd);
-  haveTransform_ = false;  // the page restores the transform it had before the clip
 }
 
 void CanvasRenderer::drawContent(DisplayObject* n, const State& s) {

@@ -14,7 +14,8 @@ namespace platform::web {
 // (design units to canvas pixels), so the page only sets transforms and draws. Texts, picture ids
 // and text styles cross the boundary once, as numbered strings.
 //
-// The list is a float array of records: an opcode, then its operands.
+// The list is a float array of records: an opcode, then its operands. Each drawn leaf and each
+// reel window is preceded by its own transform record.
 class CanvasRenderer {
  public:
   enum Op : int {
@@ -53,9 +54,6 @@ class CanvasRenderer {
   std::string key_;  // scratch for style keys
   int nextString_ = 1;
   int nextStyle_ = 1;
-  Matrix lastM_;
-  double lastAlpha_ = -1;
-  bool haveTransform_ = false;
 };
 
 // Colour helpers shared with the backend: "#rrggbb" to 0xrrggbb (-1 for none), and the full
