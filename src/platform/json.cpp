@@ -1,5 +1,7 @@
 #include "platform/json.h"
 
+#include "platform/format.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -234,20 +236,7 @@ std::string Json::str(const std::string& key, const std::string& fallback) const
   return v.isString() ? v.asString() : fallback;
 }
 
-std::string formatJsonNumber(double d) {
-  if (!std::isfinite(d)) return "null";
-  if (d == std::floor(d) && std::fabs(d) < 1e15) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", d);
-    return buf;
-  }
-  char buf[40];
-  for (int prec = 1; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-    if (std::strtod(buf, nullptr) == d) break;
-  }
-  return buf;
-}
+std::string formatJsonNumber(double d) { return std::isfinite(d) ? formatPlain(d) : "null"; }
 
 std::string jsonQuote(std::string_view s) {
   std::string out = "\"";

@@ -62,7 +62,7 @@ class Json {
                std::shared_ptr<Object>> v_;
 };
 
-// Shortest text that reads back as the same double ("50000", "0.5", "1e+12" stays 1000000000000).
+// Shortest text that reads back as the same double ("50000", "0.5"); null when not finite.
 std::string formatJsonNumber(double d);
 std::string jsonQuote(std::string_view s);
 

@@ -26,13 +26,8 @@ double Ease::operator()(double t) const {
   return t;
 }
 
-uint64_t Tweens::tween(const DisplayObject::Ptr& target, double durationSec,
-                       std::vector<TweenValue> values, TweenOptions options) {
-  auto t = std::make_shared<Tween>();
+uint64_t Tweens::add(std::shared_ptr<Tween> t, double durationSec, TweenOptions options) {
   t->id = nextId_++;
-  t->key = target.get();
-  t->target = target;
-  for (auto& v : values) t->channels.push_back({v.prop, 0, 0, v.value, v.relative});
   t->durationMs = std::max(0.0, durationSec * 1000.0);
   t->beginMs = clock_.nowMs() + options.delaySec * 1000.0;
   t->opt = std::move(options);
@@ -41,19 +36,22 @@ uint64_t Tweens::tween(const DisplayObject::Ptr& target, double durationSec,
   return t->id;
 }
 
+uint64_t Tweens::tween(const DisplayObject::Ptr& target, double durationSec,
+                       std::vector<TweenValue> values, TweenOptions options) {
+  auto t = std::make_shared<Tween>();
+  t->key = target.get();
+  t->target = target;
+  for (auto& v : values) t->channels.push_back({v.prop, 0, 0, v.value, v.relative});
+  return add(std::move(t), durationSec, std::move(options));
+}
+
 uint64_t Tweens::tweenValue(const void* key, double from, double to, double durationSec,
                             std::function<void(double)> set, TweenOptions options) {
   auto t = std::make_shared<Tween>();
-  t->id = nextId_++;
   t->key = key;
   t->setter = std::move(set);
   t->channels.push_back({"", from, to, to, false});
-  t->durationMs = std::max(0.0, durationSec * 1000.0);
-  t->beginMs = clock_.nowMs() + options.delaySec * 1000.0;
-  t->opt = std::move(options);
-  t->keep = t->opt.owner.lock();
-  tweens_.push_back(t);
-  return t->id;
+  return add(std::move(t), durationSec, std::move(options));
 }
 
 uint64_t Tweens::tint(const DisplayObject::Ptr& target, uint32_t color, double durationSec) {

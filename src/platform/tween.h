@@ -85,6 +85,7 @@ class Tweens {
     bool dead = false;
     std::shared_ptr<void> keep;  // the owner, held until the tween ends
   };
+  uint64_t add(std::shared_ptr<Tween> t, double durationSec, TweenOptions options);
   void begin(Tween& t);
   void apply(Tween& t, double progress, bool backwards);
 
