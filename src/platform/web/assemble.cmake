@@ -12,6 +12,21 @@ if(NOT EXISTS ${ASSETS_DIR}/library.json)
 endif()
 configure_file(${ASSETS_DIR}/library.json ${DIST_DIR}/library.json COPYONLY)
 
+# The scripts go out minified (Debian's terser); the module's loader too.
+find_program(TERSER terser)
+if(TERSER)
+  foreach(js sounds.js ads.js host.js slots.js)
+    execute_process(COMMAND ${TERSER} ${DIST_DIR}/${js} --compress --mangle --ecma 2020 -o ${DIST_DIR}/${js}.min
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "terser could not minify ${js}")
+    endif()
+    file(RENAME ${DIST_DIR}/${js}.min ${DIST_DIR}/${js})
+  endforeach()
+else()
+  message(WARNING "terser is missing: the scripts go out as they are (apt-get install -y terser)")
+endif()
+
 file(GLOB_RECURSE cached RELATIVE ${DIST_DIR} ${DIST_DIR}/*)
 list(REMOVE_ITEM cached sw.js)
 list(SORT cached)
