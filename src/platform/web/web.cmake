@@ -42,7 +42,7 @@ target_link_options(slots_web PRIVATE
 # with a hash of everything it caches.
 # It runs on every build (it is quick), so an edit of the page needs no relink.
 add_custom_target(slots_site ALL
-  COMMAND ${CMAKE_COMMAND}
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${CMAKE_COMMAND}
     -DWEB_DIR=${SLOTS_WEB_DIR}
     -DDIST_DIR=${SLOTS_DIST_DIR}
     -DASSETS_DIR=${SLOTS_ASSETS_DIR}
