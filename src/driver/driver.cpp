@@ -1,7 +1,6 @@
 #include "driver/driver.h"
 
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -30,9 +29,15 @@ Json okJson() {
 
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;
-  std::istringstream in(line);
-  std::string w;
-  while (in >> w) out.push_back(w);
+  // Split on white space as the C locale sees it.
+  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  size_t i = 0, n = line.size();
+  while (i < n) {
+    while (i < n && space(line[i])) ++i;
+    size_t b = i;
+    while (i < n && !space(line[i])) ++i;
+    if (i > b) out.emplace_back(line, b, i - b);
+  }
   return out;
 }
 

@@ -22,6 +22,8 @@ void defineString(int id, const char* data, int length) {
 void defineStyle(int id, const char* key) { styles[id] = key; }
 void resetStrings() { strings.clear(); styles.clear(); }
 void drawFrame(const float* commands, int count) { frame.assign(commands, commands + count); }
+int pictureLists = 0;
+void preparePictures(const float*, int) { ++pictureLists; }
 }  // namespace platform::web::js
 
 using namespace platform;
@@ -250,4 +252,35 @@ TEST(WebRenderer, TextsAndPictureNamesCrossToThePageOnce) {
   ASSERT_EQ(r.leaves.size(), 1u);
   EXPECT_EQ(js::strings[static_cast<int>(r.leaves[0].args[0])], "50,010");
   EXPECT_EQ(js::styles[static_cast<int>(r.leaves[0].args[1])], "bold 40px|#ffffff|left|sans-serif");
+}
+
+TEST(WebRenderer, ListsHiddenPicturesWithTheirScaleSoThePageCanMakeTheirBitmapsAhead) {
+  Stage stage = stage2x();
+  auto screen = stage.root->addChild(DisplayObject::create(Kind::Container, "machine"));
+  auto popup = screen->addChild(DisplayObject::create(Kind::Container, "winPopup"));
+  popup->visible = false;
+  popup->scaleX = popup->scaleY = 1.5;
+  auto glow = popup->addChild(DisplayObject::create(Kind::Picture, "glow"));
+  glow->picture = "cabGlow";
+  glow->w = 300;
+  glow->h = 100;
+
+  CanvasRenderer renderer;
+  int lists = js::pictureLists;
+  renderer.draw(stage);
+  EXPECT_TRUE(replay().leaves.empty()) << "a hidden picture is not drawn";
+  ASSERT_EQ(js::pictureLists, lists + 1) << "a new screen under the root has its pictures listed";
+  const auto& p = renderer.pictures();
+  ASSERT_EQ(p.size(), 7u);
+  EXPECT_EQ(js::strings[static_cast<int>(p[0])], "cabGlow");
+  EXPECT_FLOAT_EQ(p[1], 300);
+  EXPECT_FLOAT_EQ(p[2], 100);
+  EXPECT_FLOAT_EQ(p[3], 3);  // 1.5 times the stage's 2 pixels a unit
+  EXPECT_FLOAT_EQ(p[6], 3);
+
+  renderer.draw(stage);
+  EXPECT_EQ(js::pictureLists, lists + 1) << "not every frame";
+  stage.root->addChild(DisplayObject::create(Kind::Container, "overlay"));
+  renderer.draw(stage);
+  EXPECT_EQ(js::pictureLists, lists + 2) << "again when the screens change";
 }

@@ -15,6 +15,11 @@ const SlotsHost = (() => {
   let library = null;    // the artwork library (pictures and sounds are read here)
   let started = false;
   let frameNo = 0;
+  // Finer timers of the drawing (page address with ?perf): per frame, where the work went.
+  const PERF = /[?&]perf\b/.test(location.search);
+  const now = () => performance.now();
+  const pf = { drawStart: 0, cut: 0, replay: 0, raster: 0, text: 0, tint: 0, damage: 0, full: 0, items: 0, pic: 0, npic: 0, rect: 0, nrect: 0, txt: 0, ntxt: 0 };
+  const perfLog = [];
 
   // ---------------------------------------------------------------- strings into and out of wasm
 
@@ -84,6 +89,31 @@ const SlotsHost = (() => {
     return c;
   }
 
+  // A bitmap of w x h pixels painted by paint(g). Where the browser can, it is painted on an
+  // offscreen canvas and taken as an ImageBitmap: that is rendered at once, and drawing it costs
+  // less than drawing a canvas. Elsewhere it is a canvas of the pool.
+  const OFFSCREEN = typeof OffscreenCanvas === 'function' && 'transferToImageBitmap' in OffscreenCanvas.prototype;
+  let bench = null; // the offscreen canvas that bitmaps are painted on
+  function bake(w, h, paint) {
+    if (OFFSCREEN) {
+      if (!bench) bench = new OffscreenCanvas(w, h);
+      bench.width = w; // also clears it and resets its state
+      bench.height = h;
+      const g = bench.getContext('2d');
+      paint(g);
+      return bench.transferToImageBitmap();
+    }
+    const c = newCanvas(w, h);
+    const g = c.getContext('2d');
+    g.clearRect(0, 0, w, h);
+    paint(g);
+    return c;
+  }
+  function release(b) {
+    if (b.close) b.close();
+    else canvasPool.push(b);
+  }
+
   // Resolutions are kept in steps of a quarter octave, so a scale tween re-rasterises seldom.
   const bucket = (s) => Math.pow(2, Math.ceil(Math.log2(s) * 4) / 4);
   const MAX_SIDE = 4096;
@@ -119,48 +149,128 @@ const SlotsHost = (() => {
   // which is then copied pixel for pixel; one whose scale animates gets bitmaps in steps of a
   // quarter octave, only ever larger, and is drawn scaled.
   function rasterise(e, sx, sy) {
+    const p0 = PERF ? now() : 0;
     if (e.animated) sx = sy = bucket(Math.max(sx, sy));
     sx = Math.min(sx, MAX_SIDE / e.w);
     sy = Math.min(sy, MAX_SIDE / e.h);
     const w = Math.max(1, Math.round(e.w * sx)), h = Math.max(1, Math.round(e.h * sy));
-    if (e.raster) canvasPool.push(e.raster);
-    if (e.tints) for (const c of e.tints.values()) canvasPool.push(c);
-    const c = newCanvas(w, h);
-    const g = c.getContext('2d');
-    g.clearRect(0, 0, w, h);
-    g.drawImage(e.img, 0, 0, w, h);
-    e.raster = c;
+    if (e.raster) release(e.raster);
+    if (e.tints) for (const c of e.tints.values()) release(c);
+    e.raster = bake(w, h, (g) => g.drawImage(e.img, 0, 0, w, h));
     e.sx = sx;
     e.sy = sy;
     e.tints = null;
+    if (PERF) pf.raster += now() - p0;
   }
 
-  // Full colour tint: the colour mixed over the picture's own pixels by `amount`.
+  // Full colour tint: the colour mixed over the picture's own pixels by `amount`, in steps of
+  // 1/TINT_STEPS. A tint that fades in and out passes the same steps each time, so each picture
+  // keeps its tinted bitmaps (the least recently used going first past a budget of pixels), and
+  // once a picture is seen tinted the other steps of that colour are made while the page is
+  // idle; until a step is made, the nearest one made so far stands in for it.
+  const TINT_STEPS = 32, TINT_PIXELS = 4e6;
+  const tintQueue = [];
+  let tintIdle = false;
+
+  function tintCanvas(e, color, q) {
+    const p0 = PERF ? now() : 0;
+    const c = bake(e.raster.width, e.raster.height, (g) => {
+      g.globalCompositeOperation = 'copy';
+      g.drawImage(e.raster, 0, 0);
+      g.globalCompositeOperation = 'source-atop';
+      g.globalAlpha = q / TINT_STEPS;
+      g.fillStyle = css(color);
+      g.fillRect(0, 0, e.raster.width, e.raster.height);
+    });
+    const most = Math.max(2, Math.min(TINT_STEPS + 1, Math.floor(TINT_PIXELS / (c.width * c.height))));
+    while (e.tints.size >= most) {
+      const [oldest, old] = e.tints.entries().next().value;
+      release(old);
+      e.tints.delete(oldest);
+    }
+    e.tints.set(color * 64 + q, c);
+    if (PERF) pf.tint += now() - p0;
+    return c;
+  }
+
+  function tintSteps(deadline) {
+    tintIdle = false;
+    while (tintQueue.length && deadline.timeRemaining() > 2) {
+      const [e, color, q, raster] = tintQueue.shift();
+      if (e.raster !== raster || !e.tints || e.tints.has(color * 64 + q)) continue;
+      render(tintCanvas(e, color, q));
+    }
+    if (tintQueue.length) {
+      tintIdle = true;
+      idleSoon(tintSteps);
+    }
+  }
+
   function tinted(e, color, amount) {
-    const q = Math.round(amount * 64);
+    const q = Math.round(amount * TINT_STEPS);
     if (q <= 0) return e.raster;
-    const key = color * 128 + q;
+    const key = color * 64 + q;
     if (!e.tints) e.tints = new Map();
     let c = e.tints.get(key);
-    if (c) return c;
-    if (e.tints.size >= 8) {
-      for (const old of e.tints.values()) canvasPool.push(old);
-      e.tints.clear();
+    if (c) {
+      e.tints.delete(key);
+      e.tints.set(key, c);
+      return c;
     }
-    c = newCanvas(e.raster.width, e.raster.height);
-    const g = c.getContext('2d');
-    g.globalCompositeOperation = 'copy';
-    g.drawImage(e.raster, 0, 0);
-    g.globalCompositeOperation = 'source-atop';
-    g.globalAlpha = q / 64;
-    g.fillStyle = css(color);
-    g.fillRect(0, 0, c.width, c.height);
-    e.tints.set(key, c);
+    for (let d = 1; d <= 4; d++) {
+      c = e.tints.get(key - d) || (q + d <= TINT_STEPS && e.tints.get(key + d));
+      if (c) return c;
+    }
+    c = tintCanvas(e, color, q);
+    if (e.tints.size === 1 && (TINT_STEPS + 1) * c.width * c.height <= TINT_PIXELS) {
+      for (let d = 1; d <= TINT_STEPS; d++) {
+        for (const k of [q - d, q + d]) if (k > 0 && k <= TINT_STEPS) tintQueue.push([e, color, k, e.raster]);
+      }
+      if (!tintIdle) {
+        tintIdle = true;
+        idleSoon(tintSteps);
+      }
+    }
     return c;
   }
 
   // The transform of the item being drawn (every item sets its own).
   let ta = 1, tb = 0, tc = 0, td = 1, te = 0, tf = 0;
+
+  // What the context holds now, so that a state it already has is not set again (every call
+  // into the canvas costs): whether its transform is the item's or the identity, its alpha, fill
+  // and font. All forgotten on each restore.
+  let hasItemT = false, hasIdentity = false, curAlpha = NaN, curFill = null, textReady = false;
+  function itemTransform() {
+    if (hasItemT) return;
+    ctx.setTransform(ta, tb, tc, td, te, tf);
+    hasItemT = true;
+    hasIdentity = false;
+  }
+  function identity() {
+    if (hasIdentity) return;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    hasIdentity = true;
+    hasItemT = false;
+  }
+  function setAlpha(a) {
+    if (a !== curAlpha) {
+      ctx.globalAlpha = a;
+      curAlpha = a;
+    }
+  }
+  function setFill(c) {
+    if (c !== curFill) {
+      ctx.fillStyle = c;
+      curFill = c;
+    }
+  }
+  function forgetState() {
+    hasItemT = hasIdentity = textReady = false;
+    curAlpha = NaN;
+    curFill = null;
+    textFont = null;
+  }
 
   function drawPicture(id, w, h, ox, oy, scale, tint, amount) {
     let e = picById[id];
@@ -187,18 +297,99 @@ const SlotsHost = (() => {
     const src = amount > 0 ? tinted(e, tint, amount) : e.raster;
     if (axis && !e.animated) {
       // Pixel for pixel at whole canvas pixels: a plain copy, the cheapest draw there is.
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      identity();
       ctx.drawImage(src, Math.round(te - ox * ta), Math.round(tf - oy * td));
-      ctx.setTransform(ta, tb, tc, td, te, tf);
       return;
     }
+    itemTransform();
     ctx.drawImage(src, -ox, -oy, w, h);
+  }
+
+  // Work for when the page is idle (where the browser cannot tell, a short slot after a pause).
+  const idleStats = {};
+  function idleSoon(fn) {
+    if (PERF) {
+      const inner = fn;
+      fn = (d) => {
+        const t0 = now();
+        inner(d);
+        const st = idleStats[inner.name] = idleStats[inner.name] || { calls: 0, ms: 0, max: 0 };
+        st.calls++;
+        st.ms += now() - t0;
+        st.max = Math.max(st.max, now() - t0);
+      };
+    }
+    if (window.requestIdleCallback) return requestIdleCallback(fn, { timeout: 500 });
+    return setTimeout(() => {
+      const end = performance.now() + 6;
+      fn({ didTimeout: false, timeRemaining: () => Math.max(0, end - performance.now()) });
+    }, 50);
+  }
+
+  // A canvas drawn into is only rendered when it is first read; reading one pixel renders it
+  // now (while the page is idle) rather than on the frame that first shows it.
+  const render = (c) => { if (!c.close) c.getContext('2d').getImageData(0, 0, 1, 1); };
+
+  // Pictures in the tree, shown or not, get their bitmaps while the page is idle, at the scale
+  // they have there (records of pictureId w h a b c d), so that the frame that first shows one
+  // (a win's glow, a popup) does not have to render its SVG.
+  const pictureQueue = [];
+  let pictureIdle = false;
+
+  function preparePictures(heap, start, count) {
+    const f = heap.subarray(start, start + count);
+    for (let i = 0; i + 7 <= count; i += 7) {
+      const id = f[i];
+      let e = picById[id];
+      if (e === undefined) e = picById[id] = pictureEntry(strings[id]);
+      if (!e || e.failed) continue;
+      e.used = frameNo; // kept while it is in the tree
+      if (e.raster || e.queued) continue;
+      const a = f[i + 3], b = f[i + 4], c = f[i + 5], d = f[i + 6];
+      const axis = b === 0 && c === 0 && a > 0 && d > 0;
+      const sx = (axis ? a : Math.hypot(a, b)) * (f[i + 1] / e.w), sy = (axis ? d : Math.hypot(c, d)) * (f[i + 2] / e.h);
+      if (!(sx > 1e-4 && sy > 1e-4)) continue;
+      e.queued = true;
+      pictureQueue.push(e, sx, sy);
+    }
+    if (pictureQueue.length && !pictureIdle) {
+      pictureIdle = true;
+      idleSoon(bitmapPictures);
+    }
+  }
+
+  function bitmapPictures(deadline) {
+    pictureIdle = false;
+    let waiting = 0, done = 0;
+    // One at a time past the deadline: a large SVG takes a while.
+    for (let k = 0; k < pictureQueue.length && (deadline.timeRemaining() > 4 || (deadline.didTimeout && !done));) {
+      const e = pictureQueue[k], sx = pictureQueue[k + 1], sy = pictureQueue[k + 2];
+      if (!e.ready && !e.failed) {
+        decode(e); // the queue comes back to it once it is in
+        k += 3;
+        waiting++;
+        continue;
+      }
+      pictureQueue.splice(k, 3);
+      e.queued = false;
+      if (e.ready && !e.raster) {
+        rasterise(e, sx, sy);
+        render(e.raster);
+        done++;
+      }
+    }
+    if (pictureQueue.length) {
+      pictureIdle = true;
+      if (waiting === pictureQueue.length / 3) setTimeout(() => idleSoon(bitmapPictures), 100);
+      else idleSoon(bitmapPictures);
+    }
   }
 
   const measure = document.createElement('canvas').getContext('2d');
 
-  // A text field drawn once into a bitmap and reused while its text and style stay the same.
-  function renderText(text, st, bw, bh, s) {
+  // A text field's layout: its lines and where each starts, and the box that holds the drawn
+  // text (with room for the glyphs' overhang), in the field's units.
+  function layoutText(text, st, bw, bh) {
     const lines = text.split('\n');
     measure.font = st.font;
     const lh = st.size * 1.2, total = lines.length * lh, top = (bh - total) / 2, pad = st.size * 0.3;
@@ -214,19 +405,67 @@ const SlotsHost = (() => {
     minX -= pad;
     maxX += pad;
     const minY = Math.min(0, top) - pad, maxY = Math.max(bh, top + total) + pad;
-    s = Math.min(s, MAX_SIDE / (maxX - minX), MAX_SIDE / (maxY - minY));
-    const c = newCanvas(Math.max(1, Math.ceil((maxX - minX) * s)), Math.max(1, Math.ceil((maxY - minY) * s)));
-    const g = c.getContext('2d');
-    g.setTransform(1, 0, 0, 1, 0, 0);
-    g.clearRect(0, 0, c.width, c.height);
-    g.setTransform(s, 0, 0, s, -minX * s, -minY * s);
-    g.font = st.font;
-    g.fillStyle = st.color;
-    g.textAlign = 'left';
-    g.textBaseline = 'middle';
-    lines.forEach((line, i) => g.fillText(line, xs[i], top + lh * (i + 0.5)));
-    return { canvas: c, x: minX, y: minY, w: maxX - minX, h: maxY - minY, scale: s, bw, bh, style: 0, used: 0 };
+    return { lines, xs, top, lh, st, canvas: null, x: minX, y: minY, w: maxX - minX, h: maxY - minY, scale: 0,
+             bw, bh, style: 0, used: 0, frames: 0, queued: false };
   }
+
+  let textFont = null; // the font last set on the canvas (forgotten on each restore)
+
+  function paintText(g, t) {
+    const st = t.st;
+    if (g !== ctx) {
+      g.font = st.font;
+      g.fillStyle = st.color;
+      g.textAlign = 'left';
+      g.textBaseline = 'middle';
+    } else {
+      if (textFont !== st.font) {
+        g.font = st.font;
+        textFont = st.font;
+      }
+      setFill(st.color);
+      if (!textReady) {
+        g.textAlign = 'left';
+        g.textBaseline = 'middle';
+        textReady = true;
+      }
+    }
+    for (let i = 0; i < t.lines.length; i++) g.fillText(t.lines[i], t.xs[i], t.top + t.lh * (i + 0.5));
+  }
+
+  // The text drawn once into a bitmap at scale s (pixels per unit), to be reused while its text
+  // and style stay the same.
+  function renderText(t, s) {
+    const p0 = PERF ? now() : 0;
+    s = Math.min(s, MAX_SIDE / t.w, MAX_SIDE / t.h);
+    if (t.canvas) release(t.canvas);
+    t.canvas = bake(Math.max(1, Math.ceil(t.w * s)), Math.max(1, Math.ceil(t.h * s)), (g) => {
+      g.setTransform(s, 0, 0, s, -t.x * s, -t.y * s);
+      paintText(g, t);
+    });
+    t.scale = s;
+    if (PERF) pf.text += now() - p0;
+  }
+
+  // A text is drawn straight onto the canvas until it has stayed the same for a while (a count
+  // that changes every few frames never pays for a bitmap); then it gets its bitmap when the page
+  // is idle, and is copied from it from then on.
+  const TEXT_STEADY_FRAMES = 12;
+  const textQueue = [];
+  let textIdle = false;
+
+  function bitmapTexts(deadline) {
+    textIdle = false;
+    while (textQueue.length && deadline.timeRemaining() > 2) {
+      const t = textQueue.shift();
+      t.queued = false;
+      if (t.dead || (t.canvas && t.scale >= t.want * 0.999)) continue;
+      renderText(t, t.want);
+      render(t.canvas);
+    }
+    if (textQueue.length) idleSoon(bitmapTexts);
+  }
+
 
   let textEntries = 0;
 
@@ -237,29 +476,44 @@ const SlotsHost = (() => {
     if (!list) list = textById[id] = [];
     let t = null;
     for (const x of list) if (x.style === styleId && x.bw === bw && x.bh === bh) { t = x; break; }
-    const want = bucket(scale);
-    if (!t || t.scale < want * 0.999) {
-      if (t) {
-        canvasPool.push(t.canvas);
-        list.splice(list.indexOf(t), 1);
-        textEntries--;
-      }
-      t = renderText(strings[id], st, bw, bh, want);
+    if (!t) {
+      const p0 = PERF ? now() : 0;
+      t = layoutText(strings[id], st, bw, bh);
+      if (PERF) pf.text += now() - p0;
       t.style = styleId;
       list.push(t);
       textEntries++;
     }
-    t.used = frameNo;
+    t.want = bucket(scale);
+    if (t.used !== frameNo) {
+      t.used = frameNo;
+      t.frames++;
+    }
     return t;
   }
 
   function drawText(id, styleId, bw, bh, scale) {
     const t = textEntry(id, styleId, bw, bh, scale);
-    if (t) ctx.drawImage(t.canvas, t.x, t.y, t.w, t.h);
+    if (!t) return;
+    itemTransform();
+    if (t.canvas && t.scale >= t.want * 0.999) {
+      ctx.drawImage(t.canvas, t.x, t.y, t.w, t.h);
+      return;
+    }
+    paintText(ctx, t);
+    if (t.frames >= TEXT_STEADY_FRAMES && !t.queued) {
+      t.queued = true;
+      textQueue.push(t);
+      if (!textIdle) {
+        textIdle = true;
+        idleSoon(bitmapTexts);
+      }
+    }
   }
 
   function drawRect(w, h, ox, oy, fill, stroke, strokeWidth, radius) {
     const x = -ox, y = -oy;
+    itemTransform();
     if (radius > 0) {
       const r = Math.min(radius, w / 2, h / 2);
       ctx.beginPath();
@@ -269,11 +523,11 @@ const SlotsHost = (() => {
       ctx.arcTo(x, y + h, x, y, r);
       ctx.arcTo(x, y, x + w, y, r);
       ctx.closePath();
-      if (fill >= 0) { ctx.fillStyle = css(fill); ctx.fill(); }
+      if (fill >= 0) { setFill(css(fill)); ctx.fill(); }
       if (stroke >= 0) { ctx.strokeStyle = css(stroke); ctx.lineWidth = strokeWidth; ctx.stroke(); }
       return;
     }
-    if (fill >= 0) { ctx.fillStyle = css(fill); ctx.fillRect(x, y, w, h); }
+    if (fill >= 0) { setFill(css(fill)); ctx.fillRect(x, y, w, h); }
     if (stroke >= 0) { ctx.strokeStyle = css(stroke); ctx.lineWidth = strokeWidth; ctx.strokeRect(x, y, w, h); }
   }
 
@@ -282,26 +536,38 @@ const SlotsHost = (() => {
     while (i < end) {
       switch (f[i]) {
         case 1:
-          ta = f[i + 1]; tb = f[i + 2]; tc = f[i + 3]; td = f[i + 4]; te = f[i + 5]; tf = f[i + 6];
-          ctx.setTransform(ta, tb, tc, td, te, tf);
-          ctx.globalAlpha = f[i + 7];
+          if (ta !== f[i + 1] || tb !== f[i + 2] || tc !== f[i + 3] || td !== f[i + 4] || te !== f[i + 5] || tf !== f[i + 6]) {
+            ta = f[i + 1]; tb = f[i + 2]; tc = f[i + 3]; td = f[i + 4]; te = f[i + 5]; tf = f[i + 6];
+            hasItemT = false;
+          }
+          setAlpha(f[i + 7]);
           i += 8;
           break;
-        case 2:
+        case 2: {
+          const q0 = PERF ? now() : 0;
           drawPicture(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
+          if (PERF) { pf.pic += now() - q0; pf.npic++; }
           i += 9;
           break;
-        case 3:
+        }
+        case 3: {
+          const q0 = PERF ? now() : 0;
           drawRect(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5], f[i + 6], f[i + 7], f[i + 8]);
+          if (PERF) { pf.rect += now() - q0; pf.nrect++; }
           i += 9;
           break;
-        case 4:
+        }
+        case 4: {
+          const q0 = PERF ? now() : 0;
           drawText(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5]);
+          if (PERF) { pf.txt += now() - q0; pf.ntxt++; }
           i += 6;
           break;
+        }
         case 5:
+          itemTransform();
           ctx.save();
-          ctx.fillStyle = '#fff';
+          setFill('#fff');
           ctx.fillRect(f[i + 1], f[i + 2], f[i + 3], f[i + 4]);
           ctx.beginPath();
           ctx.rect(f[i + 1], f[i + 2], f[i + 3], f[i + 4]);
@@ -310,6 +576,7 @@ const SlotsHost = (() => {
           break;
         case 6:
           ctx.restore();
+          forgetState();
           i += 1;
           break;
         default:
@@ -320,13 +587,18 @@ const SlotsHost = (() => {
   }
 
   // Only what changed since the last frame is drawn again. The frame's records are cut into
-  // items (a leaf with its transform, or a whole reel window) with their bounds on the canvas;
-  // items that differ from the last frame's mark their old and new bounds as damaged, and the
-  // damaged rectangle alone is cleared and redrawn, everything in order, clipped to it.
-  let prev = new Float32Array(1 << 14), prevItems = new Float64Array(6 * 1024), prevCount = -1;
-  let cur = new Float32Array(1 << 14), curItems = new Float64Array(6 * 1024);
+  // items (a leaf with its transform, or a whole reel window) with their bounds on the canvas.
+  // The items of this frame are matched in order with those of the last one (same records);
+  // those left unmatched, old or new, mark their bounds as damaged. Where no unmatched item
+  // lies, the same items cover every pixel in the same order, so the pixels are the same. The
+  // damaged rectangles alone are cleared and redrawn, everything in order, clipped to them.
+  const IS = 7; // per item: first record, end, x0, y0, x1, y1, hash of its records
+  let prev = new Float32Array(1 << 14), prevItems = new Float64Array(IS * 1024), prevCount = -1;
+  let cur = new Float32Array(1 << 14), curItems = new Float64Array(IS * 1024);
+  let prevBits = new Int32Array(prev.buffer), curBits = new Int32Array(cur.buffer);
   let fullRedraw = true;
-  const OP_LEN = { 1: 8, 2: 9, 3: 9, 4: 6, 5: 5, 6: 1 };
+  const OP_LEN = [1, 8, 9, 9, 6, 5, 1];
+  const opLen = (op) => OP_LEN[op] || 1;
 
   function grow(a, n) {
     if (a.length >= n) return a;
@@ -353,14 +625,14 @@ const SlotsHost = (() => {
     out[o + 5] = y1 + 2;
   }
 
-  // Cuts the records into items; returns the number of items.
-  function cutItems(f, n, items) {
+  // Cuts the records into items; returns the number of items (-1: the item array is too short).
+  function cutItems(f, bits, n, items) {
     let i = 0, k = 0;
     while (i < n) {
       const t = i;                 // the transform record
-      i += OP_LEN[f[i]] || 1;
-      const op = f[i], o = 6 * k;
-      if (o + 6 > items.length) return -1;
+      i += opLen(f[i]);
+      const op = f[i], o = IS * k;
+      if (o + IS > items.length) return -1;
       items[o] = t;
       if (op === 5) {
         boundsOf(f, t, f[i + 1], f[i + 2], f[i + 3], f[i + 4], items, o);
@@ -368,7 +640,7 @@ const SlotsHost = (() => {
         do {
           if (f[i] === 5) depth++;
           else if (f[i] === 6) depth--;
-          i += OP_LEN[f[i]] || 1;
+          i += opLen(f[i]);
         } while (depth > 0 && i < n);
       } else {
         if (op === 2) boundsOf(f, t, -f[i + 4], -f[i + 5], f[i + 2], f[i + 3], items, o);
@@ -380,9 +652,12 @@ const SlotsHost = (() => {
           if (te) boundsOf(f, t, te.x, te.y, te.w, te.h, items, o);
           else boundsOf(f, t, 0, 0, 0, 0, items, o);
         } else boundsOf(f, t, 0, 0, 0, 0, items, o);
-        i += OP_LEN[op] || 1;
+        i += opLen(op);
       }
       items[o + 1] = i;
+      let h = 0x811c9dc5;
+      for (let j = t; j < i; j++) h = Math.imul(h ^ bits[j], 0x01000193);
+      items[o + 6] = h;
       k++;
     }
     return k;
@@ -391,103 +666,149 @@ const SlotsHost = (() => {
   // The damage is kept as a few rectangles: a new one is merged into one it overlaps or lies
   // close to, and past MAX_RECTS the two whose union grows least are merged.
   const MAX_RECTS = 6;
-  const rects = []; // [x0, y0, x1, y1]
-  const area = (r) => (r[2] - r[0]) * (r[3] - r[1]);
-  const union = (a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])];
+  const rx0 = new Float64Array(MAX_RECTS + 1), ry0 = new Float64Array(MAX_RECTS + 1);
+  const rx1 = new Float64Array(MAX_RECTS + 1), ry1 = new Float64Array(MAX_RECTS + 1);
+  let nRects = 0;
+  const rArea = (k) => (rx1[k] - rx0[k]) * (ry1[k] - ry0[k]);
+
+  function removeRect(k) {
+    nRects--;
+    rx0[k] = rx0[nRects]; ry0[k] = ry0[nRects]; rx1[k] = rx1[nRects]; ry1[k] = ry1[nRects];
+  }
 
   function addDamage(items, o) {
-    let r = [items[o + 2], items[o + 3], items[o + 4], items[o + 5]];
-    if (!(r[2] > r[0] && r[3] > r[1])) return;
-    for (let k = 0; k < rects.length; k++) {
-      const u = union(rects[k], r);
-      if (area(u) <= 1.2 * (area(rects[k]) + area(r))) {
-        rects.splice(k, 1);
-        r = u;
+    let x0 = items[o + 2], y0 = items[o + 3], x1 = items[o + 4], y1 = items[o + 5];
+    if (!(x1 > x0 && y1 > y0)) return;
+    for (let k = 0; k < nRects; k++) {
+      const ux0 = Math.min(rx0[k], x0), uy0 = Math.min(ry0[k], y0), ux1 = Math.max(rx1[k], x1), uy1 = Math.max(ry1[k], y1);
+      if ((ux1 - ux0) * (uy1 - uy0) <= 1.2 * (rArea(k) + (x1 - x0) * (y1 - y0))) {
+        removeRect(k);
+        x0 = ux0; y0 = uy0; x1 = ux1; y1 = uy1;
         k = -1; // the grown rectangle may now reach others
       }
     }
-    rects.push(r);
-    while (rects.length > MAX_RECTS) {
+    rx0[nRects] = x0; ry0[nRects] = y0; rx1[nRects] = x1; ry1[nRects] = y1;
+    nRects++;
+    while (nRects > MAX_RECTS) {
       let best = Infinity, bi = 0, bj = 1;
-      for (let i = 0; i < rects.length; i++) for (let j = i + 1; j < rects.length; j++) {
-        const grow = area(union(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
-        if (grow < best) { best = grow; bi = i; bj = j; }
+      for (let i = 0; i < nRects; i++) for (let j = i + 1; j < nRects; j++) {
+        const g = (Math.max(rx1[i], rx1[j]) - Math.min(rx0[i], rx0[j])) * (Math.max(ry1[i], ry1[j]) - Math.min(ry0[i], ry0[j]))
+          - rArea(i) - rArea(j);
+        if (g < best) { best = g; bi = i; bj = j; }
       }
-      const u = union(rects[bi], rects[bj]);
-      rects.splice(bj, 1);
-      rects[bi] = u;
+      rx0[bi] = Math.min(rx0[bi], rx0[bj]); ry0[bi] = Math.min(ry0[bi], ry0[bj]);
+      rx1[bi] = Math.max(rx1[bi], rx1[bj]); ry1[bi] = Math.max(ry1[bi], ry1[bj]);
+      removeRect(bj);
     }
   }
 
-  function sameItem(a, ao, b, bo) {
-    const as = a === curItems ? cur : prev, bs = b === curItems ? cur : prev;
-    const s1 = a[ao], e1 = a[ao + 1], s2 = b[bo], e2 = b[bo + 1];
-    if (e1 - s1 !== e2 - s2) return false;
-    for (let j = 0; j < e1 - s1; j++) if (as[s1 + j] !== bs[s2 + j]) return false;
+  function sameItem(co, po) {
+    const s1 = curItems[co], e1 = curItems[co + 1], s2 = prevItems[po], e2 = prevItems[po + 1];
+    if (curItems[co + 6] !== prevItems[po + 6] || e1 - s1 !== e2 - s2) return false;
+    for (let j = 0; j < e1 - s1; j++) if (curBits[s1 + j] !== prevBits[s2 + j]) return false;
     return true;
   }
 
+  // The last frame's items by the hash of their records: the first index, then a chain to the
+  // next index with the same hash.
+  const byHash = new Map();
+  let chain = new Int32Array(1024);
+
+  // Marks as damaged what differs between this frame's n items and the last frame's.
+  function diffItems(n) {
+    byHash.clear();
+    chain = grow(chain, prevCount);
+    for (let j = prevCount - 1; j >= 0; j--) {
+      const h = prevItems[IS * j + 6];
+      const first = byHash.get(h);
+      chain[j] = first === undefined ? -1 : first;
+      byHash.set(h, j);
+    }
+    let last = -1; // the last matched item of the last frame
+    for (let k = 0; k < n; k++) {
+      const co = IS * k;
+      let j = byHash.get(curItems[co + 6]);
+      if (j === undefined) j = -1;
+      while (j >= 0 && (j <= last || !sameItem(co, IS * j))) j = chain[j];
+      if (j < 0) {
+        addDamage(curItems, co);
+        continue;
+      }
+      for (let g = last + 1; g < j; g++) addDamage(prevItems, IS * g);
+      last = j;
+    }
+    for (let g = last + 1; g < prevCount; g++) addDamage(prevItems, IS * g);
+  }
+
   function drawFrame(heap, start, count) {
+    const p0 = PERF ? now() : 0;
     missing = 0;
-    cur = grow(cur, count);
+    if (cur.length < count) {
+      cur = grow(cur, count);
+      curBits = new Int32Array(cur.buffer);
+    }
     cur.set(heap.subarray(start, start + count));
-    let n = cutItems(cur, count, curItems);
+    let n = cutItems(cur, curBits, count, curItems);
     while (n < 0) {
       curItems = grow(curItems, curItems.length * 2);
-      n = cutItems(cur, count, curItems);
+      n = cutItems(cur, curBits, count, curItems);
     }
     const W = canvas.width, H = canvas.height;
-    rects.length = 0;
+    nRects = 0;
     let full = fullRedraw || prevCount < 0;
-    if (!full) {
-      // The same items at the start and at the end are matched; what lies between has changed.
-      let head = 0;
-      const m = Math.min(n, prevCount);
-      while (head < m && sameItem(curItems, 6 * head, prevItems, 6 * head)) head++;
-      let tail = 0;
-      while (tail < m - head && sameItem(curItems, 6 * (n - 1 - tail), prevItems, 6 * (prevCount - 1 - tail))) tail++;
-      for (let k = head; k < n - tail; k++) addDamage(curItems, 6 * k);
-      for (let k = head; k < prevCount - tail; k++) addDamage(prevItems, 6 * k);
-    }
+    if (!full) diffItems(n);
     let damaged = 0;
-    for (const r of rects) {
-      r[0] = Math.max(0, Math.floor(r[0]));
-      r[1] = Math.max(0, Math.floor(r[1]));
-      r[2] = Math.min(W, Math.ceil(r[2]));
-      r[3] = Math.min(H, Math.ceil(r[3]));
-      if (r[2] > r[0] && r[3] > r[1]) damaged += area(r);
+    for (let k = 0; k < nRects; k++) {
+      rx0[k] = Math.max(0, Math.floor(rx0[k]));
+      ry0[k] = Math.max(0, Math.floor(ry0[k]));
+      rx1[k] = Math.min(W, Math.ceil(rx1[k]));
+      ry1[k] = Math.min(H, Math.ceil(ry1[k]));
+      if (rx1[k] > rx0[k] && ry1[k] > ry0[k]) damaged += rArea(k);
     }
     if (!full && damaged > 0.7 * W * H) full = true;
     fullRedraw = false;
+    const p1 = PERF ? now() : 0;
     if (full) {
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.globalAlpha = 1;
-      ctx.fillStyle = '#000';
+      identity();
+      setAlpha(1);
+      setFill('#000');
       ctx.fillRect(0, 0, W, H);
       replay(cur, 0, count);
     } else if (damaged > 0) {
       ctx.save();
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.globalAlpha = 1;
+      identity();
+      setAlpha(1);
       ctx.beginPath();
-      for (const r of rects) if (r[2] > r[0] && r[3] > r[1]) ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      for (let r = 0; r < nRects; r++) {
+        if (rx1[r] > rx0[r] && ry1[r] > ry0[r]) ctx.rect(rx0[r], ry0[r], rx1[r] - rx0[r], ry1[r] - ry0[r]);
+      }
       ctx.clip();
-      ctx.fillStyle = '#000';
+      setFill('#000');
       ctx.fill();
       for (let k = 0; k < n; k++) {
-        const o = 6 * k;
+        const o = IS * k;
         const ix0 = curItems[o + 2], iy0 = curItems[o + 3], ix1 = curItems[o + 4], iy1 = curItems[o + 5];
-        for (const r of rects) {
-          if (ix0 < r[2] && ix1 > r[0] && iy0 < r[3] && iy1 > r[1]) {
+        for (let r = 0; r < nRects; r++) {
+          if (ix0 < rx1[r] && ix1 > rx0[r] && iy0 < ry1[r] && iy1 > ry0[r]) {
             replay(cur, curItems[o], curItems[o + 1]);
             break;
           }
         }
       }
       ctx.restore();
+      forgetState();
+    }
+    if (PERF) {
+      pf.drawStart = p0;
+      pf.cut += p1 - p0;
+      pf.replay += now() - p1;
+      pf.damage = full ? 1 : damaged / (W * H);
+      pf.full = full ? 1 : 0;
+      pf.items = n;
     }
     if (missing) fullRedraw = true; // pictures still decoding: draw everything once they are in
     [prev, cur] = [cur, prev];
+    [prevBits, curBits] = [curBits, prevBits];
     [prevItems, curItems] = [curItems, prevItems];
     prevCount = n;
   }
@@ -496,8 +817,8 @@ const SlotsHost = (() => {
   function sweep() {
     for (const e of pictures.values()) {
       if (e.raster && frameNo - e.used > 600) {
-        canvasPool.push(e.raster);
-        if (e.tints) for (const c of e.tints.values()) canvasPool.push(c);
+        release(e.raster);
+        if (e.tints) for (const c of e.tints.values()) release(c);
         e.raster = null;
         e.tints = null;
       }
@@ -508,7 +829,8 @@ const SlotsHost = (() => {
         if (!list) continue;
         for (let k = list.length - 1; k >= 0; k--) {
           if (frameNo - list[k].used > 30) {
-            canvasPool.push(list[k].canvas);
+            if (list[k].canvas) release(list[k].canvas);
+            list[k].dead = true;
             list.splice(k, 1);
             textEntries--;
           }
@@ -544,6 +866,7 @@ const SlotsHost = (() => {
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
+      forgetState(); // a resized canvas starts from the default state
       fullRedraw = true;
       if (started) M._slots_resize(w, h);
       placeWebView();
@@ -940,6 +1263,10 @@ const SlotsHost = (() => {
     const t0 = performance.now();
     M._slots_frame(dt);
     const t1 = performance.now();
+    if (PERF && perfLog.length < 100000) {
+      perfLog.push([t1 - t0, (pf.drawStart || t1) - t0, pf.cut, pf.replay, pf.raster, pf.text, pf.tint, pf.damage, pf.items, pf.pic, pf.npic, pf.rect, pf.nrect, pf.txt, pf.ntxt, pf.full]);
+      for (const k in pf) pf[k] = 0;
+    }
     const k = stats.n++ % STATS;
     stats.work[k] = t1 - t0;
     stats.gap[k] = gap;
@@ -1028,6 +1355,12 @@ const SlotsHost = (() => {
     ad: () => SlotsAds.showing(),
     adNotices: () => adNotices.slice(),
     canvasSize: () => [canvas.width, canvas.height],
+    // With ?perf in the address, where the drawing's time went: per frame [work, update, cut and
+    // compare, replay, picture bitmaps, text layout and bitmaps, tints, damaged share of the
+    // canvas, items, pictures ms, pictures, rectangles ms, rectangles, texts ms, texts, full
+    // redraw]; and the time of the work done while idle.
+    perf: () => perfLog.splice(0),
+    idle: () => JSON.parse(JSON.stringify(idleStats)),
   };
 
   boot().catch((e) => {
@@ -1036,7 +1369,7 @@ const SlotsHost = (() => {
   });
 
   return {
-    defineString, defineStyle, resetStrings, drawFrame,
+    defineString, defineStyle, resetStrings, drawFrame, preparePictures,
     deviceWidth: () => canvas.width,
     deviceHeight: () => canvas.height,
     setFullScreen,

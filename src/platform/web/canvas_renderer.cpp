@@ -62,7 +62,9 @@ Rect stripBounds(const DisplayObject* n) {
 }
 
 constexpr int kMaxStrings = 20000;
+constexpr size_t kMaxStyles = 256;  // looked up one by one
 constexpr int kMaxWrapCopies = 64;
+constexpr int kListPicturesEvery = 30;  // frames
 
 }  // namespace
 
@@ -84,17 +86,17 @@ int CanvasRenderer::stringId(const std::string& s) {
 }
 
 int CanvasRenderer::styleId(const TextStyle& st, uint32_t color) {
+  for (auto& s : styles_)
+    if (s.bold == st.bold && s.size == st.size && s.color == color && s.align == st.align && s.font == st.font) return s.id;
   char head[64];
   std::snprintf(head, sizeof head, "%s%gpx|#%06x|", st.bold ? "bold " : "", st.size, color);
-  key_.assign(head);
-  key_ += st.align;
-  key_ += '|';
-  key_ += st.font;
-  auto it = styles_.find(key_);
-  if (it != styles_.end()) return it->second;
+  std::string key = head;
+  key += st.align;
+  key += '|';
+  key += st.font;
   int id = nextStyle_++;
-  styles_.emplace(key_, id);
-  js::defineStyle(id, key_.c_str());
+  styles_.push_back({st.bold, st.size, color, st.align, st.font, id});
+  js::defineStyle(id, key.c_str());
   return id;
 }
 
@@ -112,7 +114,7 @@ void CanvasRenderer::setTransform(const Matrix& m, double alpha) {
 }
 
 void CanvasRenderer::draw(Stage& stage) {
-  if (nextString_ > kMaxStrings) resetStrings();
+  if (nextString_ > kMaxStrings || styles_.size() > kMaxStyles) resetStrings();
   cmds_.clear();
   DisplayObject* root = stage.root.get();
   if (root->visible) {
@@ -122,6 +124,36 @@ void CanvasRenderer::draw(Stage& stage) {
       if (root->exists(c.get())) drawNode(c.get(), s);
   }
   js::drawFrame(cmds_.data(), static_cast<int>(cmds_.size()));
+
+  bool changed = root->allChildren().size() != screens_.size();
+  for (size_t i = 0; !changed && i < screens_.size(); ++i) changed = root->allChildren()[i].get() != screens_[i];
+  if (changed || ++framesSinceListed_ >= kListPicturesEvery) {
+    framesSinceListed_ = 0;
+    screens_.clear();
+    for (auto& c : root->allChildren()) screens_.push_back(c.get());
+    prep_.clear();
+    Matrix m = stage.designToDevice();
+    for (auto& c : root->allChildren())
+      if (root->exists(c.get())) listPictures(c.get(), m);
+    if (!prep_.empty()) js::preparePictures(prep_.data(), static_cast<int>(prep_.size()));
+  }
+}
+
+void CanvasRenderer::listPictures(DisplayObject* n, const Matrix& parent) {
+  // Hidden and transparent elements too: they are the ones about to be shown. Only the scale of
+  // a picture matters here, so a reel strip's copies are not repeated.
+  Matrix m = parent * n->localMatrix();
+  if (n->kind == Kind::Picture && !n->picture.empty() && n->w > 0 && n->h > 0) {
+    prep_.push_back(static_cast<float>(stringId(n->picture)));
+    prep_.push_back(static_cast<float>(n->w));
+    prep_.push_back(static_cast<float>(n->h));
+    prep_.push_back(static_cast<float>(m.a));
+    prep_.push_back(static_cast<float>(m.b));
+    prep_.push_back(static_cast<float>(m.c));
+    prep_.push_back(static_cast<float>(m.d));
+  }
+  for (auto& c : n->allChildren())
+    if (n->exists(c.get())) listPictures(c.get(), m);
 }
 
 void CanvasRenderer::drawNode(DisplayObject* n, const State& parent) {

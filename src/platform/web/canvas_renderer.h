@@ -27,9 +27,14 @@ class CanvasRenderer {
     kClipEnd = 6,
   };
 
-  // Builds the operations of one frame of the stage and hands them to the page.
+  // Builds the operations of one frame of the stage and hands them to the page. Now and then
+  // (and whenever the screens under the root change) it also lists every picture in the tree,
+  // shown or not, with the scale it has there, so that the page can make their bitmaps while
+  // it is idle rather than on the frame that first shows them.
   void draw(Stage& stage);
   const std::vector<float>& commands() const { return cmds_; }
+  // The last list of pictures: per picture pictureId w h a b c d.
+  const std::vector<float>& pictures() const { return prep_; }
   // Forget the strings sent so far (the page was told to forget them too).
   void resetStrings();
 
@@ -47,11 +52,22 @@ class CanvasRenderer {
   int stringId(const std::string& s);
   int styleId(const TextStyle& style, uint32_t color);
   void push(float v) { cmds_.push_back(v); }
+  void listPictures(DisplayObject* n, const Matrix& parent);
 
   std::vector<float> cmds_;
+  std::vector<float> prep_;
+  std::vector<const DisplayObject*> screens_;  // the root's children when pictures were last listed
+  int framesSinceListed_ = 0;
   std::unordered_map<std::string, int> strings_;
-  std::unordered_map<std::string, int> styles_;
-  std::string key_;  // scratch for style keys
+  // The styles sent so far, found by their fields (a key string is built only for a new one).
+  struct SentStyle {
+    bool bold;
+    double size;
+    uint32_t color;
+    std::string align, font;
+    int id;
+  };
+  std::vector<SentStyle> styles_;
   int nextString_ = 1;
   int nextStyle_ = 1;
 };

@@ -17,6 +17,9 @@ EM_JS(void, slots_js_reset_strings, (), { SlotsHost['resetStrings'](); });
 EM_JS(void, slots_js_draw, (const float* p, int n), {
   SlotsHost['drawFrame'](HEAPF32, p >> 2, n);
 });
+EM_JS(void, slots_js_prepare, (const float* p, int n), {
+  SlotsHost['preparePictures'](HEAPF32, p >> 2, n);
+});
 EM_JS(int, slots_js_device_width, (), { return SlotsHost['deviceWidth'](); });
 EM_JS(int, slots_js_device_height, (), { return SlotsHost['deviceHeight'](); });
 EM_JS(double, slots_js_wall_clock, (), { return Date.now(); });
@@ -73,6 +76,7 @@ void defineString(int id, const char* data, int length) { slots_js_define_string
 void defineStyle(int id, const char* key) { slots_js_define_style(id, key); }
 void resetStrings() { slots_js_reset_strings(); }
 void drawFrame(const float* commands, int count) { slots_js_draw(commands, count); }
+void preparePictures(const float* records, int count) { slots_js_prepare(records, count); }
 
 int deviceWidth() { return slots_js_device_width(); }
 int deviceHeight() { return slots_js_device_height(); }

@@ -12,6 +12,7 @@ void defineString(int id, const char* data, int length);
 void defineStyle(int id, const char* key);
 void resetStrings();
 void drawFrame(const float* commands, int count);
+void preparePictures(const float* records, int count);
 
 // Device.
 int deviceWidth();
