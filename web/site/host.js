@@ -657,7 +657,7 @@ const SlotsHost = (() => {
       items[o + 1] = i;
       let h = 0x811c9dc5;
       for (let j = t; j < i; j++) h = Math.imul(h ^ bits[j], 0x01000193);
-      items[o + 6] = h;
+      items[o + 6] = h & 0x3fffffff; // a small integer: a cheap key for the Map
       k++;
     }
     return k;
@@ -807,9 +807,10 @@ const SlotsHost = (() => {
       pf.items = n;
     }
     if (missing) fullRedraw = true; // pictures still decoding: draw everything once they are in
-    [prev, cur] = [cur, prev];
-    [prevBits, curBits] = [curBits, prevBits];
-    [prevItems, curItems] = [curItems, prevItems];
+    const f = prev, b = prevBits, it = prevItems; // swapped without making arrays
+    prev = cur; cur = f;
+    prevBits = curBits; curBits = b;
+    prevItems = curItems; curItems = it;
     prevCount = n;
   }
 
