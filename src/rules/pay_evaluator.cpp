@@ -94,6 +94,15 @@ PayStep allEqualStep(const std::vector<SymbolPay>& triples) {
   return step;
 }
 
+PayStep cherryStep(std::string label, const std::vector<GroupPay>& plainGroups, int twoCherries,
+                   int oneCherry, int cherry) {
+  PayStep rest{PayStep::Kind::pattern, anyOrder(any, any, any), std::move(label), {}};
+  for (const GroupPay& g : plainGroups) rest.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
+  rest.rows.push_back({anyOrder(sym(cherry), sym(cherry), any), twoCherries, false});
+  rest.rows.push_back({anyOrder(sym(cherry), any, any), oneCherry, false});
+  return rest;
+}
+
 }  // namespace shapes
 
 }  // namespace rules

@@ -29,11 +29,7 @@ std::vector<PayStep> jackpotWildSteps(const JackpotWild& c) {
   zero.rows.push_back({anyOrder(sym(J), sym(C), any), c.zeroOnly.cherry.multiple, c.zeroOnly.cherry.big});
   steps.push_back(std::move(zero));
 
-  PayStep rest{PayStep::Kind::pattern, anyOrder(any, any, any), "no 0", {}};
-  for (const GroupPay& g : c.plainGroups) rest.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
-  rest.rows.push_back({anyOrder(sym(C), sym(C), any), c.twoCherries, false});
-  rest.rows.push_back({anyOrder(sym(C), any, any), c.oneCherry, false});
-  steps.push_back(std::move(rest));
+  steps.push_back(cherryStep("no 0", c.plainGroups, c.twoCherries, c.oneCherry, C));
   return steps;
 }
 

@@ -47,11 +47,7 @@ std::vector<PayStep> reel3MultiplierSteps(const Reel3Multiplier& c) {
                       c.multiplierOnly.cherry.big});
   steps.push_back(std::move(six));
 
-  PayStep rest{PayStep::Kind::pattern, anyOrder(any, any, any), "no 0, no 6 on reel 3", {}};
-  for (const GroupPay& g : c.plainGroups) rest.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
-  rest.rows.push_back({anyOrder(sym(C), sym(C), any), c.twoCherries, false});
-  rest.rows.push_back({anyOrder(sym(C), any, any), c.oneCherry, false});
-  steps.push_back(std::move(rest));
+  steps.push_back(cherryStep("no 0, no 6 on reel 3", c.plainGroups, c.twoCherries, c.oneCherry, C));
   return steps;
 }
 
