@@ -232,7 +232,10 @@ bool DisplayObject::visibleOnPath(const DisplayObject* upTo) const {
 
 void forEachPresent(DisplayObject* node, const std::function<void(DisplayObject*)>& fn) {
   fn(node);
-  for (DisplayObject* c : node->children()) forEachPresent(c, fn);
+  // By index and without a copy: this runs over the whole tree every frame.
+  const auto& kids = node->allChildren();
+  for (size_t i = 0; i < kids.size(); ++i)
+    if (node->exists(kids[i].get())) forEachPresent(kids[i].get(), fn);
 }
 
 namespace {

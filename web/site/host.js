@@ -18,7 +18,8 @@ const SlotsHost = (() => {
   // Finer timers of the drawing (page address with ?perf): per frame, where the work went.
   const PERF = /[?&]perf\b/.test(location.search);
   const now = () => performance.now();
-  const pf = { drawStart: 0, cut: 0, replay: 0, raster: 0, text: 0, tint: 0, damage: 0, full: 0, items: 0, pic: 0, npic: 0, rect: 0, nrect: 0, txt: 0, ntxt: 0 };
+  let inFrame = false; // bitmaps made inside a frame are named in its record
+  const pf = { what: [], drawStart: 0, cut: 0, replay: 0, raster: 0, text: 0, tint: 0, damage: 0, full: 0, items: 0, pic: 0, npic: 0, rect: 0, nrect: 0, txt: 0, ntxt: 0 };
   const perfLog = [];
 
   // ---------------------------------------------------------------- strings into and out of wasm
@@ -160,7 +161,10 @@ const SlotsHost = (() => {
     e.sx = sx;
     e.sy = sy;
     e.tints = null;
-    if (PERF) pf.raster += now() - p0;
+    if (PERF) {
+      pf.raster += now() - p0;
+      if (inFrame) pf.what.push('picture ' + e.name + ' ' + w + 'x' + h);
+    }
   }
 
   // Full colour tint: the colour mixed over the picture's own pixels by `amount`, in steps of
@@ -189,16 +193,21 @@ const SlotsHost = (() => {
       e.tints.delete(oldest);
     }
     e.tints.set(color * 64 + q, c);
-    if (PERF) pf.tint += now() - p0;
+    if (PERF) {
+      pf.tint += now() - p0;
+      if (inFrame) pf.what.push('tint ' + e.name + ' ' + q);
+    }
     return c;
   }
 
   function tintSteps(deadline) {
     tintIdle = false;
-    while (tintQueue.length && deadline.timeRemaining() > 2) {
+    let done = 0;
+    while (tintQueue.length && idleRoom(deadline, done, 2)) {
       const [e, color, q, raster] = tintQueue.shift();
       if (e.raster !== raster || !e.tints || e.tints.has(color * 64 + q)) continue;
       render(tintCanvas(e, color, q));
+      done++;
     }
     if (tintQueue.length) {
       tintIdle = true;
@@ -247,6 +256,9 @@ const SlotsHost = (() => {
     hasItemT = true;
     hasIdentity = false;
   }
+  // Whether the item's transform only scales (by positive factors) and moves, so that it can be
+  // drawn in canvas pixels under the identity instead of setting its transform.
+  const unrotated = () => tb === 0 && tc === 0 && ta > 0 && td > 0;
   function identity() {
     if (hasIdentity) return;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -301,6 +313,11 @@ const SlotsHost = (() => {
       ctx.drawImage(src, Math.round(te - ox * ta), Math.round(tf - oy * td));
       return;
     }
+    if (axis) {
+      identity();
+      ctx.drawImage(src, te - ox * ta, tf - oy * td, w * ta, h * td);
+      return;
+    }
     itemTransform();
     ctx.drawImage(src, -ox, -oy, w, h);
   }
@@ -319,12 +336,16 @@ const SlotsHost = (() => {
         st.max = Math.max(st.max, now() - t0);
       };
     }
-    if (window.requestIdleCallback) return requestIdleCallback(fn, { timeout: 500 });
+    if (window.requestIdleCallback) return requestIdleCallback(fn, { timeout: 200 });
     return setTimeout(() => {
       const end = performance.now() + 6;
       fn({ didTimeout: false, timeRemaining: () => Math.max(0, end - performance.now()) });
     }, 50);
   }
+
+  // Whether idle work may go on: while the browser says there is room, and for one piece when it
+  // ran out of patience (a busy page, a slow phone: without it the work would never be done).
+  const idleRoom = (deadline, done, ms) => deadline.timeRemaining() > ms || (deadline.didTimeout && !done);
 
   // A canvas drawn into is only rendered when it is first read; reading one pixel renders it
   // now (while the page is idle) rather than on the frame that first shows it.
@@ -362,7 +383,7 @@ const SlotsHost = (() => {
     pictureIdle = false;
     let waiting = 0, done = 0;
     // One at a time past the deadline: a large SVG takes a while.
-    for (let k = 0; k < pictureQueue.length && (deadline.timeRemaining() > 4 || (deadline.didTimeout && !done));) {
+    for (let k = 0; k < pictureQueue.length && idleRoom(deadline, done, 4);) {
       const e = pictureQueue[k], sx = pictureQueue[k + 1], sy = pictureQueue[k + 2];
       if (!e.ready && !e.failed) {
         decode(e); // the queue comes back to it once it is in
@@ -444,7 +465,10 @@ const SlotsHost = (() => {
       paintText(g, t);
     });
     t.scale = s;
-    if (PERF) pf.text += now() - p0;
+    if (PERF) {
+      pf.text += now() - p0;
+      if (inFrame) pf.what.push('text ' + t.lines.join(' '));
+    }
   }
 
   // A text is drawn straight onto the canvas until it has stayed the same for a while (a count
@@ -456,12 +480,14 @@ const SlotsHost = (() => {
 
   function bitmapTexts(deadline) {
     textIdle = false;
-    while (textQueue.length && deadline.timeRemaining() > 2) {
+    let done = 0;
+    while (textQueue.length && idleRoom(deadline, done, 2)) {
       const t = textQueue.shift();
       t.queued = false;
       if (t.dead || (t.canvas && t.scale >= t.want * 0.999)) continue;
       renderText(t, t.want);
       render(t.canvas);
+      done++;
     }
     if (textQueue.length) idleSoon(bitmapTexts);
   }
@@ -495,11 +521,18 @@ const SlotsHost = (() => {
   function drawText(id, styleId, bw, bh, scale) {
     const t = textEntry(id, styleId, bw, bh, scale);
     if (!t) return;
-    itemTransform();
     if (t.canvas && t.scale >= t.want * 0.999) {
+      if (unrotated()) {
+        // Placed in canvas pixels, which spares a change of transform (a costly call).
+        identity();
+        ctx.drawImage(t.canvas, te + t.x * ta, tf + t.y * td, t.w * ta, t.h * td);
+        return;
+      }
+      itemTransform();
       ctx.drawImage(t.canvas, t.x, t.y, t.w, t.h);
       return;
     }
+    itemTransform();
     paintText(ctx, t);
     if (t.frames >= TEXT_STEADY_FRAMES && !t.queued) {
       t.queued = true;
@@ -513,6 +546,12 @@ const SlotsHost = (() => {
 
   function drawRect(w, h, ox, oy, fill, stroke, strokeWidth, radius) {
     const x = -ox, y = -oy;
+    if (radius <= 0 && stroke < 0 && unrotated()) {
+      identity();
+      setFill(css(fill));
+      ctx.fillRect(te + x * ta, tf + y * td, w * ta, h * td);
+      return;
+    }
     itemTransform();
     if (radius > 0) {
       const r = Math.min(radius, w / 2, h / 2);
@@ -560,20 +599,30 @@ const SlotsHost = (() => {
         case 4: {
           const q0 = PERF ? now() : 0;
           drawText(f[i + 1], f[i + 2], f[i + 3], f[i + 4], f[i + 5]);
-          if (PERF) { pf.txt += now() - q0; pf.ntxt++; }
+          if (PERF) {
+            const q1 = now();
+            pf.txt += q1 - q0;
+            pf.ntxt++;
+            if (q1 - q0 > 2) pf.what.push('slow text ' + strings[f[i + 1]] + ' ' + (styles[f[i + 2]] || {}).font);
+          }
           i += 6;
           break;
         }
-        case 5:
-          itemTransform();
+        case 5: {
+          let x = f[i + 1], y = f[i + 2], w = f[i + 3], h = f[i + 4];
+          if (unrotated()) {
+            identity();
+            x = te + x * ta; y = tf + y * td; w *= ta; h *= td;
+          } else itemTransform();
           ctx.save();
           setFill('#fff');
-          ctx.fillRect(f[i + 1], f[i + 2], f[i + 3], f[i + 4]);
+          ctx.fillRect(x, y, w, h);
           ctx.beginPath();
-          ctx.rect(f[i + 1], f[i + 2], f[i + 3], f[i + 4]);
+          ctx.rect(x, y, w, h);
           ctx.clip();
           i += 5;
           break;
+        }
         case 6:
           ctx.restore();
           forgetState();
@@ -1261,12 +1310,17 @@ const SlotsHost = (() => {
     const gap = lastT ? t - lastT : 0;
     lastT = t;
     frameNo++;
+    if (PERF) {
+      for (const k in pf) pf[k] = 0;
+      pf.what = [];
+      inFrame = true;
+    }
     const t0 = performance.now();
     M._slots_frame(dt);
     const t1 = performance.now();
     if (PERF && perfLog.length < 100000) {
-      perfLog.push([t1 - t0, (pf.drawStart || t1) - t0, pf.cut, pf.replay, pf.raster, pf.text, pf.tint, pf.damage, pf.items, pf.pic, pf.npic, pf.rect, pf.nrect, pf.txt, pf.ntxt, pf.full]);
-      for (const k in pf) pf[k] = 0;
+      inFrame = false;
+      perfLog.push([t1 - t0, (pf.drawStart || t1) - t0, pf.cut, pf.replay, pf.raster, pf.text, pf.tint, pf.damage, pf.items, pf.pic, pf.npic, pf.rect, pf.nrect, pf.txt, pf.ntxt, pf.full, pf.what.join('; ')]);
     }
     const k = stats.n++ % STATS;
     stats.work[k] = t1 - t0;
@@ -1359,7 +1413,7 @@ const SlotsHost = (() => {
     // With ?perf in the address, where the drawing's time went: per frame [work, update, cut and
     // compare, replay, picture bitmaps, text layout and bitmaps, tints, damaged share of the
     // canvas, items, pictures ms, pictures, rectangles ms, rectangles, texts ms, texts, full
-    // redraw]; and the time of the work done while idle.
+    // redraw, the bitmaps made in the frame]; and the time of the work done while idle.
     perf: () => perfLog.splice(0),
     idle: () => JSON.parse(JSON.stringify(idleStats)),
   };

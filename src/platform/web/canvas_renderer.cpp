@@ -46,6 +46,16 @@ void composeTint(uint32_t innerColor, double innerAmount, uint32_t outerColor, d
   color = ch(16) | ch(8) | ch(0);
 }
 
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+  double l = std::max(a.x, b.x), t = std::max(a.y, b.y);
+  double r = std::min(a.x + a.w, b.x + b.w), bb = std::min(a.y + a.h, b.y + b.h);
+  return {l, t, std::max(0.0, r - l), std::max(0.0, bb - t)};
+}
+
 double rasterScale(const Matrix& m) {
   return std::max(std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d));
 }
@@ -119,7 +129,7 @@ void CanvasRenderer::draw(Stage& stage) {
   DisplayObject* root = stage.root.get();
   if (root->visible) {
     // As in hit-testing, the root's own transform is not applied.
-    State s{stage.designToDevice(), 1, 0xffffff, 0};
+    State s{stage.designToDevice(), 1, 0xffffff, 0, false, {}};
     for (auto& c : root->allChildren())
       if (root->exists(c.get())) drawNode(c.get(), s);
   }
@@ -140,8 +150,9 @@ void CanvasRenderer::draw(Stage& stage) {
 }
 
 void CanvasRenderer::listPictures(DisplayObject* n, const Matrix& parent) {
-  // Hidden and transparent elements too: they are the ones about to be shown. Only the scale of
-  // a picture matters here, so a reel strip's copies are not repeated.
+  // Hidden and transparent elements too, and a clip's children on its other frames: they are the
+  // ones about to be shown (a win's frame, its glow). Only the scale of a picture matters here,
+  // so a reel strip's copies are not repeated.
   Matrix m = parent * n->localMatrix();
   if (n->kind == Kind::Picture && !n->picture.empty() && n->w > 0 && n->h > 0) {
     prep_.push_back(static_cast<float>(stringId(n->picture)));
@@ -152,13 +163,12 @@ void CanvasRenderer::listPictures(DisplayObject* n, const Matrix& parent) {
     prep_.push_back(static_cast<float>(m.c));
     prep_.push_back(static_cast<float>(m.d));
   }
-  for (auto& c : n->allChildren())
-    if (n->exists(c.get())) listPictures(c.get(), m);
+  for (auto& c : n->allChildren()) listPictures(c.get(), m);
 }
 
 void CanvasRenderer::drawNode(DisplayObject* n, const State& parent) {
   if (!n->visible || n->alpha <= 0) return;
-  State s;
+  State s = parent;
   Matrix local = n->localMatrix();
   s.m = parent.m * local;
   s.alpha = parent.alpha * std::min(1.0, n->alpha);
@@ -171,6 +181,10 @@ void CanvasRenderer::drawNode(DisplayObject* n, const State& parent) {
   // where no strip lies, and repeats every wrapPeriod units down and up.
   const Rect& w = *n->window;
   if (w.empty()) return;
+  Rect onCanvas = parent.m.applyRect(w);
+  s.window = parent.windowed ? intersection(parent.window, onCanvas) : onCanvas;
+  s.windowed = true;
+  if (s.window.empty()) return;
   setTransform(parent.m, s.alpha);
   push(kClipBegin);
   push(static_cast<float>(w.x));
@@ -203,10 +217,17 @@ void CanvasRenderer::drawContent(DisplayObject* n, const State& s) {
     if (n->exists(c.get())) drawNode(c.get(), s);
 }
 
+bool CanvasRenderer::outOfSight(const DisplayObject* n, const State& s, double margin) {
+  if (!s.windowed) return false;
+  Rect r = n->ownBounds();
+  r = {r.x - margin, r.y - margin, r.w + 2 * margin, r.h + 2 * margin};
+  return !overlaps(s.m.applyRect(r), s.window);
+}
+
 void CanvasRenderer::drawLeaf(DisplayObject* n, const State& s) {
   switch (n->kind) {
     case Kind::Picture: {
-      if (n->picture.empty() || n->w <= 0 || n->h <= 0) return;
+      if (n->picture.empty() || n->w <= 0 || n->h <= 0 || outOfSight(n, s, 0)) return;
       int id = stringId(n->picture);
       setTransform(s.m, s.alpha);
       push(kPicture);
@@ -226,6 +247,7 @@ void CanvasRenderer::drawLeaf(DisplayObject* n, const State& s) {
       if (fill >= 0) fill = static_cast<int>(mixColor(static_cast<uint32_t>(fill), s.tintColor, s.tintAmount));
       if (stroke >= 0) stroke = static_cast<int>(mixColor(static_cast<uint32_t>(stroke), s.tintColor, s.tintAmount));
       if (fill < 0 && (stroke < 0 || n->strokeWidth <= 0)) return;
+      if (outOfSight(n, s, n->strokeWidth > 0 ? n->strokeWidth / 2 : 0)) return;
       setTransform(s.m, s.alpha);
       push(kRect);
       push(static_cast<float>(n->w));

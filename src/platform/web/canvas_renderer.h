@@ -44,10 +44,15 @@ class CanvasRenderer {
     double alpha;
     uint32_t tintColor;
     double tintAmount;
+    // Inside a reel window: the window on the canvas. Leaves wholly outside it are left out
+    // (most of a strip is out of sight at any moment).
+    bool windowed = false;
+    Rect window;
   };
   void drawNode(DisplayObject* n, const State& parent);
   void drawContent(DisplayObject* n, const State& s);
   void drawLeaf(DisplayObject* n, const State& s);
+  static bool outOfSight(const DisplayObject* n, const State& s, double margin);
   void setTransform(const Matrix& m, double alpha);
   int stringId(const std::string& s);
   int styleId(const TextStyle& style, uint32_t color);
