@@ -56,20 +56,29 @@ void Store::remove(const std::string& key) { values_.erase(key); }
 bool Store::save() { return backend_.writeStore(name_, serialise(values_)); }
 
 std::string Store::serialise(const std::map<std::string, StoreValue>& values) {
-  Json doc;
-  doc.object();
+  // Written straight out (every count-up step saves): the same text as the Json document
+  // {"key":{"type":"number","value":50000},...} with its members in key order.
+  std::string out = "{";
   for (auto& [k, v] : values) {
-    Json e;
+    const char* type = nullptr;
+    std::string value;
     switch (v.type) {
-      case StoreValue::Type::Number: e.set("type", "number"); e.set("value", v.number); break;
-      case StoreValue::Type::String: e.set("type", "string"); e.set("value", v.text); break;
-      case StoreValue::Type::Bool: e.set("type", "boolean"); e.set("value", v.flag); break;
-      case StoreValue::Type::Date: e.set("type", "date"); e.set("value", v.number); break;
+      case StoreValue::Type::Number: type = "number"; value = formatJsonNumber(v.number); break;
+      case StoreValue::Type::String: type = "string"; value = jsonQuote(v.text); break;
+      case StoreValue::Type::Bool: type = "boolean"; value = v.flag ? "true" : "false"; break;
+      case StoreValue::Type::Date: type = "date"; value = formatJsonNumber(v.number); break;
       case StoreValue::Type::Missing: continue;
     }
-    doc.set(k, e);
+    if (out.size() > 1) out += ',';
+    out += jsonQuote(k);
+    out += ":{\"type\":\"";
+    out += type;
+    out += "\",\"value\":";
+    out += value;
+    out += '}';
   }
-  return doc.dump();
+  out += '}';
+  return out;
 }
 
 bool Store::deserialise(const std::string& text, std::map<std::string, StoreValue>& out) {

@@ -43,8 +43,18 @@ TEST_F(StoreFixture, EveryTypeSurvivesSaveAndReload) {
     s.setString("ratedStatus", "rated");
     s.setBool("notificationStatus", false);
     s.setDate("lastPlayed", 1766484900000.0);
+    s.setString("quoted", "a\"b");
     ASSERT_TRUE(s.save());
   }
+  // The text stored copies of the game read.
+  std::ifstream in(dir / "myScoresObject.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "{\"balance\":{\"type\":\"number\",\"value\":50000},\"half\":{\"type\":\"number\",\"value\":0.5},"
+            "\"lastPlayed\":{\"type\":\"date\",\"value\":1766484900000},"
+            "\"notificationStatus\":{\"type\":\"boolean\",\"value\":false},"
+            "\"quoted\":{\"type\":\"string\",\"value\":\"a\\\"b\"},"
+            "\"ratedStatus\":{\"type\":\"string\",\"value\":\"rated\"}}");
   restart();
   Store s = open();
   EXPECT_EQ(s.number("balance"), 50000);

@@ -73,6 +73,8 @@ const SlotsHost = (() => {
       color,
       align,
       size: parseFloat(head.replace('bold ', '')) || 32,
+      bold: head.startsWith('bold '),
+      family,
     };
   }
 
@@ -167,11 +169,14 @@ const SlotsHost = (() => {
     }
   }
 
-  // Full colour tint: the colour mixed over the picture's own pixels by `amount`, in steps of
-  // 1/TINT_STEPS. A tint that fades in and out passes the same steps each time, so each picture
-  // keeps its tinted bitmaps (the least recently used going first past a budget of pixels), and
-  // once a picture is seen tinted the other steps of that colour are made while the page is
-  // idle; until a step is made, the nearest one made so far stands in for it.
+  // Full colour tint: the colour mixed over the picture's own pixels by `amount`. On an opaque
+  // item it is drawn as the picture and then, over it, the picture's shape in the colour at that
+  // amount: one bitmap per colour serves every amount. A translucent item would show its picture
+  // through that, so it is drawn from tinted bitmaps in steps of 1/TINT_STEPS: a tint that fades
+  // in and out passes the same steps each time, so each picture keeps its tinted bitmaps (the
+  // least recently used going first past a budget of pixels), and once a picture is seen tinted
+  // the other steps of that colour are made while the page is idle; until a step is made, the
+  // nearest one made so far stands in for it.
   const TINT_STEPS = 32, TINT_PIXELS = 4e6;
   const tintQueue = [];
   let tintIdle = false;
@@ -213,6 +218,17 @@ const SlotsHost = (() => {
       tintIdle = true;
       idleSoon(tintSteps);
     }
+  }
+
+  // The picture's shape in the colour.
+  function fullTint(e, color) {
+    const key = color * 64 + TINT_STEPS;
+    if (!e.tints) e.tints = new Map();
+    const c = e.tints.get(key);
+    if (!c) return tintCanvas(e, color, TINT_STEPS);
+    e.tints.delete(key);
+    e.tints.set(key, c);
+    return c;
   }
 
   function tinted(e, color, amount) {
@@ -306,7 +322,20 @@ const SlotsHost = (() => {
       if (sx > e.sx * 1.001 || sy > e.sy * 1.001 || !e.animated) rasterise(e, sx, sy);
     }
     e.draws = (e.draws || 0) + 1;
-    const src = amount > 0 ? tinted(e, tint, amount) : e.raster;
+    if (!(amount > 0)) {
+      place(e, e.raster, w, h, ox, oy, axis);
+    } else if (curAlpha < 1) {
+      place(e, tinted(e, tint, amount), w, h, ox, oy, axis);
+    } else {
+      const shape = fullTint(e, tint);
+      if (amount < 1) place(e, e.raster, w, h, ox, oy, axis);
+      setAlpha(Math.min(1, amount));
+      place(e, shape, w, h, ox, oy, axis);
+    }
+  }
+
+  // Draws a bitmap of the picture where the item's transform puts it.
+  function place(e, src, w, h, ox, oy, axis) {
     if (axis && !e.animated) {
       // Pixel for pixel at whole canvas pixels: a plain copy, the cheapest draw there is.
       identity();
@@ -427,7 +456,7 @@ const SlotsHost = (() => {
     maxX += pad;
     const minY = Math.min(0, top) - pad, maxY = Math.max(bh, top + total) + pad;
     return { lines, xs, top, lh, st, canvas: null, x: minX, y: minY, w: maxX - minX, h: maxY - minY, scale: 0,
-             bw, bh, style: 0, used: 0, frames: 0, queued: false };
+             bw, bh, style: 0, used: 0, frames: 0, queued: false, pxScale: 0, pxFont: "" };
   }
 
   let textFont = null; // the font last set on the canvas (forgotten on each restore)
@@ -452,6 +481,28 @@ const SlotsHost = (() => {
       }
     }
     for (let i = 0; i < t.lines.length; i++) g.fillText(t.lines[i], t.xs[i], t.top + t.lh * (i + 0.5));
+  }
+
+  // A text drawn straight onto the canvas in canvas pixels, its font scaled instead of the canvas:
+  // text after a change of transform costs some twenty times as much.
+  function paintTextPixels(t) {
+    const st = t.st;
+    if (t.pxScale !== ta) {
+      t.pxScale = ta;
+      t.pxFont = (st.bold ? 'bold ' : '') + Math.round(st.size * ta * 100) / 100 + 'px ' + st.family;
+    }
+    identity();
+    if (textFont !== t.pxFont) {
+      ctx.font = t.pxFont;
+      textFont = t.pxFont;
+    }
+    setFill(st.color);
+    if (!textReady) {
+      ctx.textAlign = 'left';
+      ctx.textBaseline = 'middle';
+      textReady = true;
+    }
+    for (let i = 0; i < t.lines.length; i++) ctx.fillText(t.lines[i], te + t.xs[i] * ta, tf + (t.top + t.lh * (i + 0.5)) * td);
   }
 
   // The text drawn once into a bitmap at scale s (pixels per unit), to be reused while its text
@@ -532,8 +583,11 @@ const SlotsHost = (() => {
       ctx.drawImage(t.canvas, t.x, t.y, t.w, t.h);
       return;
     }
-    itemTransform();
-    paintText(ctx, t);
+    if (unrotated() && Math.abs(ta - td) <= 1e-3 * ta) paintTextPixels(t);
+    else {
+      itemTransform();
+      paintText(ctx, t);
+    }
     if (t.frames >= TEXT_STEADY_FRAMES && !t.queued) {
       t.queued = true;
       textQueue.push(t);
