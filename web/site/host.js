@@ -127,7 +127,8 @@ const SlotsHost = (() => {
     const info = library.pictures && library.pictures[name];
     if (!info) return null;
     e = { name, w: info.w, h: info.h, svg: info.svg, img: null, ready: false, failed: false,
-          raster: null, sx: 0, sy: 0, used: 0, draws: 0, animated: false, tints: null };
+          raster: null, sx: 0, sy: 0, used: 0, draws: 0, animated: false, tints: null,
+          queued: false, wantX: 0, wantY: 0, shapesQueued: null };
     pictures.set(name, e);
     return e;
   }
@@ -210,6 +211,7 @@ const SlotsHost = (() => {
     let done = 0;
     while (tintQueue.length && idleRoom(deadline, done, 2)) {
       const [e, color, q, raster] = tintQueue.shift();
+      if (e.shapesQueued) e.shapesQueued.delete(color * 64 + q);
       if (e.raster !== raster || !e.tints || e.tints.has(color * 64 + q)) continue;
       render(tintCanvas(e, color, q));
       done++;
@@ -220,15 +222,27 @@ const SlotsHost = (() => {
     }
   }
 
-  // The picture's shape in the colour.
+  // The picture's shape in the colour; made while the page is idle the first time it is asked
+  // for (null until then).
   function fullTint(e, color) {
     const key = color * 64 + TINT_STEPS;
     if (!e.tints) e.tints = new Map();
     const c = e.tints.get(key);
-    if (!c) return tintCanvas(e, color, TINT_STEPS);
-    e.tints.delete(key);
-    e.tints.set(key, c);
-    return c;
+    if (c) {
+      e.tints.delete(key);
+      e.tints.set(key, c);
+      return c;
+    }
+    if (!e.shapesQueued) e.shapesQueued = new Set();
+    if (!e.shapesQueued.has(key)) {
+      e.shapesQueued.add(key);
+      tintQueue.unshift([e, color, TINT_STEPS, e.raster]);
+      if (!tintIdle) {
+        tintIdle = true;
+        idleSoon(tintSteps);
+      }
+    }
+    return null;
   }
 
   function tinted(e, color, amount) {
@@ -319,7 +333,10 @@ const SlotsHost = (() => {
     if (!e.raster) rasterise(e, sx, sy);
     else if (Math.abs(sx - e.sx) > 1e-3 * sx || Math.abs(sy - e.sy) > 1e-3 * sy) {
       if (!e.animated && e.draws > 1) e.animated = true;
-      if (sx > e.sx * 1.001 || sy > e.sy * 1.001 || !e.animated) rasterise(e, sx, sy);
+      if (!e.animated) rasterise(e, sx, sy);
+      // A picture growing on screen gets its larger bitmap while the page is idle; until then
+      // the one it has is drawn larger.
+      else if (sx > e.sx * 1.001 || sy > e.sy * 1.001) queuePicture(e, sx, sy);
     }
     e.draws = (e.draws || 0) + 1;
     if (!(amount > 0)) {
@@ -328,9 +345,11 @@ const SlotsHost = (() => {
       place(e, tinted(e, tint, amount), w, h, ox, oy, axis);
     } else {
       const shape = fullTint(e, tint);
-      if (amount < 1) place(e, e.raster, w, h, ox, oy, axis);
-      setAlpha(Math.min(1, amount));
-      place(e, shape, w, h, ox, oy, axis);
+      if (amount < 1 || !shape) place(e, e.raster, w, h, ox, oy, axis);
+      if (shape) {
+        setAlpha(Math.min(1, amount));
+        place(e, shape, w, h, ox, oy, axis);
+      }
     }
   }
 
@@ -399,10 +418,22 @@ const SlotsHost = (() => {
       const axis = b === 0 && c === 0 && a > 0 && d > 0;
       const sx = (axis ? a : Math.hypot(a, b)) * (f[i + 1] / e.w), sy = (axis ? d : Math.hypot(c, d)) * (f[i + 2] / e.h);
       if (!(sx > 1e-4 && sy > 1e-4)) continue;
-      e.queued = true;
-      pictureQueue.push(e, sx, sy);
+      queuePicture(e, sx, sy);
     }
-    if (pictureQueue.length && !pictureIdle) {
+  }
+
+  // A picture's bitmap at (at least) this scale, to be made while the page is idle.
+  function queuePicture(e, sx, sy) {
+    if (e.queued) {
+      e.wantX = Math.max(e.wantX, sx);
+      e.wantY = Math.max(e.wantY, sy);
+      return;
+    }
+    e.queued = true;
+    e.wantX = sx;
+    e.wantY = sy;
+    pictureQueue.push(e);
+    if (!pictureIdle) {
       pictureIdle = true;
       idleSoon(bitmapPictures);
     }
@@ -413,24 +444,24 @@ const SlotsHost = (() => {
     let waiting = 0, done = 0;
     // One at a time past the deadline: a large SVG takes a while.
     for (let k = 0; k < pictureQueue.length && idleRoom(deadline, done, 4);) {
-      const e = pictureQueue[k], sx = pictureQueue[k + 1], sy = pictureQueue[k + 2];
+      const e = pictureQueue[k];
       if (!e.ready && !e.failed) {
         decode(e); // the queue comes back to it once it is in
-        k += 3;
+        k++;
         waiting++;
         continue;
       }
-      pictureQueue.splice(k, 3);
+      pictureQueue.splice(k, 1);
       e.queued = false;
-      if (e.ready && !e.raster) {
-        rasterise(e, sx, sy);
+      if (e.ready && (!e.raster || (e.animated && (e.wantX > e.sx * 1.001 || e.wantY > e.sy * 1.001)))) {
+        rasterise(e, e.wantX, e.wantY);
         render(e.raster);
         done++;
       }
     }
     if (pictureQueue.length) {
       pictureIdle = true;
-      if (waiting === pictureQueue.length / 3) setTimeout(() => idleSoon(bitmapPictures), 100);
+      if (waiting === pictureQueue.length) setTimeout(() => idleSoon(bitmapPictures), 100);
       else idleSoon(bitmapPictures);
     }
   }
