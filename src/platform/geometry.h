@@ -26,6 +26,7 @@ struct Matrix {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
   static Matrix fromTransform(double x, double y, double sx, double sy, double rotationDeg) {
+    if (rotationDeg == 0) return {sx, 0, 0, sy, x, y};  // most elements: no trigonometry per frame
     double r = rotationDeg * 3.14159265358979323846 / 180.0;
     double cs = std::cos(r), sn = std::sin(r);
     return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
