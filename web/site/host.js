@@ -874,38 +874,6 @@ const SlotsHost = (() => {
     for (let g = last + 1; g < prevCount; g++) addDamage(prevItems, IS * g);
   }
 
-  function damages(o) {
-    const ix0 = curItems[o + 2], iy0 = curItems[o + 3], ix1 = curItems[o + 4], iy1 = curItems[o + 5];
-    for (let r = 0; r < nRects; r++) if (ix0 < rx1[r] && ix1 > rx0[r] && iy0 < ry1[r] && iy1 > ry0[r]) return true;
-    return false;
-  }
-
-  // The first item drawn, when it is a picture that covers every damaged rectangle, unrotated,
-  // unfaded, untinted and ready (a screen's background): drawn with 'copy' it replaces what was
-  // there, so the damage needs no clearing first. -1 when there is none.
-  function baseItem(n) {
-    for (let k = 0; k < n; k++) {
-      const o = IS * k;
-      if (!damages(o)) continue;
-      const t = curItems[o];
-      if (cur[t] !== 1 || cur[t + 2] !== 0 || cur[t + 3] !== 0 || cur[t + 7] !== 1 || cur[t + 8] !== 2 || cur[t + 16] > 0) return -1;
-      const e = picById[cur[t + 9]];
-      if (!e || !e.ready || !e.raster) return -1;
-      // The item's bounds carry a margin of 2 pixels; a pixel of it is left for rounding.
-      for (let r = 0; r < nRects; r++) {
-        if (curItems[o + 2] + 1 > rx0[r] || curItems[o + 3] + 1 > ry0[r] || curItems[o + 4] - 1 < rx1[r] || curItems[o + 5] - 1 < ry1[r]) return -1;
-      }
-      return k;
-    }
-    return -1;
-  }
-
-  function replayCopying(o) {
-    ctx.globalCompositeOperation = 'copy';
-    replay(cur, curItems[o], curItems[o + 1]);
-    ctx.globalCompositeOperation = 'source-over';
-  }
-
   function drawFrame(heap, start, count) {
     const p0 = PERF ? now() : 0;
     missing = 0;
@@ -937,19 +905,9 @@ const SlotsHost = (() => {
     if (full) {
       identity();
       setAlpha(1);
-      nRects = 1;
-      rx0[0] = 0; ry0[0] = 0; rx1[0] = W; ry1[0] = H;
-      const base = baseItem(n);
-      if (base < 0) {
-        setFill('#000');
-        ctx.fillRect(0, 0, W, H);
-        replay(cur, 0, count);
-      } else {
-        const o = IS * base;
-        replay(cur, 0, curItems[o]);
-        replayCopying(o);
-        replay(cur, curItems[o + 1], count);
-      }
+      setFill('#000');
+      ctx.fillRect(0, 0, W, H);
+      replay(cur, 0, count);
     } else if (damaged > 0) {
       ctx.save();
       identity();
@@ -959,15 +917,17 @@ const SlotsHost = (() => {
         if (rx1[r] > rx0[r] && ry1[r] > ry0[r]) ctx.rect(rx0[r], ry0[r], rx1[r] - rx0[r], ry1[r] - ry0[r]);
       }
       ctx.clip();
-      const base = baseItem(n);
-      if (base < 0) {
-        setFill('#000');
-        ctx.fill();
-      }
+      setFill('#000');
+      ctx.fill();
       for (let k = 0; k < n; k++) {
         const o = IS * k;
-        if (k === base) replayCopying(o);
-        else if (damages(o)) replay(cur, curItems[o], curItems[o + 1]);
+        const ix0 = curItems[o + 2], iy0 = curItems[o + 3], ix1 = curItems[o + 4], iy1 = curItems[o + 5];
+        for (let r = 0; r < nRects; r++) {
+          if (ix0 < rx1[r] && ix1 > rx0[r] && iy0 < ry1[r] && iy1 > ry0[r]) {
+            replay(cur, curItems[o], curItems[o + 1]);
+            break;
+          }
+        }
       }
       ctx.restore();
       forgetState();
