@@ -2,7 +2,7 @@
 # Benchmark of the web build (figures only, no pass or fail): first download by kind, time to
 # the first frame, frame intervals and the game's work per frame in the lobby and while
 # spinning, at normal CPU speed and throttled 4x, in headless Chromium with a phone profile.
-#   scripts/bench-web.sh [--seconds 10] [--runs 5]
+#   scripts/bench-web.sh [--seconds 10] [--runs 5] [--repeat 3]
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/web-build.sh >/dev/null

@@ -4,7 +4,8 @@
 // drawing calls, timed inside the page), at normal CPU speed and with the CPU throttled 4x.
 // Headless Chromium rasterises the canvas in software, so the intervals include raster work that
 // a phone's GPU does instead.
-//   node web/test/bench.mjs [--seconds 10] [--runs 5]
+//   node web/test/bench.mjs [--seconds 10] [--runs 5] [--repeat 3]
+// (--runs: cold loads timed to the first frame; --repeat: runs of the throttled measurements)
 import { gzipSync } from 'node:zlib';
 import { launch, startServer, openPage, command, waitForScreen } from './support.mjs';
 
@@ -14,6 +15,7 @@ const arg = (name, fallback) => {
 };
 const SECONDS = arg('seconds', 10);
 const RUNS = arg('runs', 5);
+const REPEAT = arg('repeat', 3);
 
 const quantile = (xs, q) => {
   if (!xs.length) return NaN;
@@ -84,6 +86,35 @@ function report(label, r) {
     `   game work median ${ms(r.workMedian)}  p95 ${ms(r.workP95)}`);
 }
 
+// One fresh page at this CPU rate: the lobby, then gameEight spinning.
+async function measureRate(browser, server, rate) {
+  const { context, page, problems } = await openPage(browser);
+  const cdp = await context.newCDPSession(page);
+  await page.goto(server.url);
+  await page.evaluate(() => window.slots.ready);
+  await waitForScreen(page, 'lobby');
+  await page.waitForTimeout(1500); // let the lobby's pictures settle into their bitmaps
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  const lobby = await measure(page, SECONDS);
+
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await command(page, 'tap lobby.iconHolder.game9');
+  await waitForScreen(page, 'machine');
+  const close = page.locator('.ad-interstitial .ad-close');
+  if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
+    await close.waitFor({ state: 'visible', timeout: 10000 });
+    await close.click();
+  }
+  let spinning = null;
+  if ((await command(page, 'get gameEight.buttonCont.spinBtn')).exists) {
+    await page.waitForTimeout(1000);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    spinning = await measure(page, SECONDS, () => command(page, 'tap gameEight.buttonCont.spinBtn'));
+  }
+  await context.close();
+  return { lobby, spinning, problems };
+}
+
 async function main() {
   const server = await startServer();
   const browser = await launch();
@@ -106,34 +137,31 @@ async function main() {
       `max ${ms(Math.max(...times))}  [${times.map((t) => t.toFixed(0)).join(', ')}]`);
 
     for (const rate of [1, 4]) {
-      const { context, page, problems } = await openPage(browser);
-      const cdp = await context.newCDPSession(page);
-      await page.goto(server.url);
-      await page.evaluate(() => window.slots.ready);
-      await waitForScreen(page, 'lobby');
-      await page.waitForTimeout(1500); // let the lobby's pictures settle into their bitmaps
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-      console.log(`CPU ${rate === 1 ? 'normal' : 'throttled ' + rate + 'x'} (${SECONDS} s each):`);
-      report('lobby', await measure(page, SECONDS));
-
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-      await command(page, 'tap lobby.iconHolder.game9');
-      await waitForScreen(page, 'machine');
-      const close = page.locator('.ad-interstitial .ad-close');
-      if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
-        await close.waitFor({ state: 'visible', timeout: 10000 });
-        await close.click();
+      // The throttled figures move with the load of a shared machine: they are taken REPEAT times
+      // on fresh pages, each run shown, and summed up by the median of the runs.
+      const runs = rate === 1 ? 1 : REPEAT;
+      console.log(`CPU ${rate === 1 ? 'normal' : 'throttled ' + rate + 'x'} (${SECONDS} s each` +
+        (runs > 1 ? `, ${runs} runs` : '') + '):');
+      const all = { lobby: [], spinning: [] };
+      for (let run = 0; run < runs; run++) {
+        const r = await measureRate(browser, server, rate);
+        const tag = runs > 1 ? ` #${run + 1}` : '';
+        report('lobby' + tag, r.lobby);
+        all.lobby.push(r.lobby);
+        if (r.spinning) {
+          report('spinning gameEight' + tag, r.spinning);
+          all.spinning.push(r.spinning);
+        } else console.log('  spinning: gameEight has no spin button yet');
+        if (r.problems.length) console.log('  page problems: ' + r.problems.join('; '));
       }
-      const spin = await command(page, 'get gameEight.buttonCont.spinBtn');
-      if (!spin.exists) {
-        console.log('  spinning: gameEight has no spin button yet');
-      } else {
-        await page.waitForTimeout(1000);
-        await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-        report('spinning gameEight', await measure(page, SECONDS, () => command(page, 'tap gameEight.buttonCont.spinBtn')));
+      if (runs > 1) {
+        for (const [name, rs] of Object.entries(all)) {
+          if (!rs.length) continue;
+          const med = (k) => quantile(rs.map((x) => x[k]), 0.5);
+          console.log(`  ${(name + ', median of runs').padEnd(26)}              interval median ${ms(med('gapMedian'))}  p95 ${ms(med('gapP95'))}` +
+            `   game work median ${ms(med('workMedian'))}  p95 ${ms(med('workP95'))}`);
+        }
       }
-      if (problems.length) console.log('  page problems: ' + problems.join('; '));
-      await context.close();
     }
   } finally {
     await browser.close();
