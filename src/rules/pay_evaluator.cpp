@@ -94,6 +94,16 @@ PayStep allEqualStep(const std::vector<SymbolPay>& triples) {
   return step;
 }
 
+PayStep oneZeroStep(const PairsGroupsCherry& zeroOnly, int jackpot, int cherry) {
+  const int J = jackpot;
+  PayStep zero{PayStep::Kind::pattern, anyOrder(sym(J), any, any), "one 0", {}};
+  for (const SymbolPay& x : zeroOnly.pairs)
+    zero.rows.push_back({anyOrder(sym(J), sym(x.symbol), sym(x.symbol)), x.multiple, x.big});
+  for (const GroupPay& g : zeroOnly.groups) zero.rows.push_back({anyOrder(sym(J), g.group, g.group), g.multiple, g.big});
+  zero.rows.push_back({anyOrder(sym(J), sym(cherry), any), zeroOnly.cherry.multiple, zeroOnly.cherry.big});
+  return zero;
+}
+
 PayStep cherryStep(std::string label, const std::vector<GroupPay>& plainGroups, int twoCherries,
                    int oneCherry, int cherry) {
   PayStep rest{PayStep::Kind::pattern, anyOrder(any, any, any), std::move(label), {}};

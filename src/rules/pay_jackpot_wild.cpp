@@ -21,13 +21,7 @@ std::vector<PayStep> jackpotWildSteps(const JackpotWild& c) {
     two.rows.push_back({anyOrder(sym(J), sym(J), sym(x.symbol)), x.multiple, x.big});
   steps.push_back(std::move(two));
 
-  PayStep zero{PayStep::Kind::pattern, anyOrder(sym(J), any, any), "one 0", {}};
-  for (const SymbolPay& x : c.zeroOnly.pairs)
-    zero.rows.push_back({anyOrder(sym(J), sym(x.symbol), sym(x.symbol)), x.multiple, x.big});
-  for (const GroupPay& g : c.zeroOnly.groups)
-    zero.rows.push_back({anyOrder(sym(J), g.group, g.group), g.multiple, g.big});
-  zero.rows.push_back({anyOrder(sym(J), sym(C), any), c.zeroOnly.cherry.multiple, c.zeroOnly.cherry.big});
-  steps.push_back(std::move(zero));
+  steps.push_back(oneZeroStep(c.zeroOnly, J, C));
 
   steps.push_back(cherryStep("no 0", c.plainGroups, c.twoCherries, c.oneCherry, C));
   return steps;

@@ -30,13 +30,7 @@ std::vector<PayStep> reel3MultiplierSteps(const Reel3Multiplier& c) {
     zeroSix.rows.push_back({reel3Fixed(sym(J), sym(x.symbol), sym(M)), x.multiple, x.big});
   steps.push_back(std::move(zeroSix));
 
-  PayStep zero{PayStep::Kind::pattern, anyOrder(sym(J), any, any), "one 0", {}};
-  for (const SymbolPay& x : c.zeroOnly.pairs)
-    zero.rows.push_back({anyOrder(sym(J), sym(x.symbol), sym(x.symbol)), x.multiple, x.big});
-  for (const GroupPay& g : c.zeroOnly.groups)
-    zero.rows.push_back({anyOrder(sym(J), g.group, g.group), g.multiple, g.big});
-  zero.rows.push_back({anyOrder(sym(J), sym(C), any), c.zeroOnly.cherry.multiple, c.zeroOnly.cherry.big});
-  steps.push_back(std::move(zero));
+  steps.push_back(oneZeroStep(c.zeroOnly, J, C));
 
   PayStep six{PayStep::Kind::pattern, inOrder(any, any, sym(M)), "6 on reel 3", {}};
   for (const SymbolPay& x : c.multiplierOnly.pairs)

@@ -111,6 +111,9 @@ inline constexpr CellMask any = anyValue;
 
 // Step 1 of every shape: all three reels show the same value; the value picks the row.
 PayStep allEqualStep(const std::vector<SymbolPay>& triples);
+// "One 0" of the two cherry shapes: the other two reels — pairs, then groups, then one cherry
+// among them.
+PayStep oneZeroStep(const PairsGroupsCherry& zeroOnly, int jackpot, int cherry);
 // The last step of the two cherry shapes: a plain group on all three reels, else two cherries,
 // else one cherry (the cherry pays beside anything).
 PayStep cherryStep(std::string label, const std::vector<GroupPay>& plainGroups, int twoCherries,
