@@ -12,6 +12,14 @@ struct Rect {
   double x = 0, y = 0, w = 0, h = 0;
   bool empty() const { return w <= 0 || h <= 0; }
   bool contains(Point p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+  bool intersects(const Rect& o) const {
+    return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+  }
+  Rect intersected(const Rect& o) const {
+    double l = std::max(x, o.x), t = std::max(y, o.y);
+    double r = std::min(x + w, o.x + o.w), b = std::min(y + h, o.y + o.h);
+    return {l, t, std::max(0.0, r - l), std::max(0.0, b - t)};
+  }
   Rect united(const Rect& o) const {
     if (empty()) return o;
     if (o.empty()) return *this;

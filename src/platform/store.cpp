@@ -56,7 +56,7 @@ void Store::remove(const std::string& key) { values_.erase(key); }
 bool Store::save() { return backend_.writeStore(name_, serialise(values_)); }
 
 std::string Store::serialise(const std::map<std::string, StoreValue>& values) {
-  // Written straight out (every count-up step saves): the same text as the Json document
+  // Written straight out (it runs on every save, several a spin): the same text as the Json document
   // {"key":{"type":"number","value":50000},...} with its members in key order.
   std::string out = "{";
   for (auto& [k, v] : values) {

@@ -327,7 +327,7 @@ const SlotsHost = (() => {
       }
       return;
     }
-    const axis = tb === 0 && tc === 0 && ta > 0 && td > 0;
+    const axis = unrotated();
     const sx = (axis ? ta : Math.hypot(ta, tb)) * (w / e.w), sy = (axis ? td : Math.hypot(tc, td)) * (h / e.h);
     if (!(sx > 1e-4 && sy > 1e-4)) return;
     if (!e.raster) rasterise(e, sx, sy);

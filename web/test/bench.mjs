@@ -158,8 +158,8 @@ async function main() {
         for (const [name, rs] of Object.entries(all)) {
           if (!rs.length) continue;
           const med = (k) => quantile(rs.map((x) => x[k]), 0.5);
-          console.log(`  ${(name + ', median of runs').padEnd(26)}              interval median ${ms(med('gapMedian'))}  p95 ${ms(med('gapP95'))}` +
-            `   game work median ${ms(med('workMedian'))}  p95 ${ms(med('workP95'))}`);
+          report(name + ', median of runs', { frames: rs.reduce((n, x) => n + x.frames, 0),
+            gapMedian: med('gapMedian'), gapP95: med('gapP95'), workMedian: med('workMedian'), workP95: med('workP95') });
         }
       }
     }

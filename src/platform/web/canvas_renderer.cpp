@@ -46,16 +46,6 @@ void composeTint(uint32_t innerColor, double innerAmount, uint32_t outerColor, d
   color = ch(16) | ch(8) | ch(0);
 }
 
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-Rect intersection(const Rect& a, const Rect& b) {
-  double l = std::max(a.x, b.x), t = std::max(a.y, b.y);
-  double r = std::min(a.x + a.w, b.x + b.w), bb = std::min(a.y + a.h, b.y + b.h);
-  return {l, t, std::max(0.0, r - l), std::max(0.0, bb - t)};
-}
-
 double rasterScale(const Matrix& m) {
   return std::max(std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d));
 }
@@ -182,7 +172,7 @@ void CanvasRenderer::drawNode(DisplayObject* n, const State& parent) {
   const Rect& w = *n->window;
   if (w.empty()) return;
   Rect onCanvas = parent.m.applyRect(w);
-  s.window = parent.windowed ? intersection(parent.window, onCanvas) : onCanvas;
+  s.window = parent.windowed ? parent.window.intersected(onCanvas) : onCanvas;
   s.windowed = true;
   if (s.window.empty()) return;
   setTransform(parent.m, s.alpha);
@@ -221,7 +211,7 @@ bool CanvasRenderer::outOfSight(const DisplayObject* n, const State& s, double m
   if (!s.windowed) return false;
   Rect r = n->ownBounds();
   r = {r.x - margin, r.y - margin, r.w + 2 * margin, r.h + 2 * margin};
-  return !overlaps(s.m.applyRect(r), s.window);
+  return !s.m.applyRect(r).intersects(s.window);
 }
 
 void CanvasRenderer::drawLeaf(DisplayObject* n, const State& s) {
