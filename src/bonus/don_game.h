@@ -7,29 +7,24 @@
 // stake while the game waits for a guess, then the payout (twice the stake, or nothing) while the
 // turned card is shown and the payout counts up. Each change of the key is saved together with
 // the balance it belongs to, so a run that ends early (the app killed) loses nothing and counts
-// nothing twice: returnInterruptedStake pays what was in play at the next start-up.
+// nothing twice: the profile's start-up repair pays what was in play at the next start-up.
 #include <memory>
 
+#include "bonus/host.h"
 #include "platform/clock.h"
 #include "platform/display_object.h"
-
-namespace machine {
-class MachineScreen;
-}
-namespace shell {
-class PlayerProfile;
-}
+#include "services/player_profile.h"
 
 namespace bonus {
 
-constexpr const char* stakeKey = "donStake";
+constexpr const char* stakeKey = services::PlayerProfile::stakeKey;
 
 class DONGame : public std::enable_shared_from_this<DONGame> {
  public:
   static constexpr double closeAfterMs = 3000;
   static constexpr double turnSec = 0.5;
 
-  DONGame(std::weak_ptr<machine::MachineScreen> owner, platform::DisplayObject::Ptr page, double stake)
+  DONGame(std::weak_ptr<Host> owner, platform::DisplayObject::Ptr page, double stake)
       : owner(std::move(owner)), page(std::move(page)), stake(stake) {}
 
   // Set-up when the page is added: the card edge-on, the two guesses wired.
@@ -37,7 +32,7 @@ class DONGame : public std::enable_shared_from_this<DONGame> {
   // The first press of redBtn or blackBtn; later presses do nothing.
   void openCard(bool red);
 
-  std::weak_ptr<machine::MachineScreen> owner;
+  std::weak_ptr<Host> owner;
   platform::DisplayObject::Ptr page;
   double stake;
   double bonusWon = 0;
@@ -47,16 +42,13 @@ class DONGame : public std::enable_shared_from_this<DONGame> {
 };
 
 // DONbtn: takes the stake and opens the game, unless one is open or the stake is still counting.
-void openDonGame(machine::MachineScreen& screen);
+void openDonGame(Host& screen);
 // The close timer: removes the game and pays `payout` through the count-up.
-void closeDonGame(machine::MachineScreen& screen, double payout);
+void closeDonGame(Host& screen, double payout);
 // The end of a count-up has credited `amount`: a double-or-nothing payout of that amount leaves
 // the credits in play (the caller saves).
-void payoutCredited(machine::MachineScreen& screen, double amount);
+void payoutCredited(Host& screen, double amount);
 // The machine is left: a game still waiting for a guess gives its stake back.
-void donScreenRemoved(machine::MachineScreen& screen);
-// Start-up, before the balance is repaired: credits left in play by an earlier run go back into
-// the balance (one save).
-void returnInterruptedStake(shell::PlayerProfile& profile);
+void donScreenRemoved(Host& screen);
 
 }  // namespace bonus

@@ -10,8 +10,8 @@
 namespace platform {
 class DisplayObject;
 }
-namespace machine {
-class MachineScreen;
+namespace bonus {
+class Host;
 }
 
 namespace bonus {
@@ -23,12 +23,12 @@ double diamondRequirement(double level);
 
 // The award of one ended count-up that does not open the multiplier pick: adds the diamonds for
 // the bet, saves, and runs the animated level test.
-void updateDiamond(machine::MachineScreen& screen);
+void updateDiamond(Host& screen);
 // The level test (at most one level per call) and the level bar; `animate` false on arrival.
-void updateLevel(machine::MachineScreen& screen, bool animate);
+void updateLevel(Host& screen, bool animate);
 // The level-up message of a pending level-up (`shouldOpenLevelUpPage`).
-void openLevelUpMsg(machine::MachineScreen& screen);
+void openLevelUpMsg(Host& screen);
 // okBtn of `page`: removes it and pays the reward through the machine's count-up.
-void closeLevelUpMsg(machine::MachineScreen& screen, const std::shared_ptr<platform::DisplayObject>& page);
+void closeLevelUpMsg(Host& screen, const std::shared_ptr<platform::DisplayObject>& page);
 
 }  // namespace bonus

@@ -12,19 +12,18 @@
 #include "machine/pay_chart_page.h"
 #include "platform/format.h"
 #include "platform/log.h"
-#include "shell/main.h"
 
 namespace machine {
 
 using platform::TapEvent;
 
-MachineScreen::MachineScreen(rules::MachineId id, shell::Main& main)
+MachineScreen::MachineScreen(rules::MachineId id, shell::MachineParent& parent)
     : machineRules(rules::machineRules(id)),
       settings(machineSettings(id)),
-      prnt(main),
-      rt(main.rt),
+      prnt(parent),
+      rt(parent.rt),
       betArray(betLadder),
-      view_(main.rt.create(std::string(rules::machineName(id)))) {
+      view_(parent.rt.create(std::string(rules::machineName(id)))) {
   view_->name = std::string(rules::machineName(id));
 }
 
@@ -107,7 +106,7 @@ void MachineScreen::meOnStage() {
 
   // 11. Level.
   const double level = prnt.ddSo.levelNumber().value_or(1);
-  diamondRequired = std::min(level * 50, 900.0);
+  bonusState_.diamondRequired = bonus::diamondRequirement(level);
   drawLevel();
 
   // 12. Progressive jackpot, on the machines whose wheel is drawn into the screen.
@@ -247,6 +246,15 @@ void MachineScreen::openSettingPage() { prnt.openSettingPage(true); }
 
 void MachineScreen::showVideo() { prnt.displayIncentivizedAd(0, 4999, this); }
 
+void MachineScreen::showCountdown(bool on) {
+  if (auto* t = el("timerDisp")) t->visible = on;
+  if (auto* b = el("buttonCont.videoBtn")) b->visible = !on;
+}
+
+void MachineScreen::showSecondsLeft(int seconds) {
+  if (auto* t = el("timerDisp.doubleTimeLeftText")) t->text = std::to_string(seconds) + " Sec";
+}
+
 void MachineScreen::updateProgressive() {
   progressiveVal += 1;
   if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
@@ -281,16 +289,16 @@ platform::Json MachineScreen::stateFields() const {
   opt("oddRandom", oddRandom);
   opt("oddWinRandom", oddWinRandom);
   if (machineRules.hasWinSize) s.set("animType", animType);
-  s.set("singleMultiplier", singleMultiplier);
-  s.set("singleMultiplierVal", singleMultiplierVal);
-  s.set("diamondRequired", diamondRequired);
+  s.set("singleMultiplier", bonusState_.singleMultiplier);
+  s.set("singleMultiplierVal", bonusState_.singleMultiplierVal);
+  s.set("diamondRequired", bonusState_.diamondRequired);
   if (settings.progressiveJackpot) s.set("progressiveVal", progressiveVal);
   s.set("winId", winId);
   s.set("wheelPhase", wheelPhaseName(prizeWheel.phase));
   if (machineRules.feature == rules::ReelFeature::crazyRespin) s.set("crazyStatus", crazyStatus);
   s.set("controlsLocked", locked_);
   s.set("payChartOpen", payChartPage != nullptr);
-  bonus::addStateFields(*this, s);
+  bonus::addStateFields(bonusState_, s);
   return s;
 }
 
@@ -298,8 +306,8 @@ platform::Json MachineScreen::stateFields() const {
 
 namespace shell {
 
-std::shared_ptr<MachinePage> createMachinePage(rules::MachineId id, Main& main) {
-  return std::make_shared<machine::MachineScreen>(id, main);
+std::shared_ptr<MachinePage> createMachinePage(rules::MachineId id, MachineParent& parent) {
+  return std::make_shared<machine::MachineScreen>(id, parent);
 }
 
 }  // namespace shell

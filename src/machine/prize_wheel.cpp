@@ -9,7 +9,6 @@
 #include "machine/wheel_screen.h"
 #include "platform/format.h"
 #include "platform/log.h"
-#include "shell/main.h"
 
 namespace machine {
 

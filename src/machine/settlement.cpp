@@ -6,7 +6,6 @@
 #include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
 #include "platform/format.h"
-#include "shell/main.h"
 
 namespace machine {
 
@@ -37,9 +36,9 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
   // 2.
   if (prnt.doubleTimerActive) amount *= 2;
   // 3. The pending multiplier is used up by this spin, won or not.
-  if (singleMultiplier) {
-    amount *= singleMultiplierVal;
-    singleMultiplier = false;
+  if (bonusState_.singleMultiplier) {
+    amount *= bonusState_.singleMultiplierVal;
+    bonusState_.singleMultiplier = false;
   }
   // 4. 5.
   countWin(amount);
@@ -134,7 +133,7 @@ void MachineScreen::animateFull() {
 
 void MachineScreen::countWin(double amount) {
   winMoney = amount;
-  ++countUpsUnderWay;
+  ++bonusState_.countUpsUnderWay;
   // The step timers hold the screen: a count-up under way when the player leaves still ends and
   // credits its amount.
   auto self = shared_from_this();
@@ -143,7 +142,7 @@ void MachineScreen::countWin(double amount) {
 
 void MachineScreen::countWheelPrize(double amount) {
   winMoney = amount;
-  ++countUpsUnderWay;
+  ++bonusState_.countUpsUnderWay;
   auto self = shared_from_this();
   rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount, true); });
 }
@@ -157,7 +156,7 @@ void MachineScreen::stepCount(double amount, bool wheelPrize) {
     auto self = shared_from_this();
     rt.clock.after(countStepMs, [self, amount, wheelPrize] { self->stepCount(amount, wheelPrize); });
   } else {
-    --countUpsUnderWay;
+    --bonusState_.countUpsUnderWay;
     countOver(amount, wheelPrize);
   }
 }
@@ -190,7 +189,7 @@ void MachineScreen::countOver(double amount, bool wheelPrize) {
   } else if (wheelUp()) {
     // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
     // the controls locked until its own prize has counted up, or a spin could start under it.
-  } else if (crazyRespin && onStage() && !miniGamePage && amount > 0 &&
+  } else if (crazyRespin && onStage() && !bonusState_.miniGamePage && amount > 0 &&
              amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 && num3) {
     activateCrazy();
   } else {

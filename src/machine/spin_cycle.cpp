@@ -5,7 +5,6 @@
 #include "machine/bet_ladder.h"
 #include "machine/machine_screen.h"
 #include "platform/format.h"
-#include "shell/main.h"
 
 namespace machine {
 

@@ -1,6 +1,5 @@
 #include "shell/main.h"
 
-#include "bonus/don_game.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "services/ad_manager.h"
@@ -16,9 +15,8 @@ namespace shell {
 using platform::DisplayObject;
 
 Main::Main(platform::Runtime& runtime)
-    : rt(runtime),
+    : MachineParent(runtime, runtime.store(PlayerProfile::storeName)),
       view(DisplayObject::create(platform::Kind::Container, "Main")),
-      ddSo(runtime.store(PlayerProfile::storeName)),
       hourlyBonus(std::make_unique<HourlyBonus>(*this)) {
   doubledWin = std::make_unique<services::DoubledWin>(rt.clock, doubleTimerActive);
   adPacing = std::make_unique<services::AdPacing>([this] { loadInterAds(); }, [this] { showInterAds(); });
@@ -52,12 +50,12 @@ void Main::meOnStage() {
 
   ddSo.normaliseDiamond();
   addSplashScreen();
-  // Credits left in a double-or-nothing game by a run that ended go back first, so that the
-  // repair below sees the balance the player really holds.
-  bonus::returnInterruptedStake(ddSo);
   ddSo.normaliseBalanceAndLaunches();
 
-  adSelector = std::make_shared<services::AdManager>(rt, *this);
+  services::AdManager::Outcomes outcomes;
+  outcomes.noVideo = [this] { showToast(); };
+  outcomes.videoFinished = [this](double value) { onVideoAdFinished(value); };
+  adSelector = std::make_shared<services::AdManager>(rt, std::move(outcomes));
   adSelector->meOnStage();
 
   auto& dev = rt.device();
@@ -261,7 +259,8 @@ void Main::onNotification() {
 // --- leaderboard ---
 
 void Main::showLeaderBoard(platform::TapEvent*) {
-  services::submitScore(rt, ddSo);
+  const std::string deviceId = rt.device().testDeviceId();
+  services::submitScore(rt, ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId);
   leaderBoardOn = true;
   auto backdrop = addOnTop("loading");
   backdrop->name = "leaderClose";
@@ -272,7 +271,7 @@ void Main::showLeaderBoard(platform::TapEvent*) {
   close->x = 496;
   close->y = 220;
   close->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
-  rt.device().showWebView(services::leaderboardPageUrl(rt, ddSo), {100, 290, 770, 1000});
+  rt.device().showWebView(services::leaderboardPageUrl(ddSo.balanceOr0(), deviceId), {100, 290, 770, 1000});
 }
 
 void Main::closeLeaderBoard() {

@@ -119,7 +119,7 @@ TEST(DoubleOrNothing, AWinStillCountingCannotBeStaked) {
   ASSERT_TRUE(b.tap("buttonCont.spinBtn"));
   b.g.advance(1700 + 100);
   ASSERT_TRUE(b.el("DONbtn")->visible);
-  ASSERT_GT(b.screen->countUpsUnderWay, 0);
+  ASSERT_GT(b.screen->bonusState().countUpsUnderWay, 0);
   b.tap("DONbtn");
   EXPECT_FALSE(b.has("DONGame"));
   EXPECT_EQ(b.balance(), startBalance - 3);
@@ -164,7 +164,7 @@ TEST(DoubleOrNothing, KilledAtAnyStepLosesNothingAndCountsNothingTwice) {
     if (c.step == cardShownRight) b.g.advance(2000);
     if (c.step == payoutCounting) {
       b.g.advance(3000 + 100);
-      ASSERT_GT(b.screen->countUpsUnderWay, 0);
+      ASSERT_GT(b.screen->bonusState().countUpsUnderWay, 0);
     }
     if (c.step == payoutCredited || c.step == closedLost) {
       b.g.advance(3000);

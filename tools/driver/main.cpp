@@ -12,7 +12,7 @@
 #include "platform/wallclock.h"
 #include "services/config.h"
 #include "shell/game.h"
-#include "shell/player_profile.h"
+#include "services/player_profile.h"
 
 #ifndef SLOTS_DEFAULT_ASSETS
 #define SLOTS_DEFAULT_ASSETS "assets"
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     die(e.what());
   }
   if (!preset.empty()) {
-    applyPreset(rt.store(shell::PlayerProfile::storeName), preset);
+    applyPreset(rt.store(services::PlayerProfile::storeName), preset);
   }
   rt.device().takeLog();  // what the preset wrote is not the game's doing
 

@@ -1,6 +1,6 @@
-#include "shell/player_profile.h"
+#include "services/player_profile.h"
 
-namespace shell {
+namespace services {
 
 void PlayerProfile::normaliseDiamond() {
   auto d = diamond();
@@ -10,7 +10,16 @@ void PlayerProfile::normaliseDiamond() {
   }
 }
 
+void PlayerProfile::returnInterruptedStake() {
+  const auto inPlay = store_.number(stakeKey);
+  if (!inPlay) return;
+  store_.remove(stakeKey);
+  if (*inPlay > 0) setBalance(balanceOr0() + *inPlay);
+  save();
+}
+
 void PlayerProfile::normaliseBalanceAndLaunches() {
+  returnInterruptedStake();
   auto b = balance();
   if (!b || *b <= 0) {
     setBalance(50000);
@@ -21,4 +30,4 @@ void PlayerProfile::normaliseBalanceAndLaunches() {
   save();
 }
 
-}  // namespace shell
+}  // namespace services

@@ -4,7 +4,7 @@
 
 #include "platform/store.h"
 
-namespace shell {
+namespace services {
 
 // The player's persisted profile, the store "myScoresObject". Every change is saved at once by the
 // operation that makes it. A stored value of another type than the key's (a text where a number
@@ -12,6 +12,8 @@ namespace shell {
 class PlayerProfile {
  public:
   static constexpr const char* storeName = "myScoresObject";
+  // Credits in play in a double-or-nothing game, kept until they are in the balance.
+  static constexpr const char* stakeKey = "donStake";
   explicit PlayerProfile(platform::Store& store) : store_(store) {}
 
   std::optional<double> balance() const { return store_.number("balance"); }
@@ -44,13 +46,16 @@ class PlayerProfile {
 
   // Start-up repairs, each saving: diamonds below 1 (or missing) become 0 ...
   void normaliseDiamond();
-  // ... a balance of 0 or less (or missing) becomes 50000, and the launch count advances.
+  // ... credits left in play by an earlier run go back into the balance, then a balance of 0 or
+  // less (or missing) becomes 50000, and the launch count advances.
   void normaliseBalanceAndLaunches();
 
   platform::Store& store() { return store_; }
 
  private:
+  // Before the balance is repaired, so that the repair sees the balance the player really holds.
+  void returnInterruptedStake();
   platform::Store& store_;
 };
 
-}  // namespace shell
+}  // namespace services
