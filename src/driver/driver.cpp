@@ -182,7 +182,7 @@ Json Driver::run(const std::string& line) {
   if (cmd == "key") {
     if (w.size() < 2 || w[1] != "back") return error("key takes: back");
     platform::KeyEvent e;
-    e.keyCode = 0x01000061;
+    e.keyCode = platform::KeyEvent::backKey;
     if (rt_.notices.key) rt_.notices.key(e);
     Json j = okJson();
     j.set("defaultPrevented", e.defaultPrevented);

@@ -59,7 +59,7 @@ void Main::meOnStage() {
   adSelector->meOnStage();
 
   auto& dev = rt.device();
-  if (dev.socialAvailable() && dev.socialSupportsFacebook()) dev.socialInitialise(facebookAppId, "");
+  if (dev.socialAvailable() && dev.socialSupportsFacebook()) dev.socialInitialise(services::config().facebookAppId, "");
 }
 
 DisplayObject::Ptr Main::addOnTop(const std::string& className) {

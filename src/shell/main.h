@@ -24,8 +24,6 @@ class HourlyBonus;
 // answers the device's keys and lifecycle notices.
 class Main : public MachineParent, public std::enable_shared_from_this<Main> {
  public:
-  static constexpr const char* facebookAppId = "104729361852847";  // a setting of the app
-
   explicit Main(platform::Runtime& rt);
   ~Main();
 
