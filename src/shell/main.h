@@ -21,7 +21,8 @@ class HourlyBonus;
 
 // The shell: the root screen, alive for the whole run. It holds the profile, moves the player
 // between the splash screen, the lobby and one machine at a time, places overlays above them, and
-// answers the device's keys and lifecycle notices.
+// answers the device's keys and lifecycle notices. The profile and the values a machine shares
+// with it are in MachineParent, the part of the shell a machine screen sees.
 class Main : public MachineParent, public std::enable_shared_from_this<Main> {
  public:
   explicit Main(platform::Runtime& rt);
