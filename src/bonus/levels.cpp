@@ -109,7 +109,7 @@ void updateLevel(machine::MachineScreen& s, bool animate) {
   auto& p = s.prnt.ddSo;
   const double level = p.levelNumber().value_or(1);
   const double diamond = p.diamondOr0();
-  // 1. 2. Both keys change together and are saved once.
+  // A level-up: both keys change together and are saved once.
   if (s.diamondRequired > 0 && diamond >= s.diamondRequired) {
     p.setDiamond(diamond - s.diamondRequired);
     p.setLevelNumber(level + 1);
@@ -118,12 +118,12 @@ void updateLevel(machine::MachineScreen& s, bool animate) {
   p.save();
 
   if (s.shouldOpenLevelUpPage) {
-    // 3. The previous requirement stands until the blink ends.
+    // The previous requirement stands until the blink ends.
     levelUpBlink(s, animate, p.levelNumber().value_or(level + 1), s.diamondRequired);
     openLevelUpMsg(s);
     return;
   }
-  // 4.
+  // No level-up: the level and the bar's share of the requirement.
   showLevel(s, level);
   fillBar(s, s.diamondRequired > 0 ? diamond / s.diamondRequired : 0, animate);
   if (animate)
