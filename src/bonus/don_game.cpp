@@ -34,23 +34,23 @@ void DONGame::setUp() {
 void DONGame::openCard(bool red) {
   auto screen = owner.lock();
   if (guessed || !screen) return;
-  // 1. Only the first press counts.
+  // Only the first press counts.
   guessed = true;
   for (const char* name : {"redBtn", "blackBtn"})
     if (auto* b = page->find(name)) b->onTap = nullptr;
-  // 2. 3.
+  // The card is drawn and turned face up.
   card = static_cast<int>(std::min(std::floor(screen->runtime().random.next() * 4) + 1, 4.0));
   if (auto c = page->find("cardSet")) {
     c->gotoAndStop(card);
     screen->runtime().tweens.tween(c->self(), turnSec, {platform::to("scaleX", 1)});
   }
-  // 4. The stake in play becomes the payout.
+  // The stake in play becomes the payout.
   const bool redCard = card % 2 == 1;
   bonusWon = red == redCard ? 2 * stake : 0;
   auto& profile = screen->profile();
   addInPlay(profile, bonusWon - stake);
   profile.save();
-  // 5. The timer holds the screen: a payout decided before the player left is still counted.
+  // The timer holds the screen: a payout decided before the player left is still counted.
   closeTimer = screen->runtime().clock.createTimer(closeAfterMs, 1, screen);
   std::weak_ptr<DONGame> weak = weak_from_this();
   closeTimer->onTimer = [weak] {
@@ -68,22 +68,21 @@ void openDonGame(Host& s) {
   // The stake must be credits the player holds: a win still counting up is not in the balance yet
   // (taking it then would leave it to a count-up that a closed app never ends).
   if (s.bonusState().countUpsUnderWay > 0 || stake <= 0 || stake > profile.balanceOr0()) return;
-  // 1.
+  // The page over the machine.
   auto page = s.runtime().create("DONGame");
   page->name = "DONGame";
   if (s.screenAspect() >= 2) page->scaleY /= 1.15;  // undoes the machine's stretch
   s.view()->addChild(page);
   s.bonusState().donGame = std::make_shared<DONGame>(s.weakHost(), page, stake);
   s.bonusState().donGame->setUp();
-  // 2.
+  // What is in play and what a right guess pays.
   if (auto* t = page->find("currentWin")) t->text = platform::formatGrouped(stake);
   if (auto* t = page->find("possibleWin")) t->text = platform::formatGrouped(2 * stake);
-  // 3. The stake leaves the balance and is kept in play, in one save.
+  // The stake leaves the balance and is kept in play, in one save.
   profile.setBalance(profile.balanceOr0() - stake);
   addInPlay(profile, stake);
   profile.save();
   s.showCredit(profile.balanceOr0());
-  // 4.
   s.adForMini(false);
 }
 
@@ -91,10 +90,9 @@ void closeDonGame(Host& s, double payout) {
   auto game = s.bonusState().donGame;
   if (!game) return;
   s.bonusState().donGame.reset();
-  // 1.
   game->page->removeFromParent();
   if (game->closeTimer) game->closeTimer->stop();
-  // 2. The payout stays in play until its count-up has credited it.
+  // The payout stays in play until its count-up has credited it.
   if (payout > 0) {
     s.bonusState().donPayoutsCounting.push_back(payout);
     s.countWin(payout);
@@ -102,7 +100,6 @@ void closeDonGame(Host& s, double payout) {
   } else if (auto* t = s.el("winText")) {
     t->text = "0";
   }
-  // 3. 4.
   if (auto* d = s.el("DONbtn")) d->visible = false;
   s.adForMini(true);
 }

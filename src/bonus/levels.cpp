@@ -110,7 +110,7 @@ void updateLevel(Host& s, bool animate) {
   auto& p = s.profile();
   const double level = p.levelNumber().value_or(1);
   const double diamond = p.diamondOr0();
-  // 1. 2. Both keys change together and are saved once.
+  // A level-up: both keys change together and are saved once.
   if (s.bonusState().diamondRequired > 0 && diamond >= s.bonusState().diamondRequired) {
     p.setDiamond(diamond - s.bonusState().diamondRequired);
     p.setLevelNumber(level + 1);
@@ -119,12 +119,12 @@ void updateLevel(Host& s, bool animate) {
   p.save();
 
   if (s.bonusState().shouldOpenLevelUpPage) {
-    // 3. The previous requirement stands until the blink ends.
+    // The previous requirement stands until the blink ends.
     levelUpBlink(s, animate, p.levelNumber().value_or(level + 1), s.bonusState().diamondRequired);
     openLevelUpMsg(s);
     return;
   }
-  // 4.
+  // No level-up: the level and the bar's share of the requirement.
   showLevel(s, level);
   fillBar(s, s.bonusState().diamondRequired > 0 ? diamond / s.bonusState().diamondRequired : 0, animate);
   if (animate)

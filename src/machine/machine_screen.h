@@ -147,7 +147,27 @@ class MachineScreen : public shell::MachinePage,
   bool onStage() const { return onStage_ && !removed_; }
 
  private:
+  // meOnStage's steps, in their order.
+  void layoutByShape();
+  void setReelWindows();
   void wireControls();
+  void showFirstTexts();
+  void hideUntilNeeded();
+  void pulseBadge();
+  void showLevel();
+  void startProgressiveJackpot();
+  // moveReel's steps.
+  void lowerBetToBalance();
+  void clearLastWin();
+  void takeStake();
+  void hideSpinLights();
+  void startReels();
+  void playSpinSound(bool crazy);
+  void drawSpinOdds();
+  void hideWinLights();
+  // removeSpinWheel's steps.
+  double wheelPrizeAmount(const rules::WheelSector& prize);
+  void showPrizePage(double amount, bool counted);
   void drawLevel();
   void hidePresentation();
   void stepCount(double amount, bool wheelPrize);

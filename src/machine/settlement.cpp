@@ -23,7 +23,7 @@ void MachineScreen::checkPayout(double n1, double n2, double n3) {
 }
 
 void MachineScreen::settle(double amount, const std::array<double, 3>& compared) {
-  // 1. The presentation follows the spin's own win, before doubling and multiplier.
+  // The presentation follows the spin's own win, before doubling and multiplier.
   if (amount > 0) {
     if (auto* box = el("winBoxAnim")) {
       box->visible = true;
@@ -33,14 +33,14 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
     beepSymbol();
     if (auto* d = el("DONbtn")) d->visible = true;
   }
-  // 2.
+  // The doubled-win period doubles it.
   if (prnt.doubleTimerActive) amount *= 2;
-  // 3. The pending multiplier is used up by this spin, won or not.
+  // The pending multiplier is used up by this spin, won or not.
   if (bonusState_.singleMultiplier) {
     amount *= bonusState_.singleMultiplierVal;
     bonusState_.singleMultiplier = false;
   }
-  // 4. 5.
+  // The count-up; a win has its count sound.
   countWin(amount);
   if (amount > 0) replayWin();
 }
@@ -164,20 +164,19 @@ void MachineScreen::stepCount(double amount, bool wheelPrize) {
 void MachineScreen::countOver(double amount, bool wheelPrize) {
   auto keep = shared_from_this();
   auto& profile = prnt.ddSo;
-  // 1.
+  // The multiplier's text is used up with it.
   if (auto* m = el("singleMulVal")) m->text = "";
-  // 2.
   checkSpinStreak();
-  // 3.
+  // The win shows at its full amount.
   winMoneyAnim = amount;
   if (auto* t = el("winText")) t->text = platform::formatGrouped(amount);
-  // 4. Each count-up credits exactly its own amount. A double-or-nothing payout leaves the credits
+  // Each count-up credits exactly its own amount. A double-or-nothing payout leaves the credits
   // kept in play in the same save.
   profile.setBalance(profile.balanceOr0() + amount);
   bonus::payoutCredited(*this, amount);
   profile.save();
   showCredit(profile.balanceOr0());
-  // 5. What comes next. A screen the player has left starts no crazy respin out of sight, but a
+  // What comes next. A screen the player has left starts no crazy respin out of sight, but a
   // spin it left on the wheel stop still has its wheel turned, out of sight, and its prize paid.
   const bool crazyRespin = machineRules.feature == rules::ReelFeature::crazyRespin;
   if (wheelPrize) wheelPrizeCounted();
@@ -196,7 +195,7 @@ void MachineScreen::countOver(double amount, bool wheelPrize) {
     crazyStatus = false;
     enableButton();
   }
-  // 6.
+  // The count sound gives way to the end sound.
   if (amount > 0) {
     if (winCountSound) {
       winCountSound->onComplete = nullptr;
@@ -205,7 +204,7 @@ void MachineScreen::countOver(double amount, bool wheelPrize) {
     }
     rt.sound.play("winEndSnd");
   }
-  // 7. 8. Also from a screen already left: the shell credits a gift that finds no machine.
+  // The empty-balance message and the first-spin rate page. Also from a screen already left: the shell credits a gift that finds no machine.
   if (profile.balanceOr0() <= 3) prnt.openMessageBox();
   totalSpin += 1;
   if (totalSpin == 1) prnt.openRatePage();

@@ -33,30 +33,49 @@ const char* lightsOfTheSpin[] = {"jackpotLight1", "jackpotLight2", "jackpotLight
 void MachineScreen::moveReel() {
   // The crazy respin is the same start without the bet: nothing lowered, deducted or saved.
   const bool crazy = crazyStatus;
-  auto& profile = prnt.ddSo;
+  if (!crazy) lowerBetToBalance();
+  clearLastWin();
+  if (!crazy) takeStake();
+  hideSpinLights();
+  showCredit(prnt.ddSo.balanceOr0());
+  startReels();
+  disableButton();
+  hidePresentation();
+  hideSpinLights();
+  playSpinSound(crazy);
+  drawSpinOdds();
+  hideWinLights();
+}
 
-  // 1. A balance that cannot pay the bet lowers it to an affordable rung; the stepper stays.
-  if (!crazy) {
-    const double balance = profile.balanceOr0();
-    if (balance < betMoney) {
-      betMoney = settledBet(betMoney, balance);
-      showBet();
-    }
+// A balance that cannot pay the bet lowers it to an affordable rung; the stepper stays.
+void MachineScreen::lowerBetToBalance() {
+  const double balance = prnt.ddSo.balanceOr0();
+  if (balance < betMoney) {
+    betMoney = settledBet(betMoney, balance);
+    showBet();
   }
-  // 2. The last win is over.
+}
+
+void MachineScreen::clearLastWin() {
   winMoney = 0;
   winMoneyAnim = 0;
   if (auto* t = el("winText")) t->text = "0";
-  // 3. The stake is taken and saved before anything moves.
-  if (!crazy) {
-    profile.setBalance(profile.balanceOr0() - betMoney);
-    profile.save();
-  }
-  // 4.
+}
+
+// The stake is taken and saved before anything moves.
+void MachineScreen::takeStake() {
+  auto& profile = prnt.ddSo;
+  profile.setBalance(profile.balanceOr0() - betMoney);
+  profile.save();
+}
+
+void MachineScreen::hideSpinLights() {
   for (const char* name : lightsOfTheSpin)
     if (auto* l = el(name)) l->visible = false;
-  showCredit(profile.balanceOr0());
-  // 5. 6.
+}
+
+// All three reels scroll; each stops on its own timer, 500 ms apart.
+void MachineScreen::startReels() {
   for (int n = 1; n <= 3; ++n) spinReel(n);
   auto self = shared_from_this();
   for (int n = 1; n <= 3; ++n) {
@@ -69,23 +88,27 @@ void MachineScreen::moveReel() {
     };
     timer->start();
   }
-  // 7.
-  disableButton();
-  // 8.
-  hidePresentation();
-  for (const char* name : lightsOfTheSpin)
-    if (auto* l = el(name)) l->visible = false;
-  // 9. Held only where it is cut when reel 3 stops; the crazy respin's sound is always cut.
+}
+
+// Held only where it is cut when reel 3 stops; the crazy respin's sound is always cut.
+void MachineScreen::playSpinSound(bool crazy) {
   if (crazy) {
     spinSound = rt.sound.play("crazySpinSnd");
   } else {
     auto played = rt.sound.play("spinSnd");
     spinSound = machineRules.reels.cutSpinSound ? played : nullptr;
   }
-  // 10. The two draws of the spin, read by all three stops.
+}
+
+// The two draws of the spin, read by all three stops.
+void MachineScreen::drawSpinOdds() {
   oddRandom = rules::drawPerSpin(rt.random.next());
   oddWinRandom = rules::drawPerSpin(rt.random.next());
-  // 11.
+}
+
+// The last spin's win box, wheel animation and win lights are put away; the presentation starts
+// small again.
+void MachineScreen::hideWinLights() {
   if (auto* w = el("winBoxAnim")) w->visible = false;
   if (auto* w = el("wheelSpinAnim")) {
     w->gotoAndStop(1);
@@ -180,7 +203,7 @@ void MachineScreen::finishSpin(int n) {
 void MachineScreen::startFastSpin() {
   auto self = shared_from_this();
   std::weak_ptr<MachineScreen> weak = self;
-  // 1. Reel 3 speeds up; should the long run ever end, it scrolls on normally.
+  // Reel 3 speeds up; should the long run ever end, it scrolls on normally.
   if (auto r = reel(3)) {
     rt.tweens.killTweensOf(r.get());
     platform::TweenOptions o;
@@ -191,7 +214,7 @@ void MachineScreen::startFastSpin() {
     };
     rt.tweens.tween(r, fastSpinSec, {platform::by("y", fastSpinBy)}, o);
   }
-  // 2. The old stop timer never fires; reel 3 stops 3800 ms after reel 2.
+  // The old stop timer never fires; reel 3 stops 3800 ms after reel 2.
   auto& timer = reelSpinTime[2];
   if (timer) timer->reset();
   timer = rt.clock.createTimer(fastSpinStopMs, 1, self);
@@ -199,7 +222,7 @@ void MachineScreen::startFastSpin() {
     if (auto s = weak.lock()) s->finishSpin(3);
   };
   timer->start();
-  // 3. The light blinks out before reel 3 stops (3.3 s < 3.8 s).
+  // The light blinks out before reel 3 stops (3.3 s < 3.8 s).
   if (auto light = elPtr("fastSpinLight")) {
     rt.tweens.killTweensOf(light.get());
     light->visible = true;
@@ -210,7 +233,6 @@ void MachineScreen::startFastSpin() {
     o.onComplete = [light] { light->visible = false; };
     rt.tweens.tween(light, 0.3, {platform::to("alpha", 0)}, o);
   }
-  // 4.
   rt.sound.play("fastSpinSnd");
 }
 

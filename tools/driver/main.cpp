@@ -24,7 +24,9 @@ void usage() {
   std::fprintf(stderr,
                "usage: slots-driver [--store DIR] [--preset JSON] [--device WxH] [--seed N]\n"
                "                    [--now YYYY-MM-DDTHH:MM:SS] [--script FILE] [--assets DIR]\n"
-               "                    [--config FILE] [--no-dialogs] [--no-notifications] [--no-ads]\n");
+               "                    [--config FILE] [--no-dialogs] [--no-notifications] [--no-ads]\n"
+               "commands, one a line on stdin (or in FILE), each answered by one line of JSON:\n%s",
+               driver::commandUsage().c_str());
 }
 
 [[noreturn]] void die(const std::string& msg) {
