@@ -142,24 +142,44 @@ void updateLevel(Host& s, bool animate) {
 void openLevelUpMsg(Host& s) {
   if (!s.bonusState().shouldOpenLevelUpPage) return;
   s.bonusState().shouldOpenLevelUpPage = false;
-  const double level = s.profile().levelNumber().value_or(1);
-  auto page = s.runtime().create("levelUpMsg");
-  page->name = "levelUpMsg";
-  s.view()->addChild(page);
-  if (auto* t = page->find("levelDisplay")) t->text = platform::formatPlain(level);
-  if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(level * rewardPerLevel);
-  // The message's own rule; the lobby unlocks machines by its own levels.
-  if (auto* m = page->find("newMachineMc")) m->visible = std::fmod(level, 5) == 0 && level <= 25;
-  if (auto* ok = page->find("okBtn")) {
-    std::weak_ptr<Host> weak = s.weakHost();
-    std::weak_ptr<DisplayObject> weakPage = page;
-    ok->onTap = [weak, weakPage](platform::TapEvent&) {
-      auto sp = weak.lock();
-      auto pg = weakPage.lock();
-      if (sp && pg) closeLevelUpMsg(*sp, pg);
-    };
-  }
-  s.loadInterAds();
+  auto& rt = s.runtime();
+  auto& profile = s.profile();  // the shell's, kept for the run
+  std::weak_ptr<Host> weak = s.weakHost();
+  rt.modals.requestPage("levelUpMsg", [&rt, &profile, weak, elsewhere = s.elsewhere()] {
+    auto sp = weak.lock();
+    // By its turn the player may have left the machine: the message then opens over whatever
+    // screen is in front, and its reward is credited there.
+    const bool onItsScreen = sp && sp->view()->root() == rt.stage.root.get();
+    const double level = profile.levelNumber().value_or(1);
+    DisplayObject::Ptr page;
+    if (onItsScreen) {
+      page = rt.create("levelUpMsg");
+      page->name = "levelUpMsg";
+      sp->view()->addChild(page);
+    } else {
+      page = elsewhere.addOnTop("levelUpMsg");
+      page->x = rt.stage.stageWidth() / 2;
+    }
+    if (auto* t = page->find("levelDisplay")) t->text = platform::formatPlain(level);
+    if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(level * rewardPerLevel);
+    // The message's own rule; the lobby unlocks machines by its own levels.
+    if (auto* m = page->find("newMachineMc")) m->visible = std::fmod(level, 5) == 0 && level <= 25;
+    if (auto* ok = page->find("okBtn")) {
+      std::weak_ptr<DisplayObject> weakPage = page;
+      ok->onTap = [weak, weakPage, onItsScreen, &profile, credit = elsewhere.credit](platform::TapEvent&) {
+        auto pg = weakPage.lock();
+        if (!pg) return;
+        if (onItsScreen) {
+          if (auto host = weak.lock()) closeLevelUpMsg(*host, pg);
+        } else if (pg->parent()) {
+          pg->removeFromParent();
+          credit(profile.levelNumber().value_or(1) * rewardPerLevel);
+        }
+      };
+    }
+    if (onItsScreen) sp->loadInterAds();
+    return page;
+  });
 }
 
 void closeLevelUpMsg(Host& s, const DisplayObject::Ptr& page) {

@@ -68,6 +68,10 @@ class MachineScreen : public shell::MachinePage,
   void loadInterAds() override { prnt.loadInterAds(); }
   void showInterAds() override { prnt.showInterAds(); }
   int advanceSpinStreak() override { return ++prnt.totalSpins; }
+  Elsewhere elsewhere() override {
+    return {[&parent = prnt](const std::string& className) { return parent.addOnTop(className); },
+            [&parent = prnt](double amount) { parent.creditWherever(amount); }};
+  }
 
   // --- the machine's data ---
   const rules::MachineRules& machineRules;

@@ -78,6 +78,7 @@ void Runtime::frameUntil(double targetMs) {
     if (n->isPlaying()) n->stepFrames(dtMs, rate);
   });
   clock.runFrameListeners(dtMs);
+  modals.poll();
   backend_->render();
 }
 
@@ -86,23 +87,29 @@ Runtime::TapResult Runtime::tapAt(Point design) {
   DisplayObject* hit = hitTest(stage.root.get(), design);
   if (hit) r.hit = hit->self();
   r.handled = dispatchTap(hit);
+  modals.poll();  // a close button ends its page's turn within the tap
   return r;
 }
 
 bool Runtime::showDialog(const DialogRequest& request, std::function<void(const std::string&)> answered) {
   if (!backend_->dialogsAvailable()) return false;
-  int id = nextDialog_++;
-  dialogs_[id] = std::move(answered);
-  backend_->showDialog(id, request);
+  modals.requestUntilEnded("dialog " + request.title,
+                           [this, request, answered = std::move(answered)](uint64_t ticket) mutable {
+                             int id = nextDialog_++;
+                             dialogs_[id] = {std::move(answered), ticket};
+                             backend_->showDialog(id, request);
+                           });
   return true;
 }
 
 void Runtime::dialogAnswered(int id, const std::string& label) {
   auto it = dialogs_.find(id);
   if (it == dialogs_.end()) return;
-  auto fn = std::move(it->second);
+  auto fn = std::move(it->second.answered);
+  uint64_t ticket = it->second.ticket;
   dialogs_.erase(it);
   if (fn) fn(label);
+  modals.end(ticket);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/artwork.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/modal_queue.h"
 #include "platform/random.h"
 #include "platform/stage.h"
 #include "platform/store.h"
@@ -84,6 +85,8 @@ class Runtime {
   Random random;
   Sound sound{*this};
   Notices notices;
+  // Dialogs, messages and pages that must not open over one another (native dialogs always do).
+  ModalQueue modals{stage.root.get()};
 
   double nowMs() const { return clock.nowMs(); }
   double wallClockMs() { return backend_->wallClockMs(); }
@@ -111,7 +114,8 @@ class Runtime {
   };
   TapResult tapAt(Point design);
 
-  // Native dialogs: the callback gets the label of the button chosen ("" when dismissed).
+  // Native dialogs: the callback gets the label of the button chosen ("" when dismissed). A dialog
+  // asked for while another modal is shown opens when its turn comes in `modals`.
   bool showDialog(const DialogRequest& request, std::function<void(const std::string&)> answered);
   void dialogAnswered(int id, const std::string& label);
   bool dialogOpen() const { return !dialogs_.empty(); }
@@ -120,7 +124,11 @@ class Runtime {
  private:
   std::unique_ptr<Backend> backend_;
   std::map<std::string, std::unique_ptr<Store>> stores_;
-  std::map<int, std::function<void(const std::string&)>> dialogs_;
+  struct OpenDialog {
+    std::function<void(const std::string&)> answered;
+    uint64_t ticket = 0;  // its turn in `modals`
+  };
+  std::map<int, OpenDialog> dialogs_;
   int nextDialog_ = 1;
 };
 

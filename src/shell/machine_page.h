@@ -39,6 +39,11 @@ class MachineParent {
   // `valueAfterView` when watched to its reward.
   virtual void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) = 0;
   virtual void openMessageBox() = 0;
+  // Counts an amount up on the machine in front, or, with none in front, puts it straight into the
+  // balance (and the lobby's display).
+  virtual void creditWherever(double amount) = 0;
+  // Adds a page of an artwork class on top of the shell and returns it.
+  virtual platform::DisplayObject::Ptr addOnTop(const std::string& className) = 0;
   virtual void openRatePage(platform::TapEvent* e = nullptr) = 0;
   virtual void loadInterAds(platform::TapEvent* e = nullptr) = 0;
   virtual void showInterAds(platform::TapEvent* e = nullptr) = 0;

@@ -78,6 +78,7 @@ DisplayObject::Ptr Main::addOnTop(const std::string& className) {
 void Main::addSplashScreen() {
   auto splash = addOnTop("splashScreen");
   splashPage = splash;
+  keepModalOnTop();
   splash->x = rt.stage.stageWidth() / 2;
   if (aspect >= 2) splash->y = 80;
   if (auto bar = splash->childPtr("loadingBar")) {
@@ -100,6 +101,7 @@ void Main::addLobby() {
   lobbyPage = std::make_shared<Lobby>(*this);
   auto& lobby = *lobbyPage;
   view->addChild(lobby.view);
+  keepModalOnTop();
   lobby.view->x = 480;
   lobby.layout();
   if (auto* m = lobby.el("hourlyBonusMc")) m->visible = false;
@@ -124,6 +126,7 @@ void Main::openGame(rules::MachineId id) {
   gameOnePage = createMachinePage(id, *this);
   auto v = gameOnePage->view();
   view->addChild(v);
+  keepModalOnTop();
   v->x = rt.stage.stageWidth() / 2;
   gameOnePage->meOnStage();
   showInterAds();
@@ -140,9 +143,18 @@ void Main::gotoLobby(platform::TapEvent*) {
   addSplashScreen();
 }
 
+void Main::keepModalOnTop() {
+  // A modal over the shell stays above the screen that replaces the one it opened on: hidden
+  // under it, its turn would never end.
+  auto page = rt.modals.shownPage();
+  if (page && page->parent() == view.get()) view->addChild(page);
+}
+
 void Main::handleKeys(platform::KeyEvent& e) {
   e.preventDefault();
-  if (leaderBoardOn) closeLeaderBoard();
+  // Back answers the rate prompt first, as "later".
+  if (ratePopUpPage && ratePopUpPage->parent()) handleRate("laterBtn");
+  else if (leaderBoardOn) closeLeaderBoard();
   else if (settingPage) removeSettingPage();
   else if (whatsOpen == "lobby") askExit();
   else if (gameOnePage) gotoLobby();
@@ -320,25 +332,32 @@ void Main::openMessageBox() {
   platform::DialogRequest d{"No Credits", "Heres a bonus 10k credits", {"Thank You"}};
   // However the dialog is dismissed, the gift is counted up on the machine in front. Should the
   // player have left it meanwhile, the credits go straight into the balance rather than be lost.
-  rt.showDialog(d, [this](const std::string&) {
-    if (gameOnePage) {
-      gameOnePage->countWin(10000);
-    } else {
-      ddSo.setBalance(ddSo.balanceOr0() + 10000);
-      ddSo.save();
-      if (lobbyPage) lobbyPage->showCredits(ddSo.balanceOr0());
-    }
-  });
+  rt.showDialog(d, [this](const std::string&) { creditWherever(10000); });
+}
+
+void Main::creditWherever(double amount) {
+  if (gameOnePage) {
+    gameOnePage->countWin(amount);
+  } else {
+    ddSo.setBalance(ddSo.balanceOr0() + amount);
+    ddSo.save();
+    if (lobbyPage) lobbyPage->showCredits(ddSo.balanceOr0());
+  }
 }
 
 void Main::openRatePage(platform::TapEvent*) {
-  if (ddSo.totalOpen().value_or(0) >= 1 && !ratePopUpPage && !ddSo.rated()) {
-    auto page = addOnTop("ratePage");
-    page->x = 480;
-    ratePopUpPage = page;
-    for (const char* name : {"laterBtn", "neverBtn", "reviewBtn"})
-      if (auto* b = page->getChildByName(name))
-        b->onTap = [this](platform::TapEvent& e) { handleRate(e.currentTarget->name); };
+  if (ddSo.totalOpen().value_or(0) >= 1 && !ratePopUpPage && !ratePageAsked && !ddSo.rated()) {
+    ratePageAsked = true;
+    // Over the shell, so it waits its turn on any screen.
+    rt.modals.requestPage("ratePage", [this] {
+      auto page = addOnTop("ratePage");
+      page->x = 480;
+      ratePopUpPage = page;
+      for (const char* name : {"laterBtn", "neverBtn", "reviewBtn"})
+        if (auto* b = page->getChildByName(name))
+          b->onTap = [this](platform::TapEvent& e) { handleRate(e.currentTarget->name); };
+      return page;
+    });
   }
   removeSettingPage();
 }
@@ -350,6 +369,7 @@ void Main::handleRate(const std::string& name) {
     ddSo.save();
   }
   if (ratePopUpPage) ratePopUpPage->removeFromParent();  // stays remembered: once per run
+  rt.modals.poll();  // the next in line opens now, whatever closed it (a tap, the back key)
 }
 
 platform::Json Main::stateFields() const {
@@ -368,6 +388,11 @@ platform::Json Main::stateFields() const {
   s.set("gameOnePage", gameOnePage ? platform::Json(std::string(rules::machineName(gameOnePage->id())))
                                    : platform::Json());
   s.set("volume", rt.sound.volume());
+  s.set("modalShown", rt.modals.shownName());
+  platform::Json waiting;
+  waiting.array();
+  for (const auto& n : rt.modals.waitingNames()) waiting.push(n);
+  s.set("modalsWaiting", waiting);
   s.set("bonusAmountWon", hourlyBonus->bonusAmountWon);
   if (adSelector) {
     s.set("selectedPerson", adSelector->selectedPerson);

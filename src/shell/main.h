@@ -79,6 +79,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void closeLeaderBoard();
   void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) override;
   void openMessageBox() override;
+  void creditWherever(double amount) override;
   void openRatePage(platform::TapEvent* e = nullptr) override;
   void loadInterAds(platform::TapEvent* e = nullptr) override;
   void showInterAds(platform::TapEvent* e = nullptr) override;
@@ -90,15 +91,17 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void showToast();
   void handleRate(const std::string& buttonName);
   platform::DisplayObject::Ptr ratePopUpPage;  // the rate prompt of this run, kept once shown
+  bool ratePageAsked = false;                  // asked for, shown or waiting its turn
 
   // Adds a page on top of the shell and returns it.
-  platform::DisplayObject::Ptr addOnTop(const std::string& className);
+  platform::DisplayObject::Ptr addOnTop(const std::string& className) override;
 
   // The shell's fields by their names, for the driver's `state`.
   platform::Json stateFields() const;
 
  private:
   void askExit();
+  void keepModalOnTop();
   void applySoundSwitch();
 };
 
