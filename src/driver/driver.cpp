@@ -125,6 +125,10 @@ Json bounds(const Call& c) {
   j.set("path", c.w[1]);
   j.set("design", rectJson(b));
   j.set("device", rectJson(c.rt.stage.designToDevice().applyRect(b)));
+  // Where a finger reaches it: the artwork's touch area, else what is drawn.
+  platform::Rect t = node->touchBoundsIn(c.rt.stage.root.get());
+  j.set("touch", rectJson(t));
+  j.set("touchDevice", rectJson(c.rt.stage.designToDevice().applyRect(t)));
   j.set("visible", node->visibleOnPath());
   return j;
 }

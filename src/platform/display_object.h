@@ -54,6 +54,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool visible = true;
   bool mouseEnabled = true;   // the element itself takes taps
   bool mouseChildren = true;  // its children take taps
+  // Where a finger reaches it, in its own space, when that differs from what is drawn (a small
+  // button's area reaching beyond its art). Hit-testing uses it in place of the drawn bounds.
+  std::optional<Rect> touchArea;
 
   // Full colour tint: the colour mixed over the element by tintAmount (0 none, 1 full).
   uint32_t tintColor = 0xffffff;
@@ -123,6 +126,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   Rect ownBounds() const;                                // own geometry, untransformed
   Rect contentBounds() const;                            // own and children's, in own space
   Rect boundsIn(const DisplayObject* space) const;
+  Rect touchBoundsIn(const DisplayObject* space) const;  // the touch area, else the drawn bounds
   double width() const;   // in the parent's space
   double height() const;
   void setWidth(double w);   // by scaling

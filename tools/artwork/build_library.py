@@ -18,6 +18,7 @@ import machines  # noqa: E402
 import lobby  # noqa: E402
 import overlays  # noqa: E402
 import contract  # noqa: E402
+import touch  # noqa: E402
 
 SOUNDS = {  # name -> duration in ms; the sounds themselves are made by the game from these names
     'spinSnd': 1800, 'reelStopSnd': 260, 'bigWinStop': 900, 'fastSpinSnd': 3300, 'winCountSnd': 400,
@@ -34,13 +35,15 @@ def build():
     overlays.build(lib)
     for name, ms in SOUNDS.items():
         lib.sounds[name] = {'ms': ms}
-    return {
+    data = {
         'frameRate': 30,
         'stage': {'width': 960, 'height': 1708},
         'pictures': dict(sorted(lib.pictures.items())),
         'sounds': lib.sounds,
         'classes': lib.classes,
     }
+    touch.add_touch_areas(data)
+    return data
 
 
 def main():

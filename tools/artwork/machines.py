@@ -475,7 +475,8 @@ def screen(lib, mid):
     k.append(T('dimension', 100, 0, 370, 12, '', 10, '#ffffff', align='right', alpha=0.5))
     if mid in ('gameTwo', 'gameSix', 'gameTwelve'):
         k.append(T('logs', -478, 0, 420, 36, '', 10, '#ffffff', align='left', alpha=0.5))
-    k.append(B('stageHeight', [R(0, 0, 36, 36, '#ffffff', alpha=0.02)], x=440, y=106))
+    # below the gear's touch area (0..120), so that a finger on the gear never lands on it
+    k.append(B('stageHeight', [R(0, 0, 36, 36, '#ffffff', alpha=0.02)], x=440, y=126))
     for e in k:  # lights and animations lie over other things: taps pass through them
         if e.get('name', '').rstrip('123') in DECOR:
             e['taps'] = False
