@@ -9,6 +9,7 @@
 
 #include "platform/format.h"
 #include "platform/runtime.h"
+#include "platform/semantics.h"
 #include "platform/wallclock.h"
 #include "shell/main.h"
 
@@ -175,6 +176,23 @@ Json get(const Call& c) {
   return j;
 }
 
+Json semantics(const Call& c) {
+  Json list;
+  list.array();
+  for (const auto& s : platform::semanticsOf(c.rt.stage.root.get(), c.mainView)) {
+    Json j;
+    j.set("name", s.name);
+    j.set("path", s.path);
+    j.set("enabled", s.enabled);
+    j.set("design", rectJson(s.area));
+    j.set("device", rectJson(c.rt.stage.designToDevice().applyRect(s.area)));
+    list.push(std::move(j));
+  }
+  Json j = okJson();
+  j.set("controls", list);
+  return j;
+}
+
 Json state(const Call& c) {
   Json j = okJson();
   j.set("shell", c.main.stateFields());
@@ -291,7 +309,8 @@ struct Command {
 constexpr Command commands[] = {
     {"tap", cmd::tap, "PATH", "a tap where the element is drawn: what was hit, whether it was taken"},
     {"tapAt", cmd::tapAt, "X Y", "a tap at a point in design units"},
-    {"bounds", cmd::bounds, "PATH", "the element's rectangle in design units and in device pixels"},
+    {"bounds", cmd::bounds, "PATH", "the element's rectangle and touch area, in design units and device pixels"},
+    {"semantics", cmd::semantics, "", "the controls a player can reach now, named, in reading order"},
     {"advance", cmd::advance, "MS", "runs the clock MS ms forward, frame by frame; at most a day a command"},
     {"get", cmd::get, "PATH", "an element's state: text, frame, position, scales, alpha, taps"},
     {"state", cmd::state, "", "the game's own fields, shell and current machine"},

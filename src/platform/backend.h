@@ -72,6 +72,8 @@ class Backend {
   virtual void closeWebView() = 0;
   virtual void postForm(const std::string& url, const FormFields& fields) = 0;
   virtual void openUrl(const std::string& url) = 0;
+  // Says a line to assistive technology, politely (after what it is saying now).
+  virtual void announce(const std::string& text) = 0;
 
   // The ad network client; notices come back as Runtime::adNotice(name).
   virtual bool adsSupported() = 0;

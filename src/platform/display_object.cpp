@@ -184,6 +184,12 @@ Rect DisplayObject::boundsIn(const DisplayObject* space) const {
   return matrixTo(space).applyRect(contentBounds());
 }
 
+std::string DisplayObject::spokenName() const {
+  if (say.empty()) return "";
+  size_t i = static_cast<size_t>(std::max(1, frame_) - 1);
+  return say[std::min(i, say.size() - 1)];
+}
+
 Rect DisplayObject::touchBoundsIn(const DisplayObject* space) const {
   return matrixTo(space).applyRect(touchArea ? *touchArea : contentBounds());
 }

@@ -57,6 +57,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Where a finger reaches it, in its own space, when that differs from what is drawn (a small
   // button's area reaching beyond its art). Hit-testing uses it in place of the drawn bounds.
   std::optional<Rect> touchArea;
+  // A control's name as a person understands it ("Spin", "Bet up"), for assistive technology; a
+  // clip may name each frame (frame 1 first). Empty: not a control anyone names.
+  std::vector<std::string> say;
+  std::string spokenName() const;
 
   // Full colour tint: the colour mixed over the element by tintAmount (0 none, 1 full).
   uint32_t tintColor = 0xffffff;

@@ -47,8 +47,13 @@ void Lobby::applyUnlocks() {
   for (const LobbyIcon& icon : lobbyIcons) {
     bool open = first || (level && *level >= icon.unlockLevel);
     first = false;
-    if (!open) continue;
     std::string n = std::to_string(icon.icon);
+    if (!open) {
+      // Said as the lock shows it.
+      if (auto* btn = holder->getChildByName("game" + n); btn && !btn->say.empty())
+        btn->say = {btn->say.front() + ", locked until level " + platform::formatPlain(icon.unlockLevel)};
+      continue;
+    }
     if (auto* lock = holder->getChildByName("lockedOrUnlocked" + n)) lock->gotoAndStop(2);
     if (auto* btn = holder->getChildByName("game" + n)) {
       Main* m = &main_;

@@ -44,13 +44,14 @@ std::vector<Control> controlsOf(platform::Runtime& rt, DisplayObject* page, Disp
   return out;
 }
 
-// Each control's area is large enough, overlaps no other, and a tap just inside each of its
+// Each control has a name a person understands, its area is large enough, overlaps no other, and a tap just inside each of its
 // edges reaches that control's handler.
 void expectComfortable(platform::Runtime& rt, DisplayObject* page, DisplayObject* mainView, const std::string& scene) {
   ASSERT_TRUE(page) << scene;
   auto controls = controlsOf(rt, page, mainView);
   ASSERT_FALSE(controls.empty()) << scene;
   for (const auto& c : controls) {
+    EXPECT_FALSE(c.node->spokenName().empty()) << scene << ": " << c.path << " has no name for assistive technology";
     EXPECT_GE(c.area.w, minTouch - 1e-6) << scene << ": " << c.path << " is " << c.area.w << " wide";
     EXPECT_GE(c.area.h, minTouch - 1e-6) << scene << ": " << c.path << " is " << c.area.h << " high";
     const double in = 2;
@@ -86,7 +87,7 @@ const char* preset = R"({"balance": 50000, "levelNumber": 40, "diamond": 0, "tot
 }  // namespace
 
 // Every screen's controls, on a 16:9 and a 20:9 phone.
-TEST(TouchAreas, EveryControlIsLargeEnoughAndApartOnEveryScreen) {
+TEST(TouchAreas, EveryControlIsNamedLargeEnoughAndApartOnEveryScreen) {
   for (auto size : {std::pair{1080, 1920}, std::pair{1080, 2400}}) {
     const std::string device = std::to_string(size.first) + "x" + std::to_string(size.second) + " ";
     for (MachineId id : rules::allMachines) {

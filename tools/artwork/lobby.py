@@ -196,13 +196,13 @@ def lobby(lib):
             T('levelNumberDisplay', -76, 26, 96, 60, '1', 36, '#3d1f00'),
             CL('levelBar', [P('levelTrack', 0, 0), R(5, 5, 320, 30, '#39e75f', name='levelMask', radius=15)],
                x=24, y=36),
-            B('settingsBtn', [P('btnGear')], x=374, y=14),
+            B('settingsBtn', [P('btnGear')], x=374, y=14, say='Settings'),
             P('lobbyTitle', -430, 116)]
     icons, wheels_, locks = [], [], []
     msize = lib.pictures['miniWheel']['w']
     for slot, (n, mid, level) in enumerate(UNLOCKS):
         x, y = COLS[slot % 3], (slot // 3) * ROW_H
-        icons.append(B('game%d' % n, [P('icon_' + mid)], x=x, y=y))
+        icons.append(B('game%d' % n, [P('icon_' + mid)], x=x, y=y, say=MACHINES[mid]['title']))
         if MACHINES[mid]['hasWheel']:
             wheels_.append(C('icon%dWheel' % n, [
                 CL('wheelInside', [P('miniWheel', ox=msize / 2, oy=msize / 2)]),
@@ -218,7 +218,7 @@ def lobby(lib):
     kids.append(CL('hourlyBonusMc', [
         on((1, 1), P('hourlyPanel', -310, -65)),
         on((1, 1), T('bonusTimeLeft', 50, -48, 230, 96, '59 : 59', 54, '#ffffff')),
-        on((2, 2), B('collectBtn', [P('btnCollectBonus', -310, -65)])),
+        on((2, 2), B('collectBtn', [P('btnCollectBonus', -310, -65)], say='Collect hourly bonus')),
     ], y=1598, totalFrames=2))
     return C(None, kids)
 

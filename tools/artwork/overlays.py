@@ -183,24 +183,26 @@ def build_pictures(lib):
 
 def settings():
     row_x = -250
-    kids = [backdrop(0.7, name='blackArea'),
+    kids = [dict(backdrop(0.7, name='blackArea'), say='Close menu'),
             CL('menuBg', [on((1, 1), P('menuPanelMachine', -300, 330)), on((2, 2), P('menuPanelLobby', -300, 330))],
                totalFrames=2),
-            CL('soundOnOff', [on((1, 1), P('menuSoundOn')), on((2, 2), P('menuSoundOff'))], x=row_x, y=450),
-            CL('notificationBtn', [on((1, 1), P('menuNotifyOn')), on((2, 2), P('menuNotifyOff'))], x=row_x, y=570),
-            B('leaderBoard', [P('menuLeaders')], x=row_x, y=570),
-            B('reviewBtn', [P('menuReview')], x=row_x, y=690),
-            B('paychartBtn', [P('menuPaytable')], x=row_x, y=690),
-            B('lobbyBtn', [P('menuLobby')], x=row_x, y=810),
+            CL('soundOnOff', [on((1, 1), P('menuSoundOn')), on((2, 2), P('menuSoundOff'))], x=row_x, y=450,
+               say=['Sound on', 'Sound off']),
+            CL('notificationBtn', [on((1, 1), P('menuNotifyOn')), on((2, 2), P('menuNotifyOff'))], x=row_x, y=570,
+               say=['Alerts on', 'Alerts off']),
+            B('leaderBoard', [P('menuLeaders')], x=row_x, y=570, say='Leaderboard'),
+            B('reviewBtn', [P('menuReview')], x=row_x, y=690, say='Rate us'),
+            B('paychartBtn', [P('menuPaytable')], x=row_x, y=690, say='Pay table'),
+            B('lobbyBtn', [P('menuLobby')], x=row_x, y=810, say='Lobby'),
             T(None, -300, 1000, 600, 50, 'TAP OUTSIDE TO CLOSE', 30, '#cccccc', taps=False)]
     return C(None, kids)
 
 
 def rate_page():
     return C(None, [backdrop(0.75), P('ratePanel', -380, 420),
-                    B('reviewBtn', [P('btnRateNow')], x=-280, y=860),
-                    B('laterBtn', [P('btnLater')], x=-285, y=1000),
-                    B('neverBtn', [P('btnNever')], x=15, y=1000)])
+                    B('reviewBtn', [P('btnRateNow')], x=-280, y=860, say='Rate now'),
+                    B('laterBtn', [P('btnLater')], x=-285, y=1000, say='Later'),
+                    B('neverBtn', [P('btnNever')], x=15, y=1000, say='Never')])
 
 
 def centred(lib, picname, **kw):
@@ -218,7 +220,7 @@ def spin_wheel(lib):
             CL('wheel', [centred(lib, 'sepWheel')], y=cy),
             el_class('wheelBlink', y=cy),
             P('sepPointer', -45, cy - SEP_R - 62),
-            B('spinWheelBtn', [centred(lib, 'btnWheelSpin')], y=cy),
+            B('spinWheelBtn', [centred(lib, 'btnWheelSpin')], y=cy, say='Spin the wheel'),
             T(None, -300, cy + SEP_R + 90, 600, 60, 'TAP SPIN TO WIN!', 44, '#ffe066', taps=False)]
     return C(None, kids)
 
@@ -232,7 +234,7 @@ def el_class(cls, **kw):
 def spin_wheel_popup():
     return C(None, [backdrop(0.75), P('prizePanel', -380, 500),
                     T('wheelBonus', -340, 760, 680, 120, '0', 96, '#ffe066'),
-                    B('collectBtn', [P('btnCollect')], x=-230, y=1010)])
+                    B('collectBtn', [P('btnCollect')], x=-230, y=1010, say='Collect')])
 
 
 def wheel_blink(lib):
@@ -252,21 +254,22 @@ def don_game(lib):
                     P('cardBack', cx - 150, cy - 210),
                     CL('cardSet', [on((i + 1, i + 1), centred(lib, 'card_' + s))
                                    for i, s in enumerate(('heart', 'spade', 'diamond', 'club'))], x=cx, y=cy),
-                    B('redBtn', [P('btnRed')], x=-400, y=1180),
-                    B('blackBtn', [P('btnBlack')], x=20, y=1180)])
+                    B('redBtn', [P('btnRed')], x=-400, y=1180, say='Red'),
+                    B('blackBtn', [P('btnBlack')], x=20, y=1180, say='Black')])
 
 
 def mini_game():
     kids = [backdrop(0.8), P('pickPanel', -440, 330)]
     for i in range(6):
-        kids.append(B('box%d' % (i + 1), [P('giftBox')], x=(-390, -120, 150)[i % 3], y=(580, 880)[i // 3]))
+        kids.append(B('box%d' % (i + 1), [P('giftBox')], x=(-390, -120, 150)[i % 3], y=(580, 880)[i // 3],
+                      say='Gift box %d' % (i + 1)))
     return C(None, kids)
 
 
 def congrats_page():
     return C(None, [backdrop(0.8), P('congratsPanel', -380, 480),
                     T('multiVal', -300, 740, 600, 180, '2x', 150, '#ffe066'),
-                    B('thankYou', [P('btnThankYou')], x=-230, y=1040)])
+                    B('thankYou', [P('btnThankYou')], x=-230, y=1040, say='Thank you')])
 
 
 def level_up_msg():
@@ -275,7 +278,7 @@ def level_up_msg():
                     T('levelDisplay', -140, 600, 280, 140, '2', 96, '#3d1f00'),
                     T('winCredit', -300, 910, 600, 90, '200', 70, '#ffffff'),
                     CL('newMachineMc', [P('newMachineRibbon', -350, 0)], y=1010),
-                    B('okBtn', [P('btnOK')], x=-180, y=1130)])
+                    B('okBtn', [P('btnOK')], x=-180, y=1130, say='OK')])
 
 
 def no_video_toast():
@@ -305,4 +308,4 @@ def build(lib):
     lib.cls('levelUpMsg', level_up_msg())
     lib.cls('noVideoToast', no_video_toast())
     lib.cls('loading', leaderboard_backdrop())
-    lib.cls('closeButtonBtn', B(None, [P('btnCloseWide', -110, -40)]))
+    lib.cls('closeButtonBtn', B(None, [P('btnCloseWide', -110, -40)], say='Close leaderboard'))

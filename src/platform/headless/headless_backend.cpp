@@ -203,6 +203,12 @@ void HeadlessBackend::postForm(const std::string& url, const FormFields& fields)
   record("http.post", j);
 }
 
+void HeadlessBackend::announce(const std::string& text) {
+  Json j;
+  j.set("text", text);
+  record("announce", j);
+}
+
 void HeadlessBackend::openUrl(const std::string& url) {
   Json j;
   j.set("url", url);

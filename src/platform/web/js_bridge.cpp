@@ -38,6 +38,10 @@ EM_JS(void, slots_js_call_is, (const char* method, int v, const char* s), {
 EM_JS(void, slots_js_call_ss, (const char* method, const char* a, const char* b), {
   SlotsHost[UTF8ToString(method)](UTF8ToString(a), UTF8ToString(b));
 });
+EM_JS(void, slots_js_call_s_if, (const char* method, const char* s), {
+  var f = SlotsHost[UTF8ToString(method)];
+  if (f) f(UTF8ToString(s));
+});
 EM_JS(int, slots_js_ask, (const char* method), {
   return SlotsHost[UTF8ToString(method)]() ? 1 : 0;
 });
@@ -109,6 +113,8 @@ void postForm(const std::string& url, const std::string& fieldsJson) {
   slots_js_call_ss("postForm", url.c_str(), fieldsJson.c_str());
 }
 void openUrl(const std::string& url) { slots_js_call_s("openUrl", url.c_str()); }
+// A page without a live region (one still cached from before) says nothing.
+void announce(const std::string& text) { slots_js_call_s_if("announce", text.c_str()); }
 bool adsSupported() { return slots_js_ask("adsSupported") != 0; }
 void adsInitialise(const std::string& unit) { slots_js_call_s("adsInitialise", unit.c_str()); }
 void loadInterstitial(const std::string& unit) { slots_js_call_s("loadInterstitial", unit.c_str()); }
