@@ -44,6 +44,8 @@ class Backend {
   // Sound: channel ids are chosen by the runtime.
   virtual void playSound(int channel, const std::string& name) = 0;
   virtual void stopSound(int channel) = 0;
+  // The sound on the channel came to its end by itself (no stop follows).
+  virtual void soundEnded(int /*channel*/) {}
   virtual void setVolume(double volume) = 0;
 
   // The local store: the whole store under a name, as text.

@@ -35,6 +35,7 @@ std::shared_ptr<SoundChannel> Sound::play(const std::string& name) {
   ch->endCall_ = rt_.clock.after(rt_.library.soundMs(name), [ch] {
     if (!ch->playing_) return;
     ch->playing_ = false;
+    ch->rt_.device().soundEnded(ch->id_);
     auto done = ch->onComplete;
     if (done) done();
   });
