@@ -37,6 +37,8 @@ class Backend {
   virtual int devicePixelHeight() = 0;
   virtual void setFullScreen(bool on) = 0;
   virtual void render() {}  // draw the stage (the web build); headless draws nothing
+  // Whether render() shows anything, so that every frame must run (headless: no).
+  virtual bool drawsFrames() { return false; }
 
   // Wall clock in ms since the epoch; local time zone as the C library sees it.
   virtual double wallClockMs() = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace platform {
 
@@ -118,29 +119,42 @@ void Clock::advanceTo(double target) {
   nowMs_ = target;
 }
 
+double Clock::nextDueMs() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (const Entry& e : entries_) due = std::min(due, e.dueMs);
+  return due;
+}
+
 uint64_t Clock::addFrameListener(std::function<void(double)> fn) {
   uint64_t id = nextSeq_++;
-  frameListeners_.push_back({id, std::move(fn)});
+  // Listeners added during the run start with the next frame.
+  (runningListeners_ ? addedDuringRun_ : frameListeners_).push_back({id, std::move(fn)});
   return id;
 }
 
 void Clock::removeFrameListener(uint64_t id) {
-  // Cleared in place and compacted after the run, so a listener may remove itself or another.
-  for (auto& l : frameListeners_)
-    if (l.id == id) l.fn = nullptr;
+  // Marked here and dropped after the run, so a listener may remove itself or another.
+  for (auto* list : {&frameListeners_, &addedDuringRun_})
+    for (auto& l : *list)
+      if (l.id == id) l.removed = true;
+  if (!runningListeners_)
+    frameListeners_.erase(std::remove_if(frameListeners_.begin(), frameListeners_.end(),
+                                         [](const FrameListener& l) { return l.removed; }),
+                          frameListeners_.end());
 }
 
 void Clock::runFrameListeners(double dtMs) {
-  // Listeners added during the run start with the next frame.
-  size_t n = frameListeners_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (!frameListeners_[i].fn) continue;
-    auto fn = frameListeners_[i].fn;  // copy: the listener may remove itself
-    fn(dtMs);
-  }
+  if (frameListeners_.empty()) return;
+  runningListeners_ = true;
+  for (auto& l : frameListeners_)
+    if (!l.removed) l.fn(dtMs);
+  runningListeners_ = false;
   frameListeners_.erase(std::remove_if(frameListeners_.begin(), frameListeners_.end(),
-                                       [](const FrameListener& l) { return !l.fn; }),
+                                       [](const FrameListener& l) { return l.removed; }),
                         frameListeners_.end());
+  for (auto& l : addedDuringRun_)
+    if (!l.removed) frameListeners_.push_back(std::move(l));
+  addedDuringRun_.clear();
 }
 
 }  // namespace platform

@@ -73,6 +73,9 @@ class Clock {
   void runFrameListeners(double dtMs);
 
   size_t pendingTimers() const { return entries_.size(); }
+  bool hasFrameListeners() const { return !frameListeners_.empty(); }
+  // The due time of the earliest pending timer or call, or +infinity.
+  double nextDueMs() const;
 
  private:
   friend class Timer;
@@ -93,8 +96,13 @@ class Clock {
   struct FrameListener {
     uint64_t id;
     std::function<void(double)> fn;
+    bool removed = false;
   };
+  // Called in place, never copied: a listener removed during a run is only marked, and one added
+  // during a run waits in addedDuringRun_, so the function running is never moved or destroyed.
   std::vector<FrameListener> frameListeners_;
+  std::vector<FrameListener> addedDuringRun_;
+  bool runningListeners_ = false;
 };
 
 }  // namespace platform

@@ -41,7 +41,7 @@ uint64_t Tweens::tween(const DisplayObject::Ptr& target, double durationSec,
   auto t = std::make_shared<Tween>();
   t->key = target.get();
   t->target = target;
-  for (auto& v : values) t->channels.push_back({v.prop, 0, 0, v.value, v.relative});
+  for (auto& v : values) t->channels.push_back({propFromName(v.prop), 0, 0, v.value, v.relative});
   return add(std::move(t), durationSec, std::move(options));
 }
 
@@ -50,7 +50,7 @@ uint64_t Tweens::tweenValue(const void* key, double from, double to, double dura
   auto t = std::make_shared<Tween>();
   t->key = key;
   t->setter = std::move(set);
-  t->channels.push_back({"", from, to, to, false});
+  t->channels.push_back({Prop::none, from, to, to, false});
   return add(std::move(t), durationSec, std::move(options));
 }
 

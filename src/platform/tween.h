@@ -68,7 +68,7 @@ class Tweens {
 
  private:
   struct Channel {
-    std::string prop;
+    Prop prop = Prop::none;
     double start = 0, end = 0, target = 0;
     bool relative = false;
   };
