@@ -109,7 +109,9 @@ void Tweens::step() {
   stepping_ = true;
   size_t n = tweens_.size();  // tweens added by callbacks wait for the next step
   for (size_t i = 0; i < n; ++i) {
-    auto t = tweens_[i];
+    // Not copied: tweens ended during the step are only marked, and the vector growing moves the
+    // pointers, not the tweens.
+    Tween* t = tweens_[i].get();
     if (t->dead || now < t->beginMs) continue;
     if (!t->started) begin(*t);
     double elapsed = now - t->beginMs;
