@@ -7,6 +7,22 @@
 
 namespace platform {
 
+namespace {
+// The member behind a property that is a plain number (width and height scale instead).
+double DisplayObject::*fieldOf(Prop p) {
+  switch (p) {
+    case Prop::x: return &DisplayObject::x;
+    case Prop::y: return &DisplayObject::y;
+    case Prop::scaleX: return &DisplayObject::scaleX;
+    case Prop::scaleY: return &DisplayObject::scaleY;
+    case Prop::rotation: return &DisplayObject::rotation;
+    case Prop::alpha: return &DisplayObject::alpha;
+    case Prop::tintAmount: return &DisplayObject::tintAmount;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
 double Ease::operator()(double t) const {
   t = std::clamp(t, 0.0, 1.0);
   switch (kind) {
@@ -41,7 +57,10 @@ uint64_t Tweens::tween(const DisplayObject::Ptr& target, double durationSec,
   auto t = std::make_shared<Tween>();
   t->key = target.get();
   t->target = target;
-  for (auto& v : values) t->channels.push_back({propFromName(v.prop), 0, 0, v.value, v.relative});
+  for (auto& v : values) {
+    const Prop prop = propFromName(v.prop);
+    t->channels.push_back({prop, fieldOf(prop), 0, 0, v.value, v.relative});
+  }
   return add(std::move(t), durationSec, std::move(options));
 }
 
@@ -50,7 +69,7 @@ uint64_t Tweens::tweenValue(const void* key, double from, double to, double dura
   auto t = std::make_shared<Tween>();
   t->key = key;
   t->setter = std::move(set);
-  t->channels.push_back({Prop::none, from, to, to, false});
+  t->channels.push_back({Prop::none, nullptr, from, to, to, false});
   return add(std::move(t), durationSec, std::move(options));
 }
 
@@ -100,6 +119,7 @@ void Tweens::apply(Tween& t, double progress, bool backwards) {
   for (auto& c : t.channels) {
     double v = c.start + (c.end - c.start) * e;
     if (t.setter) t.setter(v);
+    else if (c.field) t.target.get()->*c.field = v;
     else t.target->setProperty(c.prop, v);
   }
 }

@@ -69,6 +69,7 @@ class Tweens {
  private:
   struct Channel {
     Prop prop = Prop::none;
+    double DisplayObject::*field = nullptr;  // set straight for the plain numeric properties
     double start = 0, end = 0, target = 0;
     bool relative = false;
   };
