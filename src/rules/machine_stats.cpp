@@ -20,8 +20,10 @@ Q reduce(long long n, long long d) {
   const long long g = std::gcd(n, d);
   return g ? Q{n / g, d / g} : Q{0, 1};
 }
-Q operator+(Q a, Q b) { return reduce(a.n * (b.d / std::gcd(a.d, b.d)) + b.n * (a.d / std::gcd(a.d, b.d)),
-                                      a.d / std::gcd(a.d, b.d) * b.d); }
+Q operator+(Q a, Q b) {
+  const long long g = std::gcd(a.d, b.d);
+  return reduce(a.n * (b.d / g) + b.n * (a.d / g), a.d / g * b.d);
+}
 Q operator*(Q a, Q b) {
   const Q x = reduce(a.n, b.d), y = reduce(b.n, a.d);
   return Q{x.n * y.n, x.d * y.d};
@@ -88,6 +90,10 @@ struct ExactCase {
 // band row they fall in (or none) decides everything the reels read.
 std::vector<ExactCase> exactCases(MachineId id) {
   std::map<int, ExactCase> byRow;
+  // Weights summed as whole units of 1 / 40000 (a pair's weight is 1, 2 or 4 of them), made a
+  // fraction once at the end.
+  std::map<int, long long> units;
+  auto unitsOf = [](int value) { return (value == 0 || value == 100) ? 1LL : 2LL; };
   const auto& bands = machineRules(id).bands;
   for (int odd = 0; odd <= 100; ++odd) {
     for (int win = 0; win <= 100; ++win) {
@@ -97,11 +103,14 @@ std::vector<ExactCase> exactCases(MachineId id) {
       if (it == byRow.end())
         it = byRow.emplace(key, ExactCase{{0, 1}, {exactStop(id, 1, odd, win), exactStop(id, 2, odd, win),
                                                    exactStop(id, 3, odd, win)}}).first;
-      it->second.weight = it->second.weight + exactWeight(odd) * exactWeight(win);
+      units[key] += unitsOf(odd) * unitsOf(win);
     }
   }
   std::vector<ExactCase> out;
-  for (auto& [key, c] : byRow) out.push_back(std::move(c));
+  for (auto& [key, c] : byRow) {
+    c.weight = reduce(units[key], 40000);
+    out.push_back(std::move(c));
+  }
   return out;
 }
 
