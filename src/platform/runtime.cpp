@@ -85,7 +85,7 @@ void Runtime::advance(double ms) {
 }
 
 bool Runtime::idle() {
-  if (tweens.count() > 0 || clock.hasFrameListeners() || backend_->drawsFrames()) return false;
+  if (tweens.any() || clock.hasFrameListeners() || backend_->drawsFrames()) return false;
   for (DisplayObject* clip : playingClips())
     if (onStage(clip)) return false;
   return true;
@@ -101,15 +101,27 @@ void Runtime::stepClips(double dtMs) {
   // Outer clips first: stepping a clip may bring a child clip onto its frame, which then steps
   // in the same frame, as a walk of the tree from the root would have it.
   stepping_.clear();
+  bool lonePresent = false;
   for (DisplayObject* clip : playingClips()) {
     int depth = 0;
+    bool present = true;
     const DisplayObject* n = clip;
-    for (; n->parent(); n = n->parent()) ++depth;
-    if (n == stage.root.get()) stepping_.push_back({depth, clip});
+    for (; n->parent(); n = n->parent()) {
+      ++depth;
+      present = present && n->parent()->exists(n);
+    }
+    if (n != stage.root.get()) continue;
+    stepping_.push_back({depth, clip});
+    lonePresent = present;
+  }
+  const double rate = library.frameRate();
+  if (stepping_.size() == 1) {
+    // No other clip on the stage can change whether this one is present.
+    if (lonePresent) stepping_[0].second->stepFrames(dtMs, rate);
+    return;
   }
   std::sort(stepping_.begin(), stepping_.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  const double rate = library.frameRate();
   for (auto& [depth, clip] : stepping_)
     if (onStage(clip)) clip->stepFrames(dtMs, rate);
 }

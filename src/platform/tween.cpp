@@ -100,6 +100,10 @@ bool Tweens::isTweening(const void* target) const {
                      [&](auto& t) { return !t->dead && t->key == target; });
 }
 
+bool Tweens::any() const {
+  return std::any_of(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; });
+}
+
 size_t Tweens::count() const {
   return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
 }
