@@ -140,7 +140,8 @@ void Tweens::step() {
     if (!t->started) begin(*t);
     double elapsed = now - t->beginMs;
     int totalPlays = t->opt.repeat < 0 ? -1 : t->opt.repeat + 1;
-    int play = t->durationMs > 0 ? static_cast<int>(elapsed / t->durationMs) : (totalPlays < 0 ? 0 : totalPlays);
+    const double plays = t->durationMs > 0 ? elapsed / t->durationMs : 0;
+    int play = t->durationMs > 0 ? static_cast<int>(plays) : (totalPlays < 0 ? 0 : totalPlays);
     if (totalPlays >= 0 && play >= totalPlays) {
       // Finished: rest on the end of the last play.
       bool lastBackwards = t->opt.reverse && ((totalPlays - 1) % 2 == 1);
@@ -155,7 +156,10 @@ void Tweens::step() {
       }
       continue;
     }
-    double progress = t->durationMs > 0 ? (elapsed - play * t->durationMs) / t->durationMs : 1.0;
+    // In the first play the quotient above is the progress itself (one division, not two).
+    double progress = t->durationMs <= 0 ? 1.0
+                      : play == 0        ? plays
+                                         : (elapsed - play * t->durationMs) / t->durationMs;
     bool backwards = t->opt.reverse && (play % 2 == 1);
     apply(*t, progress, backwards);
   }
