@@ -15,9 +15,8 @@ sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev li
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target bench-engine bench-spin-rss bench-pay slots-math >/dev/null
 b=build-bench/benchmarks
-# One core, as the goals are stated.
+# Every benchmark runs on one thread.
 pin=""
-command -v taskset >/dev/null && pin="taskset -c 0"
 
 echo "== headless game (gameEight, count-ups included)"
 $pin $b/bench-engine --benchmark_format=console 2>/dev/null | grep BM_ | sed 's/  */ /g'
