@@ -155,7 +155,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 };
 
 // Every clip of this thread that is playing, on the stage or not, in no particular order: a frame
-// steps those of them that are present instead of walking the whole tree.
+// steps those of them that are present instead of walking the whole tree. A game's clips are
+// played, stopped and destroyed on the thread that runs its runtime.
 const std::vector<DisplayObject*>& playingClips();
 
 // Walks the tree below `node` (present children only).
