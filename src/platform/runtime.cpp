@@ -76,7 +76,6 @@ void Runtime::advance(double ms) {
         next = now + frameMs;
       }
       if (now > clock.nowMs()) clock.advanceTo(now);
-      if (now >= target) break;
     }
     double next = now + frameMs;
     // A sliver left over from rounding joins this frame instead of making a frame of its own.
