@@ -62,6 +62,7 @@ uint64_t Clock::after(double delayMs, std::function<void()> fn) {
   e.dueMs = nowMs_ + delayMs;
   e.seq = nextSeq_++;
   e.fn = std::move(fn);
+  dueAtLeast_ = std::min(dueAtLeast_, e.dueMs);
   entries_.push_back(std::move(e));
   return entries_.back().seq;
 }
@@ -79,6 +80,7 @@ void Clock::schedule(Timer* t) {
   t->seq_ = e.seq;
   e.timer = t->shared_from_this();
   e.keepAlive = t->owner_.lock();
+  dueAtLeast_ = std::min(dueAtLeast_, e.dueMs);
   entries_.push_back(std::move(e));
 }
 
@@ -89,14 +91,21 @@ void Clock::unschedule(Timer* t) {
 }
 
 bool Clock::popDue(double limitMs, Entry& out) {
+  // Most frames have nothing due: the bound answers without a search.
+  if (dueAtLeast_ > limitMs) return false;
   auto best = entries_.end();
+  double earliest = std::numeric_limits<double>::infinity();
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    earliest = std::min(earliest, it->dueMs);
     if (it->dueMs > limitMs) continue;
     if (best == entries_.end() || it->dueMs < best->dueMs ||
         (it->dueMs == best->dueMs && it->seq < best->seq))
       best = it;
   }
-  if (best == entries_.end()) return false;
+  if (best == entries_.end()) {
+    dueAtLeast_ = earliest;
+    return false;
+  }
   out = std::move(*best);
   entries_.erase(best);
   return true;

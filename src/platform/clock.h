@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,8 @@ class Clock {
   double nowMs_ = 0;
   uint64_t nextSeq_ = 1;
   std::vector<Entry> entries_;  // kept small; searched linearly
+  // No entry is due before this (entries removed since may leave it lower than the earliest).
+  double dueAtLeast_ = std::numeric_limits<double>::infinity();
   struct FrameListener {
     uint64_t id;
     std::function<void(double)> fn;
