@@ -12,11 +12,21 @@ if(NOT EXISTS ${ASSETS_DIR}/library.json)
 endif()
 configure_file(${ASSETS_DIR}/library.json ${DIST_DIR}/library.json COPYONLY)
 
-# The scripts go out minified (Debian's terser); the module's loader too.
+# The scripts go out minified (Debian's terser): every script of the site but the service worker
+# (stamped below), and the module's loader. ES modules (those that import or export) are
+# minified as modules, their top-level names mangled too.
 find_program(TERSER terser)
 if(TERSER)
-  foreach(js sounds.js ads.js host.js slots.js)
-    execute_process(COMMAND ${TERSER} ${DIST_DIR}/${js} --compress --mangle --ecma 2020 -o ${DIST_DIR}/${js}.min
+  file(GLOB scripts RELATIVE ${WEB_DIR}/site ${WEB_DIR}/site/*.js)
+  list(REMOVE_ITEM scripts sw.js)
+  foreach(js ${scripts} slots.js)
+    file(STRINGS ${DIST_DIR}/${js} module_lines REGEX "^(import|export) ")
+    set(module_flag "")
+    if(module_lines)
+      set(module_flag --module)
+    endif()
+    execute_process(COMMAND ${TERSER} ${DIST_DIR}/${js} ${module_flag} --compress --mangle --ecma 2020
+                            -o ${DIST_DIR}/${js}.min
                     RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "terser could not minify ${js}")
