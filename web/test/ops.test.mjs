@@ -39,7 +39,8 @@ test('the page names the same opcodes, with the same operands, as the C++ render
 test('recorded frames decode into whole records: known opcodes, balanced clips, every drawing after its transform', () => {
   for (const { scene, index, records } of recordedFrames()) {
     const where = scene + ' frame ' + index;
-    let i = 0, depth = 0, counts = {};
+    const counts = {};
+    let i = 0, depth = 0;
     let afterTransform = false;
     while (i < records.length) {
       const op = records[i];
