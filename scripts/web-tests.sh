@@ -10,7 +10,7 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 if [ ! -d web/test/node_modules/playwright-core ] || [ ! -d web/test/node_modules/eslint ]; then
   (cd web/test && npm ci --no-audit --no-fund --silent)
 fi
-node --test web/test/ops.test.mjs web/test/damage.test.mjs
+node --test web/test/ops.test.mjs web/test/damage.test.mjs web/test/site.test.mjs
 sh scripts/web-build.sh
 web/test/node_modules/.bin/eslint -c web/test/eslint.config.mjs web/site web/test tools/web build-web/dist/sw.js
 sh scripts/ensure-packages.sh chromium
