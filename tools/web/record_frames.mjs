@@ -31,7 +31,7 @@ function hookFrames() {
 // The next n frames' records, with the boxes of their texts from the page's own layout.
 async function record(page, n) {
   return page.evaluate(async (count) => {
-    const { OPS, opLength } = await import('./ops.js');
+    const { TEXT, opLength } = await import('./ops.js');
     const { textEntry } = await import('./texts.js');
     window.recorded = [];
     window.recording = true;
@@ -40,7 +40,7 @@ async function record(page, n) {
     return window.recorded.slice(0, count).map((f) => {
       const texts = {};
       for (let k = 0; k < f.length; k += opLength(f[k])) {
-        if (f[k] !== OPS.TEXT.code) continue;
+        if (f[k] !== TEXT) continue;
         const t = textEntry(f[k + 1], f[k + 2], f[k + 3], f[k + 4], f[k + 5]);
         texts[[f[k + 1], f[k + 2], f[k + 3], f[k + 4]].join(',')] = t ? [t.x, t.y, t.w, t.h] : null;
       }

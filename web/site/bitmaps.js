@@ -2,8 +2,8 @@
 // bitmap at the scale it is shown at, its tinted bitmaps, and the work of making them while
 // the page is idle.
 import { css } from './canvas.js';
-import { game } from './game.js';
-import { PERF, now, pf, timedIdle } from './perf.js';
+import { frameNo, library } from './game.js';
+import { PERF, inFrame, now, pf, timedIdle } from './perf.js';
 
 const canvasPool = [];
 
@@ -72,7 +72,7 @@ let wantedArrived = false; // a picture that a frame asked for has been decoded 
 export function pictureEntry(name) {
   let e = pictures.get(name);
   if (e) return e;
-  const info = game.library.pictures && game.library.pictures[name];
+  const info = library.pictures && library.pictures[name];
   if (!info) return null;
   e = { name, w: info.w, h: info.h, svg: info.svg, img: null, ready: false, failed: false,
         raster: null, sx: 0, sy: 0, used: 0, draws: 0, animated: false, tints: null,
@@ -121,7 +121,7 @@ export function rasterise(e, sx, sy) {
   e.tints = null;
   if (PERF) {
     pf.raster += now() - p0;
-    if (pf.inFrame) pf.what.push('picture ' + e.name + ' ' + w + 'x' + h);
+    if (inFrame) pf.what.push('picture ' + e.name + ' ' + w + 'x' + h);
   }
 }
 
@@ -158,7 +158,7 @@ function tintCanvas(e, color, q) {
   e.tints.set(color * 64 + q, c);
   if (PERF) {
     pf.tint += now() - p0;
-    if (pf.inFrame) pf.what.push('tint ' + e.name + ' ' + q);
+    if (inFrame) pf.what.push('tint ' + e.name + ' ' + q);
   }
   return c;
 }
@@ -285,7 +285,7 @@ function bitmapPictures(deadline) {
 // Pictures not drawn for a while give their bitmaps back to the pool.
 export function sweepPictures() {
   for (const e of pictures.values()) {
-    if (e.raster && game.frameNo - e.used > 600) {
+    if (e.raster && frameNo - e.used > 600) {
       release(e.raster);
       if (e.tints) for (const c of e.tints.values()) release(c);
       e.raster = null;
@@ -302,7 +302,7 @@ export function trimPool() {
 // later find theirs ready.
 export function warmUp() {
   const queue = [];
-  for (const name of Object.keys(game.library.pictures || {})) {
+  for (const name of Object.keys(library.pictures || {})) {
     const e = pictureEntry(name);
     if (e && !e.img) queue.push(e);
   }

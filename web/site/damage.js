@@ -75,154 +75,142 @@ export function cutItems(f, bits, n, items, textBox) {
   return k;
 }
 
-// The damage is kept as a few rectangles: a new one is merged into one it overlaps or lies
-// close to, and past MAX_RECTS the two whose union grows least are merged.
+// The damage is kept as a few rectangles (rx0, ry0, rx1, ry1 by index, nRects of them): a new
+// one is merged into one it overlaps or lies close to, and past MAX_RECTS the two whose union
+// grows least are merged.
 export const MAX_RECTS = 6;
+export const rx0 = new Float64Array(MAX_RECTS + 1), ry0 = new Float64Array(MAX_RECTS + 1);
+export const rx1 = new Float64Array(MAX_RECTS + 1), ry1 = new Float64Array(MAX_RECTS + 1);
+export let nRects = 0;
+const rArea = (k) => (rx1[k] - rx0[k]) * (ry1[k] - ry0[k]);
 
-export class Rects {
-  constructor() {
-    this.x0 = new Float64Array(MAX_RECTS + 1);
-    this.y0 = new Float64Array(MAX_RECTS + 1);
-    this.x1 = new Float64Array(MAX_RECTS + 1);
-    this.y1 = new Float64Array(MAX_RECTS + 1);
-    this.n = 0;
-  }
+export function clearDamage() { nRects = 0; }
 
-  area(k) { return (this.x1[k] - this.x0[k]) * (this.y1[k] - this.y0[k]); }
+function removeRect(k) {
+  nRects--;
+  rx0[k] = rx0[nRects]; ry0[k] = ry0[nRects]; rx1[k] = rx1[nRects]; ry1[k] = ry1[nRects];
+}
 
-  remove(k) {
-    const n = --this.n;
-    this.x0[k] = this.x0[n]; this.y0[k] = this.y0[n]; this.x1[k] = this.x1[n]; this.y1[k] = this.y1[n];
-  }
-
-  // Adds the bounds of the item at items[o].
-  addItem(items, o) {
-    const { x0: rx0, y0: ry0, x1: rx1, y1: ry1 } = this;
-    let x0 = items[o + 2], y0 = items[o + 3], x1 = items[o + 4], y1 = items[o + 5];
-    if (!(x1 > x0 && y1 > y0)) return;
-    for (let k = 0; k < this.n; k++) {
-      const ux0 = Math.min(rx0[k], x0), uy0 = Math.min(ry0[k], y0), ux1 = Math.max(rx1[k], x1), uy1 = Math.max(ry1[k], y1);
-      if ((ux1 - ux0) * (uy1 - uy0) <= 1.2 * (this.area(k) + (x1 - x0) * (y1 - y0))) {
-        this.remove(k);
-        x0 = ux0; y0 = uy0; x1 = ux1; y1 = uy1;
-        k = -1; // the grown rectangle may now reach others
-      }
-    }
-    const m = this.n++;
-    rx0[m] = x0; ry0[m] = y0; rx1[m] = x1; ry1[m] = y1;
-    while (this.n > MAX_RECTS) {
-      let best = Infinity, bi = 0, bj = 1;
-      for (let i = 0; i < this.n; i++) for (let j = i + 1; j < this.n; j++) {
-        const g = (Math.max(rx1[i], rx1[j]) - Math.min(rx0[i], rx0[j])) * (Math.max(ry1[i], ry1[j]) - Math.min(ry0[i], ry0[j]))
-          - this.area(i) - this.area(j);
-        if (g < best) { best = g; bi = i; bj = j; }
-      }
-      rx0[bi] = Math.min(rx0[bi], rx0[bj]); ry0[bi] = Math.min(ry0[bi], ry0[bj]);
-      rx1[bi] = Math.max(rx1[bi], rx1[bj]); ry1[bi] = Math.max(ry1[bi], ry1[bj]);
-      this.remove(bj);
+// Adds the bounds of the item at items[o].
+export function addDamage(items, o) {
+  let x0 = items[o + 2], y0 = items[o + 3], x1 = items[o + 4], y1 = items[o + 5];
+  if (!(x1 > x0 && y1 > y0)) return;
+  for (let k = 0; k < nRects; k++) {
+    const ux0 = Math.min(rx0[k], x0), uy0 = Math.min(ry0[k], y0), ux1 = Math.max(rx1[k], x1), uy1 = Math.max(ry1[k], y1);
+    if ((ux1 - ux0) * (uy1 - uy0) <= 1.2 * (rArea(k) + (x1 - x0) * (y1 - y0))) {
+      removeRect(k);
+      x0 = ux0; y0 = uy0; x1 = ux1; y1 = uy1;
+      k = -1; // the grown rectangle may now reach others
     }
   }
-
-  // Rounds the rectangles out to whole pixels inside a W x H canvas; returns the area they
-  // cover (overlaps counted twice). Those left empty stay in the list and are skipped by live().
-  clamp(W, H) {
-    let damaged = 0;
-    for (let k = 0; k < this.n; k++) {
-      this.x0[k] = Math.max(0, Math.floor(this.x0[k]));
-      this.y0[k] = Math.max(0, Math.floor(this.y0[k]));
-      this.x1[k] = Math.min(W, Math.ceil(this.x1[k]));
-      this.y1[k] = Math.min(H, Math.ceil(this.y1[k]));
-      if (this.live(k)) damaged += this.area(k);
+  rx0[nRects] = x0; ry0[nRects] = y0; rx1[nRects] = x1; ry1[nRects] = y1;
+  nRects++;
+  while (nRects > MAX_RECTS) {
+    let best = Infinity, bi = 0, bj = 1;
+    for (let i = 0; i < nRects; i++) for (let j = i + 1; j < nRects; j++) {
+      const g = (Math.max(rx1[i], rx1[j]) - Math.min(rx0[i], rx0[j])) * (Math.max(ry1[i], ry1[j]) - Math.min(ry0[i], ry0[j]))
+        - rArea(i) - rArea(j);
+      if (g < best) { best = g; bi = i; bj = j; }
     }
-    return damaged;
-  }
-
-  live(k) { return this.x1[k] > this.x0[k] && this.y1[k] > this.y0[k]; }
-
-  // Whether the canvas box [x0, x1) x [y0, y1) meets one of the rectangles.
-  meets(x0, y0, x1, y1) {
-    for (let r = 0; r < this.n; r++) {
-      if (x0 < this.x1[r] && x1 > this.x0[r] && y0 < this.y1[r] && y1 > this.y0[r]) return true;
-    }
-    return false;
+    rx0[bi] = Math.min(rx0[bi], rx0[bj]); ry0[bi] = Math.min(ry0[bi], ry0[bj]);
+    rx1[bi] = Math.max(rx1[bi], rx1[bj]); ry1[bi] = Math.max(ry1[bi], ry1[bj]);
+    removeRect(bj);
   }
 }
 
-// This frame's records and items beside the last frame's, and the damage between them.
-export class FrameDiff {
-  constructor() {
-    this.prev = new Float32Array(1 << 14);
-    this.prevItems = new Float64Array(IS * 1024);
-    this.prevCount = -1; // items of the last frame; -1 before the first
-    this.cur = new Float32Array(1 << 14);
-    this.curItems = new Float64Array(IS * 1024);
-    this.prevBits = new Int32Array(this.prev.buffer);
-    this.curBits = new Int32Array(this.cur.buffer);
-    this.rects = new Rects();
-    // The last frame's items by the hash of their records: the first index, then a chain to
-    // the next index with the same hash.
-    this.byHash = new Map();
-    this.chain = new Int32Array(1024);
-  }
+// Whether rectangle k holds any pixels (after clampDamage, some may not).
+export const rectLive = (k) => rx1[k] > rx0[k] && ry1[k] > ry0[k];
 
-  // Takes this frame's count records from heap[start...] and cuts them; returns the number of
-  // items.
-  load(heap, start, count, textBox) {
-    if (this.cur.length < count) {
-      this.cur = grow(this.cur, count);
-      this.curBits = new Int32Array(this.cur.buffer);
-    }
-    this.cur.set(heap.subarray(start, start + count));
-    let n = cutItems(this.cur, this.curBits, count, this.curItems, textBox);
-    while (n < 0) {
-      this.curItems = grow(this.curItems, this.curItems.length * 2);
-      n = cutItems(this.cur, this.curBits, count, this.curItems, textBox);
-    }
-    return n;
+// Rounds the rectangles out to whole pixels inside a W x H canvas; returns the area they cover
+// (overlaps counted twice).
+export function clampDamage(W, H) {
+  let damaged = 0;
+  for (let k = 0; k < nRects; k++) {
+    rx0[k] = Math.max(0, Math.floor(rx0[k]));
+    ry0[k] = Math.max(0, Math.floor(ry0[k]));
+    rx1[k] = Math.min(W, Math.ceil(rx1[k]));
+    ry1[k] = Math.min(H, Math.ceil(ry1[k]));
+    if (rectLive(k)) damaged += rArea(k);
   }
+  return damaged;
+}
 
-  sameItem(co, po) {
-    const { curItems, prevItems, curBits, prevBits } = this;
-    const s1 = curItems[co], e1 = curItems[co + 1], s2 = prevItems[po], e2 = prevItems[po + 1];
-    if (curItems[co + 6] !== prevItems[po + 6] || e1 - s1 !== e2 - s2) return false;
-    for (let j = 0; j < e1 - s1; j++) if (curBits[s1 + j] !== prevBits[s2 + j]) return false;
-    return true;
+// Whether the canvas box [x0, x1) x [y0, y1) meets a damaged rectangle.
+export function damaged(x0, y0, x1, y1) {
+  for (let r = 0; r < nRects; r++) {
+    if (x0 < rx1[r] && x1 > rx0[r] && y0 < ry1[r] && y1 > ry0[r]) return true;
   }
+  return false;
+}
 
-  // Marks as damaged (in rects) what differs between this frame's n items and the last frame's.
-  diff(n) {
-    const { byHash, curItems, prevItems, prevCount, rects } = this;
-    rects.n = 0;
-    byHash.clear();
-    const chain = this.chain = grow(this.chain, prevCount);
-    for (let j = prevCount - 1; j >= 0; j--) {
-      const h = prevItems[IS * j + 6];
-      const first = byHash.get(h);
-      chain[j] = first === undefined ? -1 : first;
-      byHash.set(h, j);
-    }
-    let last = -1; // the last matched item of the last frame
-    for (let k = 0; k < n; k++) {
-      const co = IS * k;
-      let j = byHash.get(curItems[co + 6]);
-      if (j === undefined) j = -1;
-      while (j >= 0 && (j <= last || !this.sameItem(co, IS * j))) j = chain[j];
-      if (j < 0) {
-        rects.addItem(curItems, co);
-        continue;
-      }
-      for (let g = last + 1; g < j; g++) rects.addItem(prevItems, IS * g);
-      last = j;
-    }
-    for (let g = last + 1; g < prevCount; g++) rects.addItem(prevItems, IS * g);
-  }
+// This frame's records and items (cur, curBits, curItems, after loadFrame) beside the last
+// frame's (prevCount items; -1 before the first).
+export let cur = new Float32Array(1 << 14), curItems = new Float64Array(IS * 1024);
+export let curBits = new Int32Array(cur.buffer);
+let prev = new Float32Array(1 << 14), prevItems = new Float64Array(IS * 1024);
+let prevBits = new Int32Array(prev.buffer);
+export let prevCount = -1;
 
-  // This frame (of n items) becomes the last one; swapped without making arrays.
-  swap(n) {
-    const f = this.prev, b = this.prevBits, it = this.prevItems;
-    this.prev = this.cur; this.cur = f;
-    this.prevBits = this.curBits; this.curBits = b;
-    this.prevItems = this.curItems; this.curItems = it;
-    this.prevCount = n;
+// Takes this frame's count records from heap[start...] and cuts them; returns the number of
+// items.
+export function loadFrame(heap, start, count, textBox) {
+  if (cur.length < count) {
+    cur = grow(cur, count);
+    curBits = new Int32Array(cur.buffer);
   }
+  cur.set(heap.subarray(start, start + count));
+  let n = cutItems(cur, curBits, count, curItems, textBox);
+  while (n < 0) {
+    curItems = grow(curItems, curItems.length * 2);
+    n = cutItems(cur, curBits, count, curItems, textBox);
+  }
+  return n;
+}
+
+function sameItem(co, po) {
+  const s1 = curItems[co], e1 = curItems[co + 1], s2 = prevItems[po], e2 = prevItems[po + 1];
+  if (curItems[co + 6] !== prevItems[po + 6] || e1 - s1 !== e2 - s2) return false;
+  for (let j = 0; j < e1 - s1; j++) if (curBits[s1 + j] !== prevBits[s2 + j]) return false;
+  return true;
+}
+
+// The last frame's items by the hash of their records: the first index, then a chain to the
+// next index with the same hash.
+const byHash = new Map();
+let chain = new Int32Array(1024);
+
+// Marks as damaged what differs between this frame's n items and the last frame's.
+export function diffFrames(n) {
+  nRects = 0;
+  byHash.clear();
+  chain = grow(chain, prevCount);
+  for (let j = prevCount - 1; j >= 0; j--) {
+    const h = prevItems[IS * j + 6];
+    const first = byHash.get(h);
+    chain[j] = first === undefined ? -1 : first;
+    byHash.set(h, j);
+  }
+  let last = -1; // the last matched item of the last frame
+  for (let k = 0; k < n; k++) {
+    const co = IS * k;
+    let j = byHash.get(curItems[co + 6]);
+    if (j === undefined) j = -1;
+    while (j >= 0 && (j <= last || !sameItem(co, IS * j))) j = chain[j];
+    if (j < 0) {
+      addDamage(curItems, co);
+      continue;
+    }
+    for (let g = last + 1; g < j; g++) addDamage(prevItems, IS * g);
+    last = j;
+  }
+  for (let g = last + 1; g < prevCount; g++) addDamage(prevItems, IS * g);
+}
+
+// This frame (of n items) becomes the last one; swapped without making arrays.
+export function swapFrames(n) {
+  const f = prev, b = prevBits, it = prevItems;
+  prev = cur; cur = f;
+  prevBits = curBits; curBits = b;
+  prevItems = curItems; curItems = it;
+  prevCount = n;
 }

@@ -2,7 +2,8 @@
 // lifecycle, dialogs, notifications, the web view, HTTP, addresses, the store and the device id.
 /* global SlotsAds, SlotsSounds */
 import { canvas } from './canvas.js';
-import { game, withString } from './game.js';
+import { M, library, started, withString } from './game.js';
+import { resetClock } from './loop.js';
 import { redrawAll } from './renderer.js';
 
 const STORE_PREFIX = 'slots.';
@@ -20,7 +21,7 @@ export function sizeCanvas() {
     canvas.width = w;
     canvas.height = h;
     redrawAll(); // a resized canvas loses its pixels and its state
-    if (game.started) game.M._slots_resize(w, h);
+    if (started) M._slots_resize(w, h);
     placeWebView();
   }
 }
@@ -43,9 +44,9 @@ function onPointerUp(e) {
   const moved = Math.hypot(e.clientX - down.x, e.clientY - down.y);
   down = null;
   firstGesture();
-  if (moved > 30 || !game.started) return;
+  if (moved > 30 || !started) return;
   const [x, y] = toCanvas(e.clientX, e.clientY);
-  game.M._slots_tap(x, y);
+  M._slots_tap(x, y);
 }
 
 // What a browser allows only inside a gesture: sound, full screen, the back-key guard, and
@@ -99,8 +100,8 @@ function pushBackGuard() {
 }
 
 function backKey() {
-  if (!game.started || dialogOpen() || SlotsAds.isOpen()) return true;
-  return game.M._slots_back_key() !== 0;
+  if (!started || dialogOpen() || SlotsAds.isOpen()) return true;
+  return M._slots_back_key() !== 0;
 }
 
 window.addEventListener('popstate', () => {
@@ -135,13 +136,14 @@ export function keepAwake(on) {
 }
 
 document.addEventListener('visibilitychange', () => {
-  if (!game.started) return;
+  if (!started) return;
   const visible = document.visibilityState === 'visible';
   if (visible) {
+    resetClock();
     SlotsSounds.resume();
     acquireWakeLock(); // the browser drops it whenever the page is hidden
   }
-  game.M._slots_lifecycle(visible ? 1 : 0);
+  M._slots_lifecycle(visible ? 1 : 0);
 });
 
 export function exitApp() {
@@ -168,7 +170,7 @@ function answerDialog(label) {
   const id = dialogId;
   dialogId = 0;
   if (dialog.open) dialog.close();
-  if (id) withString(label, (p) => game.M._slots_dialog_answered(id, p));
+  if (id) withString(label, (p) => M._slots_dialog_answered(id, p));
   if (dialogQueue.length) openDialog(...dialogQueue.shift());
 }
 
@@ -226,7 +228,7 @@ function showNotification(req) {
       n.onclick = () => {
         window.focus();
         n.close();
-        if (game.started) game.M._slots_notification(1);
+        if (started) M._slots_notification(1);
       };
     } catch (e) { /* not allowed here */ }
   });
@@ -238,7 +240,7 @@ export function scheduleNotification(json) {
   const fire = () => {
     // While the game is in front, the arrival is the game's to show; otherwise the system's.
     if (document.visibilityState === 'visible') {
-      if (game.started) game.M._slots_notification(0);
+      if (started) M._slots_notification(0);
     } else {
       showNotification(req);
     }
@@ -267,7 +269,7 @@ export function cancelAllNotifications() {
 
 if (navigator.serviceWorker) {
   navigator.serviceWorker.addEventListener('message', (e) => {
-    if (e.data && e.data.type === 'slots-notification-click' && game.started) game.M._slots_notification(1);
+    if (e.data && e.data.type === 'slots-notification-click' && started) M._slots_notification(1);
   });
 }
 
@@ -382,13 +384,13 @@ export function testDeviceId() {
 export const adNotices = [];
 export function adNotice(notice) {
   adNotices.push(notice);
-  if (game.started) withString(notice, (p) => game.M._slots_ad_notice(p));
+  if (started) withString(notice, (p) => M._slots_ad_notice(p));
 }
 
 const pictureUrls = new Map();
 export function pictureUrl(id) {
   let u = pictureUrls.get(id);
-  const info = game.library.pictures && game.library.pictures[id];
+  const info = library.pictures && library.pictures[id];
   if (!u && info) {
     u = URL.createObjectURL(new Blob([info.svg], { type: 'image/svg+xml' }));
     pictureUrls.set(id, u);

@@ -1,12 +1,22 @@
 // The running game as the page's modules share it: its module (null until it is loaded), the
 // artwork library, whether it has started, the frame count; and strings into and out of wasm.
-export const game = { M: null, library: null, started: false, frameNo: 0 };
+// The others read these; only host.js sets them.
+export let M = null;       // the game's module
+export let library = null; // the artwork library (pictures and sounds are read here)
+export let started = false;
+export let frameNo = 0;
+
+export function loaded(module, artwork) {
+  M = module;
+  library = artwork;
+}
+export function markStarted() { started = true; }
+export function nextFrame() { frameNo++; }
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 export function withString(s, fn) {
-  const M = game.M;
   const bytes = encoder.encode(s);
   const p = M._malloc(bytes.length + 1);
   M.HEAPU8.set(bytes, p);
@@ -19,7 +29,7 @@ export function withString(s, fn) {
 }
 
 export function readString(p) {
-  const heap = game.M.HEAPU8;
+  const heap = M.HEAPU8;
   let end = p;
   while (heap[end]) end++;
   return decoder.decode(heap.subarray(p, end));

@@ -1,62 +1,14 @@
-// Starts the game: fetches the artwork, instantiates the module and runs the frame loop. It also
+// Starts the game: fetches the artwork, instantiates the module and starts the frame loop. It also
 // puts together the game's device in the page (SlotsHost, what the module calls: the renderer's
 // drawing and the device's services) and the page's own API for tests and the benchmark.
 /* global createSlotsModule, SlotsAds, SlotsSounds */
-import { decoding, warmUp } from './bitmaps.js';
+import { decoding } from './bitmaps.js';
 import { canvas } from './canvas.js';
 import * as device from './device.js';
-import { game, readString, withString } from './game.js';
-import { PERF, endFrame, idleStats, perfLog, startFrame } from './perf.js';
+import { M, library, loaded, markStarted, readString, started, withString } from './game.js';
+import { firstFrameAt, ready, startLoop, stats, STATS } from './loop.js';
+import { idleStats, perfLog } from './perf.js';
 import * as renderer from './renderer.js';
-
-const MAX_FRAME_MS = 250; // a longer gap (a hidden page, a stall) advances the game this much
-
-// ---------------------------------------------------------------- frame loop and statistics
-
-const STATS = 8192;
-const stats = { work: new Float64Array(STATS), gap: new Float64Array(STATS), n: 0 };
-let lastT = 0;
-let firstFrameAt = 0;
-let resolveReady;
-const ready = new Promise((r) => { resolveReady = r; });
-
-function frame(t) {
-  requestAnimationFrame(frame);
-  const dt = lastT ? Math.min(t - lastT, MAX_FRAME_MS) : 0;
-  const gap = lastT ? t - lastT : 0;
-  lastT = t;
-  game.frameNo++;
-  if (PERF) startFrame();
-  const t0 = performance.now();
-  game.M._slots_frame(dt);
-  const t1 = performance.now();
-  if (PERF) endFrame(t0, t1);
-  const k = stats.n++ % STATS;
-  stats.work[k] = t1 - t0;
-  stats.gap[k] = gap;
-  if (!firstFrameAt && renderer.picturesMissing() === 0) {
-    firstFrameAt = t1;
-    performance.mark('slots-first-frame');
-    resolveReady(t1);
-    afterFirstFrame();
-  }
-  if ((game.frameNo & 63) === 0) renderer.sweep();
-}
-
-// Back from hidden: the time away is no frame gap.
-document.addEventListener('visibilitychange', () => {
-  if (game.started && document.visibilityState === 'visible') lastT = 0;
-});
-
-function afterFirstFrame() {
-  warmUp();
-  const idle = window.requestIdleCallback || ((fn) => setTimeout(fn, 50));
-  idle(() => SlotsSounds.prepare(game.library.sounds));
-  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker: ' + e));
-  }
-}
 
 function fail(message) {
   const box = document.getElementById('failed');
@@ -76,8 +28,7 @@ async function boot() {
     printErr: (s) => (/^fatal/.test(s) ? console.error(s) : console.warn(s)),
   });
   const [text, config, m] = await Promise.all([lib, cfg, mod]);
-  const M = game.M = m;
-  const library = game.library = JSON.parse(text);
+  loaded(m, JSON.parse(text));
   SlotsAds.configure({
     notify: device.adNotice,
     pictureUrl: device.pictureUrl,
@@ -92,17 +43,17 @@ async function boot() {
   withString(text, (lp) => withString(JSON.stringify(settings), (cp) => {
     M._slots_start(lp, cp, seed[0] * 2097152 + (seed[1] & 0x1fffff));
   }));
-  game.started = true;
+  markStarted();
   // The first frame waits for the pictures it shows, so that it is the whole splash screen.
   M._slots_frame(0);
   await Promise.race([Promise.all([...decoding]), new Promise((r) => setTimeout(r, 3000))]);
-  requestAnimationFrame(frame);
+  startLoop();
 }
 
 // For tests and the benchmark: the driver's commands and the frame statistics.
 window.slots = {
   ready,
-  command: (line) => (game.started ? withString(line, (p) => readString(game.M._slots_command(p))) : '{"ok":false,"error":"not started"}'),
+  command: (line) => (started ? withString(line, (p) => readString(M._slots_command(p))) : '{"ok":false,"error":"not started"}'),
   firstFrameMs: () => firstFrameAt,
   stats: {
     reset() { stats.n = 0; },

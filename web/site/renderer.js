@@ -7,8 +7,11 @@ import {
   canvas, css, ctx, curAlpha, forgetState, identity, itemTransform, setAlpha, setFill, setItem, ta, tb, tc, td, te, tf,
   unrotated,
 } from './canvas.js';
-import { FrameDiff, IS } from './damage.js';
-import { game } from './game.js';
+import {
+  clampDamage, clearDamage, cur, curItems, damaged, diffFrames, IS, loadFrame, nRects, prevCount, rectLive, rx0, rx1, ry0,
+  ry1, swapFrames,
+} from './damage.js';
+import { frameNo } from './game.js';
 import { CLIP_BEGIN, CLIP_END, PICTURE, RECT, TEXT, TRANSFORM } from './ops.js';
 import { PERF, now, pf } from './perf.js';
 import { drawText, resetTexts, strings, styleFont, sweepTexts, textEntry } from './texts.js';
@@ -42,7 +45,7 @@ function pictureById(id) {
 function drawPicture(id, w, h, ox, oy, scale, tint, amount) {
   const e = pictureById(id);
   if (!e) return;
-  e.used = game.frameNo;
+  e.used = frameNo;
   if (!e.ready) {
     if (!e.failed) {
       e.wanted = true;
@@ -101,7 +104,7 @@ export function preparePictures(heap, start, count) {
   for (let i = 0; i + 7 <= count; i += 7) {
     const e = pictureById(f[i]);
     if (!e || e.failed) continue;
-    e.used = game.frameNo; // kept while it is in the tree
+    e.used = frameNo; // kept while it is in the tree
     if (e.raster || e.queued) continue;
     const a = f[i + 3], b = f[i + 4], c = f[i + 5], d = f[i + 6];
     const axis = b === 0 && c === 0 && a > 0 && d > 0;
@@ -201,20 +204,17 @@ function replay(f, i, end) {
   }
 }
 
-const frames = new FrameDiff();
-
 export function drawFrame(heap, start, count) {
   const p0 = PERF ? now() : 0;
   missing = 0;
   if (takeArrivals()) fullRedraw = true;
-  const n = frames.load(heap, start, count, textEntry);
-  const { cur, curItems, rects } = frames;
+  const n = loadFrame(heap, start, count, textEntry);
   const W = canvas.width, H = canvas.height;
-  let full = fullRedraw || frames.prevCount < 0;
-  if (full) rects.n = 0;
-  else frames.diff(n);
-  const damaged = rects.clamp(W, H);
-  if (!full && damaged > 0.7 * W * H) full = true;
+  let full = fullRedraw || prevCount < 0;
+  if (full) clearDamage();
+  else diffFrames(n);
+  const area = clampDamage(W, H);
+  if (!full && area > 0.7 * W * H) full = true;
   fullRedraw = false;
   const p1 = PERF ? now() : 0;
   if (full) {
@@ -223,20 +223,18 @@ export function drawFrame(heap, start, count) {
     setFill('#000');
     ctx.fillRect(0, 0, W, H);
     replay(cur, 0, count);
-  } else if (damaged > 0) {
+  } else if (area > 0) {
     ctx.save();
     identity();
     setAlpha(1);
     ctx.beginPath();
-    for (let r = 0; r < rects.n; r++) {
-      if (rects.live(r)) ctx.rect(rects.x0[r], rects.y0[r], rects.x1[r] - rects.x0[r], rects.y1[r] - rects.y0[r]);
-    }
+    for (let r = 0; r < nRects; r++) if (rectLive(r)) ctx.rect(rx0[r], ry0[r], rx1[r] - rx0[r], ry1[r] - ry0[r]);
     ctx.clip();
     setFill('#000');
     ctx.fill();
     for (let k = 0; k < n; k++) {
       const o = IS * k;
-      if (rects.meets(curItems[o + 2], curItems[o + 3], curItems[o + 4], curItems[o + 5])) replay(cur, curItems[o], curItems[o + 1]);
+      if (damaged(curItems[o + 2], curItems[o + 3], curItems[o + 4], curItems[o + 5])) replay(cur, curItems[o], curItems[o + 1]);
     }
     ctx.restore();
     forgetState();
@@ -245,12 +243,12 @@ export function drawFrame(heap, start, count) {
     pf.drawStart = p0;
     pf.cut += p1 - p0;
     pf.replay += now() - p1;
-    pf.damage = full ? 1 : damaged / (W * H);
+    pf.damage = full ? 1 : area / (W * H);
     pf.full = full ? 1 : 0;
     pf.items = n;
   }
   if (missing) fullRedraw = true; // pictures still decoding: draw everything once they are in
-  frames.swap(n);
+  swapFrames(n);
 }
 
 // Bitmaps not drawn for a while go back to the pool (pictures) or away (texts).

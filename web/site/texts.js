@@ -2,8 +2,8 @@
 // layout, and their drawing, straight onto the canvas or from a bitmap once they hold still.
 import { bake, bucket, idleRoom, idleSoon, MAX_SIDE, release, render } from './bitmaps.js';
 import { ctx, identity, itemTransform, setFill, setFont, ta, td, te, textAlignment, tf, unrotated } from './canvas.js';
-import { game } from './game.js';
-import { PERF, now, pf } from './perf.js';
+import { frameNo } from './game.js';
+import { PERF, inFrame, now, pf } from './perf.js';
 
 export let strings = []; // id -> text, picture id or style key, as the game numbered them
 let styles = [];         // id -> {font, color, align, size, bold, family}
@@ -99,7 +99,7 @@ function renderText(t, s) {
   t.scale = s;
   if (PERF) {
     pf.text += now() - p0;
-    if (pf.inFrame) pf.what.push('text ' + t.lines.join(' '));
+    if (inFrame) pf.what.push('text ' + t.lines.join(' '));
   }
 }
 
@@ -141,8 +141,8 @@ export function textEntry(id, styleId, bw, bh, scale) {
     textEntries++;
   }
   t.want = bucket(scale);
-  if (t.used !== game.frameNo) {
-    t.used = game.frameNo;
+  if (t.used !== frameNo) {
+    t.used = frameNo;
     t.frames++;
   }
   return t;
@@ -184,7 +184,7 @@ export function sweepTexts() {
     const list = textById[id];
     if (!list) continue;
     for (let k = list.length - 1; k >= 0; k--) {
-      if (game.frameNo - list[k].used > 30) {
+      if (frameNo - list[k].used > 30) {
         if (list[k].canvas) release(list[k].canvas);
         list[k].dead = true;
         list.splice(k, 1);

@@ -2,23 +2,26 @@
 // came or went, and stay off what did not; on small built frames and on recorded ones.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { FrameDiff, IS, MAX_RECTS, Rects } from '../site/damage.js';
+import * as damage from '../site/damage.js';
+
+const { IS, MAX_RECTS } = damage;
 import { frame, frameRecords, recordedFrames, recordedTextBox } from './frames.mjs';
 
 const noText = () => null;
 
-// The damage of going from frame a to frame b (each {f, bits}), as boxes [x0, y0, x1, y1].
-function damage(a, b, textBox = noText) {
-  const d = new FrameDiff();
-  d.swap(d.load(a.f, 0, a.f.length, textBox));
-  const n = d.load(b.f, 0, b.f.length, textBox);
-  d.diff(n);
-  return { d, n, rects: rectsOf(d.rects) };
+// The damage of going from frame a to frame b (each {f, bits}): n items of b and the damaged
+// rectangles as boxes [x0, y0, x1, y1].
+function between(a, b, textBox = noText) {
+  damage.swapFrames(damage.loadFrame(a.f, 0, a.f.length, textBox));
+  const n = damage.loadFrame(b.f, 0, b.f.length, textBox);
+  damage.diffFrames(n);
+  return { n, rects: rects() };
 }
 
-function rectsOf(r) {
+function rects() {
+  const { rx0, ry0, rx1, ry1 } = damage;
   const out = [];
-  for (let k = 0; k < r.n; k++) out.push([r.x0[k], r.y0[k], r.x1[k], r.y1[k]]);
+  for (let k = 0; k < damage.nRects; k++) out.push([rx0[k], ry0[k], rx1[k], ry1[k]]);
   return out;
 }
 
@@ -51,7 +54,7 @@ test('damage between two frames covers what changed and stays off the rest', () 
     },
   ];
   for (const c of cases) {
-    const { rects } = damage(frame(c.from), frame(c.to));
+    const { rects } = between(frame(c.from), frame(c.to));
     for (const b of c.covered) assert.ok(rects.some((r) => inside(b, r)), c.name + ': ' + b + ' redrawn in ' + JSON.stringify(rects));
     for (const b of c.untouched) assert.ok(!rects.some((r) => meets(b, r)), c.name + ': ' + b + ' left alone, not in ' + JSON.stringify(rects));
     if (!c.covered.length) assert.deepEqual(rects, [], c.name);
@@ -62,12 +65,12 @@ test('a text is matched by its records; its box comes from the layout', () => {
   const text = { t: [1, 0, 0, 1, 100, 100], text: [7, 1, 50, 20, 1] };
   const layout = () => ({ x: -10, y: -5, w: 70, h: 30 });
   const changed = { ...text, text: [8, 1, 50, 20, 1] };
-  const { rects } = damage(frame([text]), frame([changed]), layout);
+  const { rects } = between(frame([text]), frame([changed]), layout);
   assert.deepEqual(rects, [[88, 93, 162, 127]]);
 });
 
 test('damage rectangles: near ones merge, far ones stay apart, never more than the most', () => {
-  const add = (r, b) => r.addItem([0, 0, ...b], 0);
+  const add = (b) => damage.addDamage([0, 0, ...b], 0);
   const cases = [
     { name: 'one', boxes: [[0, 0, 10, 10]], expect: [[0, 0, 10, 10]] },
     { name: 'overlapping: their union', boxes: [[0, 0, 10, 10], [5, 0, 15, 10]], expect: [[0, 0, 15, 10]] },
@@ -80,30 +83,30 @@ test('damage rectangles: near ones merge, far ones stay apart, never more than t
     },
   ];
   for (const c of cases) {
-    const r = new Rects();
-    for (const b of c.boxes) add(r, b);
+    damage.clearDamage();
+    for (const b of c.boxes) add(b);
     const sort = (xs) => [...xs].sort((p, q) => p[0] - q[0] || p[1] - q[1]);
-    assert.deepEqual(sort(rectsOf(r)), sort(c.expect), c.name);
+    assert.deepEqual(sort(rects()), sort(c.expect), c.name);
   }
 
-  const r = new Rects();
+  damage.clearDamage();
   const many = [];
   for (let k = 0; k < 20; k++) many.push([(k % 5) * 300, Math.floor(k / 5) * 300, (k % 5) * 300 + 20, Math.floor(k / 5) * 300 + 20]);
-  for (const b of many) add(r, b);
-  assert.ok(r.n <= MAX_RECTS, 'at most ' + MAX_RECTS + ' rectangles, not ' + r.n);
-  const rects = rectsOf(r);
-  for (const b of many) assert.ok(rects.some((q) => inside(b, q)), b + ' still covered');
+  for (const b of many) add(b);
+  assert.ok(damage.nRects <= MAX_RECTS, 'at most ' + MAX_RECTS + ' rectangles, not ' + damage.nRects);
+  const merged = rects();
+  for (const b of many) assert.ok(merged.some((q) => inside(b, q)), b + ' still covered');
 });
 
 test('damage rectangles round out to whole pixels inside the canvas', () => {
-  const r = new Rects();
-  r.addItem([0, 0, -5.5, 10.2, 20.1, 30.7], 0);
-  r.addItem([0, 0, 90.5, 90.5, 120, 140], 0);
-  const area = r.clamp(100, 100);
+  damage.clearDamage();
+  damage.addDamage([0, 0, -5.5, 10.2, 20.1, 30.7], 0);
+  damage.addDamage([0, 0, 90.5, 90.5, 120, 140], 0);
+  const area = damage.clampDamage(100, 100);
   const sort = (xs) => [...xs].sort((p, q) => p[0] - q[0]);
-  assert.deepEqual(sort(rectsOf(r)), [[0, 10, 21, 31], [90, 90, 100, 100]]);
+  assert.deepEqual(sort(rects()), [[0, 10, 21, 31], [90, 90, 100, 100]]);
   assert.equal(area, 21 * 21 + 10 * 10);
-  assert.ok(r.meets(95, 95, 96, 96) && !r.meets(50, 50, 60, 60));
+  assert.ok(damage.damaged(95, 95, 96, 96) && !damage.damaged(50, 50, 60, 60));
 });
 
 // Items of one frame that the other has nowhere (by their records).
@@ -122,7 +125,7 @@ test('recorded frames: a frame against itself is undamaged; between frames every
   const frames = recordedFrames();
   for (const { scene, index, records, texts } of frames) {
     const same = frameRecords(records);
-    assert.deepEqual(damage(same, frameRecords(records), recordedTextBox(texts)).rects, [], scene + ' frame ' + index);
+    assert.deepEqual(between(same, frameRecords(records), recordedTextBox(texts)).rects, [], scene + ' frame ' + index);
   }
   let damagedSomewhere = false;
   for (let k = 1; k < frames.length; k++) {
@@ -132,18 +135,17 @@ test('recorded frames: a frame against itself is undamaged; between frames every
     // One text layout serves both: the boxes of a text are the same in either frame.
     const textBox = recordedTextBox({ ...a.texts, ...b.texts });
     const A = frameRecords(a.records), B = frameRecords(b.records);
-    const { n, rects } = damage(A, B, textBox);
     const cut = (x) => {
-      const e = new FrameDiff();
-      const m = e.load(x.f, 0, x.f.length, textBox);
-      return { bits: e.curBits, items: e.curItems, n: m };
+      const items = new Float64Array(IS * 4096);
+      return { bits: x.bits, items, n: damage.cutItems(x.f, x.bits, x.f.length, items, textBox) };
     };
     const before = cut(A), after = cut(B);
+    const { n, rects: drawn } = between(A, B, textBox);
     assert.equal(n, after.n);
     for (const bx of [...unmatched(before, after), ...unmatched(after, before)]) {
-      assert.ok(rects.some((r) => inside(bx, r)), where + ': changed item ' + bx + ' redrawn');
+      assert.ok(drawn.some((r) => inside(bx, r)), where + ': changed item ' + bx + ' redrawn');
     }
-    if (rects.length) damagedSomewhere = true;
+    if (drawn.length) damagedSomewhere = true;
   }
   assert.ok(damagedSomewhere, 'the recorded frames show something moving');
 });

@@ -6,31 +6,34 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { OPS, TRANSFORM, PICTURE, TEXT, CLIP_BEGIN, CLIP_END, opLength } from '../site/ops.js';
+import { TRANSFORM, PICTURE, RECT, TEXT, CLIP_BEGIN, CLIP_END, opLength } from '../site/ops.js';
 import { cutItems, IS } from '../site/damage.js';
 import { recordedFrames, frameRecords, recordedTextBox, frame } from './frames.mjs';
 
-// The enum CanvasRenderer::Op, each opcode with the operands its comment names (up to a ';').
-function cppOps() {
-  const repo = fileURLToPath(new URL('../..', import.meta.url));
-  const header = readFileSync(join(repo, 'src', 'platform', 'web', 'canvas_renderer.h'), 'utf8');
-  const body = header.match(/enum Op : int \{([^}]*)\}/);
-  assert.ok(body, 'canvas_renderer.h has enum Op');
+const repo = fileURLToPath(new URL('../..', import.meta.url));
+
+// An opcode table as both sides write it: lines "name = code,  // operands; note" (C++: kName,
+// JavaScript: export const NAME); names as NAME, operands up to the ';'.
+function opTable(path, line) {
+  const text = readFileSync(join(repo, path), 'utf8');
   const ops = {};
-  for (const line of body[1].split('\n')) {
-    const m = line.match(/^\s*k(\w+) = (\d+),\s*\/\/\s*([^;]*)/);
-    if (!line.trim()) continue;
-    assert.ok(m, 'an opcode line reads "kName = n,  // operands; note": ' + line.trim());
+  for (const m of text.matchAll(line)) {
     const name = m[1].replace(/([a-z])([A-Z])/g, '$1_$2').toUpperCase();
     ops[name] = { code: Number(m[2]), operands: m[3].trim() ? m[3].trim().split(/\s+/) : [] };
   }
   return ops;
 }
+const cppOps = () => opTable('src/platform/web/canvas_renderer.h', /^\s*k(\w+) = (\d+),\s*\/\/\s*([^;\n]*)/gm);
+const jsOps = () => opTable('web/site/ops.js', /^export const (\w+) = (\d+);\s*\/\/\s*([^;\n]*)/gm);
 
 test('the page names the same opcodes, with the same operands, as the C++ renderer', () => {
-  assert.deepEqual(JSON.parse(JSON.stringify(OPS)), cppOps());
-  for (const [name, { code, operands }] of Object.entries(OPS)) {
-    assert.equal(opLength(code), 1 + operands.length, name);
+  const page = jsOps(), cpp = cppOps();
+  assert.deepEqual(page, cpp);
+  assert.deepEqual(Object.keys(cpp), ['TRANSFORM', 'PICTURE', 'RECT', 'TEXT', 'CLIP_BEGIN', 'CLIP_END'], 'the enum was read');
+  const exported = { TRANSFORM, PICTURE, RECT, TEXT, CLIP_BEGIN, CLIP_END };
+  for (const [name, { code, operands }] of Object.entries(page)) {
+    assert.equal(exported[name], code, name);
+    assert.equal(opLength(code), 1 + operands.length, name + ': record length');
   }
   assert.equal(opLength(0), 1, 'an unknown opcode is skipped alone');
   assert.equal(opLength(99), 1);
@@ -44,7 +47,7 @@ test('recorded frames decode into whole records: known opcodes, balanced clips, 
     let afterTransform = false;
     while (i < records.length) {
       const op = records[i];
-      assert.ok(Object.values(OPS).some((o) => o.code === op), where + ': opcode ' + op + ' at ' + i);
+      assert.ok(op >= TRANSFORM && op <= CLIP_END && Number.isInteger(op), where + ': opcode ' + op + ' at ' + i);
       counts[op] = (counts[op] || 0) + 1;
       if (op === TRANSFORM) afterTransform = true;
       else if (op === CLIP_END) {

@@ -1,9 +1,8 @@
 // The page's wiring, read from the sources: every method the game's module calls on SlotsHost
-// is one that host.js puts there, and index.html preloads every module that host.js reaches
-// (a module found only when its importer is read costs the first frame a round trip).
+// is one that host.js puts there, and every module of the page is in host.js's bundle.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
 const repo = fileURLToPath(new URL('../..', import.meta.url));
@@ -21,8 +20,10 @@ test('SlotsHost has every method that the C++ bridge calls', () => {
   assert.deepEqual([...called].filter((m) => !given.has(m)), [], 'called by the game but not in SlotsHost');
 });
 
-test('index.html preloads every module that host.js reaches, and no other', () => {
-  const reached = new Set();
+// The build ships the page's ES modules only as host.js bundles them: a module that host.js
+// does not reach would be left out of the page.
+test('host.js reaches every module of the page', () => {
+  const reached = new Set(['host.js']);
   const visit = (name) => {
     for (const m of read('web/site/' + name).matchAll(/^(?:import|export)\b[^;]*?from '\.\/([\w-]+\.js)'/gm)) {
       if (!reached.has(m[1])) {
@@ -32,8 +33,8 @@ test('index.html preloads every module that host.js reaches, and no other', () =
     }
   };
   visit('host.js');
-  const page = read('web/site/index.html');
-  assert.match(page, /<script type="module" src="host.js"><\/script>/);
-  const preloaded = [...page.matchAll(/<link rel="modulepreload" href="([\w-]+\.js)">/g)].map((m) => m[1]);
-  assert.deepEqual([...preloaded].sort(), [...reached].sort());
+  const modules = readdirSync(repo + 'web/site').filter((f) => f.endsWith('.js') && /^(import|export) /m.test(read('web/site/' + f)));
+  assert.ok(modules.length > 5, 'the modules were found');
+  assert.deepEqual(modules.filter((m) => !reached.has(m)), []);
+  assert.match(read('web/site/index.html'), /<script src="host.js" defer><\/script>/, 'the bundle is a plain script');
 });
