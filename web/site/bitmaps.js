@@ -3,7 +3,7 @@
 // the page is idle.
 import { css } from './canvas.js';
 import { frameNo, library } from './game.js';
-import { PERF, inFrame, now, pf, timedIdle } from './perf.js';
+import { PERF, idleStats, inFrame, now, pf } from './perf.js';
 
 const canvasPool = [];
 
@@ -47,7 +47,17 @@ export const MAX_SIDE = 4096;
 
 // Work for when the page is idle (where the browser cannot tell, a short slot after a pause).
 export function idleSoon(fn) {
-  if (PERF) fn = timedIdle(fn);
+  if (PERF) {
+    const inner = fn;
+    fn = (d) => {
+      const t0 = now();
+      inner(d);
+      const st = idleStats[inner.name] = idleStats[inner.name] || { calls: 0, ms: 0, max: 0 };
+      st.calls++;
+      st.ms += now() - t0;
+      st.max = Math.max(st.max, now() - t0);
+    };
+  }
   if (window.requestIdleCallback) return requestIdleCallback(fn, { timeout: 200 });
   return setTimeout(() => {
     const end = performance.now() + 6;

@@ -4,7 +4,7 @@
 import { warmUp } from './bitmaps.js';
 import { M, frameNo, library, nextFrame } from './game.js';
 import { PERF, endFrame, startFrame } from './perf.js';
-import { picturesMissing, sweep } from './renderer.js';
+import { missing, sweep } from './renderer.js';
 
 const MAX_FRAME_MS = 250; // a longer gap (a hidden page, a stall) advances the game this much
 
@@ -29,7 +29,7 @@ function frame(t) {
   const k = stats.n++ % STATS;
   stats.work[k] = t1 - t0;
   stats.gap[k] = gap;
-  if (!firstFrameAt && picturesMissing() === 0) {
+  if (!firstFrameAt && missing === 0) {
     firstFrameAt = t1;
     performance.mark('slots-first-frame');
     resolveReady(t1);

@@ -22,15 +22,3 @@ export function endFrame(t0, t1) {
   if (perfLog.length >= 100000) return;
   perfLog.push([t1 - t0, (pf.drawStart || t1) - t0, pf.cut, pf.replay, pf.raster, pf.text, pf.tint, pf.damage, pf.items, pf.pic, pf.npic, pf.rect, pf.nrect, pf.txt, pf.ntxt, pf.full, pf.what.join('; ')]);
 }
-
-// fn timed into idleStats under its name.
-export function timedIdle(fn) {
-  return (d) => {
-    const t0 = now();
-    fn(d);
-    const st = idleStats[fn.name] = idleStats[fn.name] || { calls: 0, ms: 0, max: 0 };
-    st.calls++;
-    st.ms += now() - t0;
-    st.max = Math.max(st.max, now() - t0);
-  };
-}

@@ -19,16 +19,14 @@ import { drawText, resetTexts, strings, styleFont, sweepTexts, textEntry } from 
 export { defineString, defineStyle } from './texts.js';
 
 let picById = [];   // string id -> picture entry
-let missing = 0;    // pictures of this frame still decoding
+// Pictures of the last frame that were not in yet (it waits for them to be drawn whole).
+export let missing = 0;
 let fullRedraw = true;
 
 export function resetStrings() {
   resetTexts();
   picById = [];
 }
-
-// Pictures of the last frame that were not in yet (it waits for them to be drawn whole).
-export const picturesMissing = () => missing;
 
 // The next frame is drawn whole (the canvas was resized and lost its pixels).
 export function redrawAll() {
