@@ -2,10 +2,13 @@
 // renderer's unit tests: the drawing records of consecutive frames in the lobby and while the
 // reels of gameEight spin, with the drawn box of each text they show (text layout needs the
 // browser's font metrics). Needs the web build (sh scripts/web-build.sh) and web/test's packages.
+// The page runs from the modules of web/site as they are, not the build's bundle, so that the
+// recorder can ask the page's own text module for the boxes.
 //   node tools/web/record_frames.mjs [--frames 3]
-import { writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, startServer, openPage, command, waitForScreen, repo } from '../../web/test/support.mjs';
+import { launch, startServer, openPage, command, waitForScreen, repo, dist } from '../../web/test/support.mjs';
 
 const i = process.argv.indexOf('--frames');
 const FRAMES = i >= 0 ? Number(process.argv[i + 1]) : 3;
@@ -58,7 +61,21 @@ function short(v) {
   return v;
 }
 
-const server = await startServer();
+// The web build with the page's modules in place of the bundle.
+function unbundledSite() {
+  const dir = mkdtempSync(join(tmpdir(), 'slots-site-'));
+  cpSync(dist, dir, { recursive: true });
+  const site = join(repo, 'web', 'site');
+  for (const f of readdirSync(site)) {
+    if (f.endsWith('.js') && /^(import|export) /m.test(readFileSync(join(site, f), 'utf8'))) cpSync(join(site, f), join(dir, f));
+  }
+  const page = readFileSync(join(dir, 'index.html'), 'utf8');
+  writeFileSync(join(dir, 'index.html'), page.replace('<script src="host.js" defer>', '<script type="module" src="host.js">'));
+  return dir;
+}
+
+const site = unbundledSite();
+const server = await startServer(site);
 const browser = await launch();
 try {
   const { context, page, problems } = await openPage(browser);
@@ -95,4 +112,5 @@ try {
 } finally {
   await browser.close();
   server.stop();
+  rmSync(site, { recursive: true, force: true });
 }
