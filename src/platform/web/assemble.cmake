@@ -15,14 +15,14 @@ foreach(f ${site})
   endif()
 endforeach()
 
-# host.js and the modules it imports, bundled (Debian's esbuild) into one plain script: the page
-# loads it as it loads the others, in one request.
+# host.js and the modules it imports, bundled (Debian's esbuild) into one plain script, strict as
+# modules are: the page loads it as it loads the others, in one request.
 find_program(ESBUILD esbuild)
 if(NOT ESBUILD)
   message(FATAL_ERROR "esbuild is missing: apt-get install -y esbuild")
 endif()
 execute_process(COMMAND ${ESBUILD} ${WEB_DIR}/site/host.js --bundle --format=iife --target=es2020 --minify-syntax
-                        --log-level=warning --outfile=${DIST_DIR}/host.js
+                        "--banner:js=\"use strict\";" --log-level=warning --outfile=${DIST_DIR}/host.js
                 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "esbuild could not bundle host.js")
