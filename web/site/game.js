@@ -1,6 +1,6 @@
 // The running game as the page's modules share it: its module (null until it is loaded), the
 // artwork library, whether it has started, the frame count; and strings into and out of wasm.
-// The others read these; only host.js sets them.
+// The others read these; only host.js (and the frame loop, for the count) set them.
 export let M = null;       // the game's module
 export let library = null; // the artwork library (pictures and sounds are read here)
 export let started = false;
