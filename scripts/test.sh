@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every test: installs what is missing, builds the native game, runs the native tests (plain
-# and under the sanitizers), then builds the web build and runs the browser tests.
+# and under the sanitizers), checks that both builds' JSON readers agree, then builds the web
+# build and runs the browser tests.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libcpp-httplib-dev libsqlite3-dev
@@ -12,6 +13,7 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 cmake --preset asan-ubsan >/dev/null
 cmake --build --preset asan-ubsan -j"$(nproc)"
 ctest --preset asan-ubsan -j"$(nproc)"
+sh scripts/json-agreement.sh
 if [ -f scripts/web-tests.sh ]; then
   sh scripts/web-tests.sh
 fi
