@@ -123,6 +123,12 @@ TEST(Json, ReadsBackWhatTheGameWrites) {
   ASSERT_TRUE(platform::Store::deserialise(platform::Store::serialise(profile), back));
   EXPECT_EQ(platform::Store::serialise(back), platform::Store::serialise(profile));
   EXPECT_EQ(back.size(), profile.size());
+
+  // A number that is not finite is written as null: the rest of the profile still loads.
+  profile["broken"] = platform::StoreValue::ofNumber(std::numeric_limits<double>::infinity());
+  ASSERT_TRUE(platform::Store::deserialise(platform::Store::serialise(profile), back));
+  EXPECT_EQ(back.count("broken"), 0u);
+  EXPECT_EQ(back.size(), profile.size() - 1);
 }
 
 TEST(Json, ReadsTheShippedArtworkLibrary) {
