@@ -20,7 +20,7 @@ inline constexpr Accepted kAccepted[] = {
     {"[1,\"a\",true,false,null]", "[1,\"a\",true,false,null]"},
     {"{\"a\":[{\"b\":null}],\"\":0}", "{\"\":0,\"a\":[{\"b\":null}]}"},
     {"{\"a\":1,\"a\":2}", "{\"a\":2}"},  // a repeated key keeps its last value
-    {"1", "1"},  // any value may stand alone
+    {"1", "1"},                          // any value may stand alone
     {" true ", "true"},
     {"null", "null"},
     {"\"x\"", "\"x\""},
@@ -84,7 +84,7 @@ inline constexpr Refused kRefused[] = {
     {"[1]//", "trailing characters at offset 3"},
     {"/**/[]", "unexpected character at offset 0"},
     {"\xEF\xBB\xBF{}", "unexpected character at offset 0"},  // a byte order mark
-    {"[\xC2\xA0]", "unexpected character at offset 1"},     // no-break space is no white space
+    {"[\xC2\xA0]", "unexpected character at offset 1"},      // no-break space is no white space
     {"\0"sv, "unexpected character at offset 0"},
     {"[\f]", "unexpected character at offset 1"},
     {"tru", "unexpected character at offset 0"},

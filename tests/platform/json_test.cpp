@@ -83,9 +83,10 @@ TEST(Json, ParsedStringsAndNumbersAreTheValuesNotJustTheirText) {
 // every ASCII byte and valid UTF-8 as jsonQuote writes it, and a stored profile.
 TEST(Json, ReadsBackWhatTheGameWrites) {
   std::mt19937_64 bits(20261224);
-  const double edges[] = {0.0, -0.0, 1.0, 0.5, 1e21, 1e-7, 9007199254740992.0, 5e-324,
-                          2.2250738585072014e-308, std::numeric_limits<double>::max(),
-                          -std::numeric_limits<double>::max()};
+  const double most = std::numeric_limits<double>::max();
+  const double edges[] = {
+      0.0,  -0.0, 1.0, 0.5, 1e21, 1e-7, 9007199254740992.0, 5e-324, 2.2250738585072014e-308,
+      most, -most};
   std::vector<double> numbers(std::begin(edges), std::end(edges));
   while (numbers.size() < 20000) {
     uint64_t b = bits();
