@@ -1,5 +1,7 @@
 #include "bonus/don_game.h"
 
+#include "bonus/levels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,19 +11,6 @@
 #include "shell/player_profile.h"
 
 namespace bonus {
-
-namespace {
-
-// Credits in play, added to (a stake taken) and taken from (settled) so that two games, on a
-// screen left and on the next one, never overwrite each other's.
-void addInPlay(shell::PlayerProfile& p, double delta) {
-  auto& store = p.store();
-  const double now = store.number(stakeKey).value_or(0) + delta;
-  if (now > 0) store.setNumber(stakeKey, now);
-  else store.remove(stakeKey);
-}
-
-}  // namespace
 
 void DONGame::setUp() {
   if (auto* card = page->find("cardSet")) card->scaleX = 0;
@@ -46,11 +35,12 @@ void DONGame::openCard(bool red) {
     c->gotoAndStop(card);
     screen->rt.tweens.tween(c->self(), turnSec, {platform::to("scaleX", 1)});
   }
-  // 4. The stake in play becomes the payout.
+  // 4. The stake in play becomes the payout, which counts up on the machine.
   const bool redCard = card % 2 == 1;
   bonusWon = red == redCard ? 2 * stake : 0;
   auto& profile = screen->prnt.ddSo;
-  addInPlay(profile, bonusWon - stake);
+  if (bonusWon > 0) profile.credits().setAmount(owed, bonusWon, diamondsForBet(screen->betMoney));
+  else profile.credits().remove(owed);
   profile.save();
   // 5. The timer holds the screen: a payout decided before the player left is still counted.
   closeTimer = screen->rt.clock.createTimer(closeAfterMs, 1, screen);
@@ -82,7 +72,7 @@ void openDonGame(machine::MachineScreen& s) {
   if (auto* t = page->find("possibleWin")) t->text = platform::formatGrouped(2 * stake);
   // 3. The stake leaves the balance and is kept in play, in one save.
   profile.setBalance(profile.balanceOr0() - stake);
-  addInPlay(profile, stake);
+  s.donGame->owed = profile.credits().add(shell::credit::doubleOrNothing, stake);
   profile.save();
   s.showCredit(profile.balanceOr0());
   // 4.
@@ -98,8 +88,7 @@ void closeDonGame(machine::MachineScreen& s, double payout) {
   if (game->closeTimer) game->closeTimer->stop();
   // 2. The payout stays in play until its count-up has credited it.
   if (payout > 0) {
-    s.donPayoutsCounting.push_back(payout);
-    s.countWin(payout);
+    s.countWin(payout, game->owed);
     s.replayWin();
   } else if (auto* t = s.el("winText")) {
     t->text = "0";
@@ -107,14 +96,6 @@ void closeDonGame(machine::MachineScreen& s, double payout) {
   // 3. 4.
   if (auto* d = s.el("DONbtn")) d->visible = false;
   s.prnt.adForMini(true);
-}
-
-void payoutCredited(machine::MachineScreen& s, double amount) {
-  auto& pending = s.donPayoutsCounting;
-  auto it = std::find(pending.begin(), pending.end(), amount);
-  if (it == pending.end()) return;
-  pending.erase(it);
-  addInPlay(s.prnt.ddSo, -amount);
 }
 
 void donScreenRemoved(machine::MachineScreen& s) {
@@ -125,17 +106,9 @@ void donScreenRemoved(machine::MachineScreen& s) {
   game->page->removeFromParent();
   auto& profile = s.prnt.ddSo;
   profile.setBalance(profile.balanceOr0() + game->stake);
-  addInPlay(profile, -game->stake);
+  profile.credits().remove(game->owed);
   profile.save();
   s.prnt.adForMini(true);
-}
-
-void returnInterruptedStake(shell::PlayerProfile& profile) {
-  const double inPlay = profile.store().number(stakeKey).value_or(0);
-  if (!profile.store().number(stakeKey)) return;
-  profile.store().remove(stakeKey);
-  if (inPlay > 0) profile.setBalance(profile.balanceOr0() + inPlay);
-  profile.save();
 }
 
 }  // namespace bonus

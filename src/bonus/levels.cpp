@@ -84,6 +84,19 @@ void levelUpBlink(machine::MachineScreen& s, bool animate, double newLevel, doub
   });
 }
 
+// The reward's credit owed, with the amount now paid. A message opened without one (it cannot be
+// otherwise today) gets one, saved, so that its count-up is owed as the others are.
+uint64_t owedReward(machine::MachineScreen& s, double amount) {
+  auto& p = s.prnt.ddSo;
+  auto credits = p.credits();
+  auto owed = credits.oldest(shell::credit::levelUp);
+  if (owed && owed->amount == amount) return owed->id;
+  if (owed) credits.setAmount(owed->id, amount);
+  const uint64_t id = owed ? owed->id : credits.add(shell::credit::levelUp, amount, diamondsForBet(s.betMoney));
+  p.save();
+  return id;
+}
+
 }  // namespace
 
 double diamondsForBet(double bet) {
@@ -98,10 +111,17 @@ double diamondsForBet(double bet) {
 
 double diamondRequirement(double level) { return std::min(level * 50, 900.0); }
 
+double levelUpReward(double level) { return level * rewardPerLevel; }
+
+LevelTest levelTest(double level, double diamond, double requirement) {
+  if (requirement > 0 && diamond >= requirement)
+    return {std::min(level + 1, shell::highestLevel), diamond - requirement, true};
+  return {level, diamond, false};
+}
+
 void updateDiamond(machine::MachineScreen& s) {
   auto& p = s.prnt.ddSo;
-  p.setDiamond(p.diamondOr0() + diamondsForBet(s.betMoney));
-  p.save();
+  p.setDiamond(std::min(p.diamondOr0() + diamondsForBet(s.betMoney), shell::creditLimit));
   updateLevel(s, true);
 }
 
@@ -109,13 +129,14 @@ void updateLevel(machine::MachineScreen& s, bool animate) {
   auto& p = s.prnt.ddSo;
   const double level = p.levelNumber().value_or(1);
   const double diamond = p.diamondOr0();
-  // 1. 2. Both keys change together and are saved once.
-  if (s.diamondRequired > 0 && diamond >= s.diamondRequired) {
-    p.setDiamond(diamond - s.diamondRequired);
-    p.setLevelNumber(level + 1);
+  // 1. 2. Both keys change together, with the reward owed.
+  const LevelTest test = levelTest(level, diamond, s.diamondRequired);
+  if (test.levelledUp) {
+    p.setDiamond(test.diamond);
+    p.setLevelNumber(test.level);
+    p.credits().add(shell::credit::levelUp, levelUpReward(test.level), diamondsForBet(s.betMoney));
     s.shouldOpenLevelUpPage = true;
   }
-  p.save();
 
   if (s.shouldOpenLevelUpPage) {
     // 3. The previous requirement stands until the blink ends.
@@ -146,7 +167,7 @@ void openLevelUpMsg(machine::MachineScreen& s) {
   page->name = "levelUpMsg";
   s.view()->addChild(page);
   if (auto* t = page->find("levelDisplay")) t->text = platform::formatPlain(level);
-  if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(level * rewardPerLevel);
+  if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(levelUpReward(level));
   // The message's own rule; the lobby unlocks machines by its own levels.
   if (auto* m = page->find("newMachineMc")) m->visible = std::fmod(level, 5) == 0 && level <= 25;
   if (auto* ok = page->find("okBtn")) {
@@ -165,11 +186,22 @@ void closeLevelUpMsg(machine::MachineScreen& s, const DisplayObject::Ptr& page) 
   // A second press on a page already gone pays nothing.
   if (!page || !page->parent()) return;
   page->removeFromParent();
-  // The reward is that of the level held now.
-  s.winMoney = s.prnt.ddSo.levelNumber().value_or(1) * rewardPerLevel;
+  // The reward is that of the level held now; the credit owed since the level-up carries it.
+  s.winMoney = levelUpReward(s.prnt.ddSo.levelNumber().value_or(1));
   s.disableButton();
-  s.countWin(s.winMoney);  // without the count sound; it ends with winEndSnd
+  s.countWin(s.winMoney, owedReward(s, s.winMoney));  // without the count sound; it ends with winEndSnd
   s.prnt.showInterAds();
+}
+
+void levelUpScreenRemoved(machine::MachineScreen& s) {
+  auto page = s.elPtr("levelUpMsg");
+  if (!page) return;
+  page->removeFromParent();
+  auto& p = s.prnt.ddSo;
+  const double reward = levelUpReward(p.levelNumber().value_or(1));
+  if (auto owed = p.credits().oldest(shell::credit::levelUp)) p.credits().remove(owed->id);
+  p.setBalance(p.balanceOr0() + reward);
+  p.save();
 }
 
 }  // namespace bonus

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "machine/machine_screen.h"
 #include "machine/wheel_screen.h"
@@ -126,6 +127,7 @@ void MachineScreen::activateSpinWheel() {
   } else {
     // 1. 2.
     winId = drawWinId(rt.random);
+    wheelPrizeDrawn(rules::wheelSectors(rules::WheelKind::inMachine)[static_cast<size_t>(winId)]);
     auto wheel = elPtr("wheel");
     if (wheel) {
       wheel->rotation = 0;
@@ -163,6 +165,16 @@ void MachineScreen::activateSpinWheel() {
   if (auto* d = el("DONbtn")) d->visible = false;
 }
 
+double MachineScreen::prizeFor(const rules::WheelSector& prize) const {
+  return (prize.jackpot ? progressiveVal : prize.prizeBets) * betMoney;
+}
+
+void MachineScreen::wheelPrizeDrawn(const rules::WheelSector& prize) {
+  // The jackpot may still grow while the wheel turns: the amount is fixed when the wheel stops.
+  prizeWheel.owed = owe(shell::credit::wheelPrize, prizeFor(prize));
+  prnt.ddSo.save();
+}
+
 void MachineScreen::spinOver() {
   if (prizeWheel.spinSound) {
     prizeWheel.spinSound->stop();
@@ -178,9 +190,9 @@ void MachineScreen::removeSpinWheel(const rules::WheelSector& prize) {
     return;
   }
   // 1.
-  double amount = prize.prizeBets * betMoney;
+  const double amount = prizeFor(prize);
+  fixOwed(prizeWheel.owed, amount);
   if (prize.jackpot) {
-    amount = progressiveVal * betMoney;
     progressiveVal = 50;
     if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
   }
@@ -250,7 +262,7 @@ void MachineScreen::collectWheelPrize() {
     prizeWheel.prizeCount.reset();
   }
   // The full amount, also when the page's own count has not finished.
-  countWheelPrize(prizeWheel.prizeAmount);
+  countWheelPrize(prizeWheel.prizeAmount, std::exchange(prizeWheel.owed, 0));
   if (shown) {
     replayWin();
     prizeWheel.prizePage->removeFromParent();

@@ -2,6 +2,7 @@
 // the fast spin of reel 3, and the hand-over to the pay evaluation.
 #include <algorithm>
 
+#include "bonus/levels.h"
 #include "machine/bet_ladder.h"
 #include "machine/machine_screen.h"
 #include "platform/format.h"
@@ -48,9 +49,12 @@ void MachineScreen::moveReel() {
   winMoney = 0;
   winMoneyAnim = 0;
   if (auto* t = el("winText")) t->text = "0";
-  // 3. The stake is taken and saved before anything moves.
+  // 3. The outcome is drawn at the tap, and the stake is saved before anything moves, in the same
+  // write as what the spin will pay: from here on a lost app still pays the spin at its next start.
   if (!crazy) {
+    drawOutcome();
     profile.setBalance(profile.balanceOr0() - betMoney);
+    spinOwed = owe(shell::credit::spin, paidAmount(spinWinOn(drawnStops)));
     profile.save();
   }
   // 4.
@@ -83,9 +87,12 @@ void MachineScreen::moveReel() {
     auto played = rt.sound.play("spinSnd");
     spinSound = machineRules.reels.cutSpinSound ? played : nullptr;
   }
-  // 10. The two draws of the spin, read by all three stops.
-  oddRandom = rules::drawPerSpin(rt.random.next());
-  oddWinRandom = rules::drawPerSpin(rt.random.next());
+  // 10. The crazy respin still takes the two draws of a spin (unused by its stops), so that the
+  // random values after it are those they have always been.
+  if (crazy) {
+    oddRandom = rules::drawPerSpin(rt.random.next());
+    oddWinRandom = rules::drawPerSpin(rt.random.next());
+  }
   // 11.
   if (auto* w = el("winBoxAnim")) w->visible = false;
   if (auto* w = el("wheelSpinAnim")) {
@@ -95,6 +102,16 @@ void MachineScreen::moveReel() {
   animType = "small";
   for (const char* name : {"smallWinLight", "bigWinLight"})
     if (auto* l = el(name)) l->visible = false;
+}
+
+void MachineScreen::drawOutcome() {
+  // The random values in the order the reels have always taken them: the two draws of the spin,
+  // read by all three stops, then each reel's own.
+  oddRandom = rules::drawPerSpin(rt.random.next());
+  oddWinRandom = rules::drawPerSpin(rt.random.next());
+  for (int n = 1; n <= 3; ++n)
+    drawnStops[static_cast<size_t>(n - 1)] = rules::drawStop(machineRules.id, n, oddRandom.value_or(0),
+                                                             oddWinRandom.value_or(100), [this] { return rt.random.next(); });
 }
 
 void MachineScreen::hidePresentation() {
@@ -131,8 +148,7 @@ void MachineScreen::finishSpin(int n) {
     // The crazy respin lands on the reel's own result of the spin before (-1 after a wheel).
     endID = recorded.value_or(0);
   } else {
-    endID = rules::drawStop(machineRules.id, n, oddRandom.value_or(0), oddWinRandom.value_or(100),
-                            [this] { return rt.random.next(); });
+    endID = drawnStops[static_cast<size_t>(n - 1)];
   }
   if (rules::writesDiagnostic(machineRules.id))
     if (auto* logs = el("logs"))
