@@ -114,8 +114,9 @@ double diamondRequirement(double level) { return std::min(level * 50, 900.0); }
 double levelUpReward(double level) { return level * rewardPerLevel; }
 
 LevelTest levelTest(double level, double diamond, double requirement) {
-  if (requirement > 0 && diamond >= requirement)
-    return {std::min(level + 1, shell::highestLevel), diamond - requirement, true};
+  // At the highest level the diamonds keep adding up and nothing more is paid.
+  if (requirement > 0 && diamond >= requirement && level + 1 <= shell::highestLevel)
+    return {level + 1, diamond - requirement, true};
   return {level, diamond, false};
 }
 

@@ -25,7 +25,7 @@ double diamondRequirement(double level);
 double levelUpReward(double level);
 
 // The level test on its numbers: with `diamond` at least `requirement` (above 0), the requirement
-// is spent and the level goes up by one, never beyond the highest level.
+// is spent and the level goes up by one; at the highest level nothing happens.
 struct LevelTest {
   double level;
   double diamond;
