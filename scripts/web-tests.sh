@@ -11,4 +11,4 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 if [ ! -d web/test/node_modules/playwright-core ]; then
   (cd web/test && npm ci --no-audit --no-fund --silent)
 fi
-node --test web/test/game.test.mjs
+node --test web/test/game.test.mjs web/test/credits.test.mjs
