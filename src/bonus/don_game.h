@@ -3,20 +3,19 @@
 // colour of one card. The stake leaves the balance when the game opens; a right guess pays twice
 // the stake through the machine's count-up, a wrong one pays nothing.
 //
-// The credits in play are a credit owed in the profile (shell/pending_credits.h) until they are in
-// the balance: the stake while the game waits for a guess, then the payout (twice the stake, or
+// The credits in play are a credit owed in the profile (services/pending_credits.h) until they are
+// in the balance: the stake while the game waits for a guess, then the payout (twice the stake, or
 // nothing) while the turned card is shown and the payout counts up. Each change is saved together
 // with the balance it belongs to, so a run that ends early (the app killed) loses nothing and
 // counts nothing twice: the next start-up pays what was in play.
 #include <cstdint>
 #include <memory>
 
+#include "bonus/host.h"
 #include "platform/clock.h"
 #include "platform/display_object.h"
+#include "services/player_profile.h"
 
-namespace machine {
-class MachineScreen;
-}
 namespace bonus {
 
 class DONGame : public std::enable_shared_from_this<DONGame> {
@@ -24,7 +23,7 @@ class DONGame : public std::enable_shared_from_this<DONGame> {
   static constexpr double closeAfterMs = 3000;
   static constexpr double turnSec = 0.5;
 
-  DONGame(std::weak_ptr<machine::MachineScreen> owner, platform::DisplayObject::Ptr page, double stake)
+  DONGame(std::weak_ptr<Host> owner, platform::DisplayObject::Ptr page, double stake)
       : owner(std::move(owner)), page(std::move(page)), stake(stake) {}
 
   // Set-up when the page is added: the card edge-on, the two guesses wired.
@@ -32,7 +31,7 @@ class DONGame : public std::enable_shared_from_this<DONGame> {
   // The first press of redBtn or blackBtn; later presses do nothing.
   void openCard(bool red);
 
-  std::weak_ptr<machine::MachineScreen> owner;
+  std::weak_ptr<Host> owner;
   platform::DisplayObject::Ptr page;
   double stake;
   double bonusWon = 0;
@@ -43,10 +42,10 @@ class DONGame : public std::enable_shared_from_this<DONGame> {
 };
 
 // DONbtn: takes the stake and opens the game, unless one is open or the stake is still counting.
-void openDonGame(machine::MachineScreen& screen);
+void openDonGame(Host& screen);
 // The close timer: removes the game and pays `payout` through the count-up.
-void closeDonGame(machine::MachineScreen& screen, double payout);
+void closeDonGame(Host& screen, double payout);
 // The machine is left: a game still waiting for a guess gives its stake back.
-void donScreenRemoved(machine::MachineScreen& screen);
+void donScreenRemoved(Host& screen);
 
 }  // namespace bonus

@@ -11,8 +11,8 @@
 namespace platform {
 class DisplayObject;
 }
-namespace machine {
-class MachineScreen;
+namespace bonus {
+class Host;
 }
 
 namespace bonus {
@@ -35,15 +35,15 @@ LevelTest levelTest(double level, double diamond, double requirement);
 
 // The award of one ended count-up that does not open the multiplier pick: adds the diamonds for
 // the bet and runs the animated level test. The end of the count-up saves them with its credit.
-void updateDiamond(machine::MachineScreen& screen);
+void updateDiamond(Host& screen);
 // The level test (at most one level per call) and the level bar; `animate` false on arrival. A
 // level-up writes its reward as a credit owed; the caller saves.
-void updateLevel(machine::MachineScreen& screen, bool animate);
+void updateLevel(Host& screen, bool animate);
 // The level-up message of a pending level-up (`shouldOpenLevelUpPage`).
-void openLevelUpMsg(machine::MachineScreen& screen);
+void openLevelUpMsg(Host& screen);
 // okBtn of `page`: removes it and pays the reward through the machine's count-up.
-void closeLevelUpMsg(machine::MachineScreen& screen, const std::shared_ptr<platform::DisplayObject>& page);
+void closeLevelUpMsg(Host& screen, const std::shared_ptr<platform::DisplayObject>& page);
 // The machine is left with the level-up message up: its reward goes straight into the balance.
-void levelUpScreenRemoved(machine::MachineScreen& screen);
+void levelUpScreenRemoved(Host& screen);
 
 }  // namespace bonus

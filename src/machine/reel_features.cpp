@@ -1,7 +1,6 @@
 // The two machine-specific reel features: gameFour's nudge of a reel resting half a symbol off one
 // of its top symbols, and gameTwelve's free crazy respin onto the same stops after a small win.
 #include "machine/machine_screen.h"
-#include "shell/main.h"
 
 namespace machine {
 
@@ -58,7 +57,7 @@ void MachineScreen::activateCrazy() {
   if (auto* d = el("DONbtn")) d->visible = false;
   crazyStatus = true;
   // The second payment is owed from here: the respin lands on the same stops.
-  spinOwed = owe(shell::credit::crazyRespin, paidAmount(spinWinOn({*num1, *num2, *num3})));
+  spinOwed = owe(services::credit::crazyRespin, paidAmount(spinWinOn({*num1, *num2, *num3})));
   prnt.ddSo.save();
   // After a spin the controls are still locked. A count-up not begun by a spin (a gift, a level-up
   // reward) may end here with them unlocked: lock them, or a spin pressed during the wait would

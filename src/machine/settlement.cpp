@@ -1,7 +1,6 @@
 // From the evaluated win to the next spin: presentation, doubling, the pending pick multiplier,
 // the count-up in 50 ms steps, and the end of every count-up (credit, save, what comes next).
 #include <cmath>
-
 #include <utility>
 
 #include "bonus/don_game.h"
@@ -9,7 +8,6 @@
 #include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
 #include "platform/format.h"
-#include "shell/main.h"
 
 namespace machine {
 
@@ -30,7 +28,7 @@ double MachineScreen::spinWinOn(const std::array<double, 3>& stops) const {
 double MachineScreen::paidAmount(double spinWin) const {
   double amount = spinWin;
   if (prnt.doubleTimerActive) amount *= 2;
-  if (singleMultiplier) amount *= singleMultiplierVal;
+  if (bonusState_.singleMultiplier) amount *= bonusState_.singleMultiplierVal;
   return amount;
 }
 
@@ -57,7 +55,7 @@ void MachineScreen::checkPayout(double n1, double n2, double n3) {
 }
 
 void MachineScreen::settle(double amount, const std::array<double, 3>& compared) {
-  // 1. The presentation follows the spin's own win, before doubling and multiplier.
+  // The presentation follows the spin's own win, before doubling and multiplier.
   if (amount > 0) {
     if (auto* box = el("winBoxAnim")) {
       box->visible = true;
@@ -67,10 +65,10 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
     beepSymbol();
     if (auto* d = el("DONbtn")) d->visible = true;
   }
-  // 2. 3. Doubled in a doubled-win period; the pending multiplier is used up by this spin, won or not.
+  // The doubled-win period doubles it; the pending multiplier is used up by this spin, won or not.
   amount = paidAmount(amount);
-  singleMultiplier = false;
-  // 4. 5.
+  bonusState_.singleMultiplier = false;
+  // The count-up; a win has its count sound. What the spin owes follows what it pays.
   const uint64_t owed = std::exchange(spinOwed, 0);
   fixOwed(owed, amount);
   countWin(amount, owed);
@@ -165,7 +163,7 @@ void MachineScreen::animateFull() {
 
 void MachineScreen::countWin(double amount, uint64_t owed) {
   winMoney = amount;
-  ++countUpsUnderWay;
+  ++bonusState_.countUpsUnderWay;
   // The step timers hold the screen: a count-up under way when the player leaves still ends and
   // credits its amount.
   auto self = shared_from_this();
@@ -174,7 +172,7 @@ void MachineScreen::countWin(double amount, uint64_t owed) {
 
 void MachineScreen::countWheelPrize(double amount, uint64_t owed) {
   winMoney = amount;
-  ++countUpsUnderWay;
+  ++bonusState_.countUpsUnderWay;
   auto self = shared_from_this();
   rt.clock.after(countStepMs, [self, amount, owed] { self->stepCount(amount, true, owed); });
 }
@@ -188,7 +186,7 @@ void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
     auto self = shared_from_this();
     rt.clock.after(countStepMs, [self, amount, wheelPrize, owed] { self->stepCount(amount, wheelPrize, owed); });
   } else {
-    --countUpsUnderWay;
+    --bonusState_.countUpsUnderWay;
     countOver(amount, wheelPrize, owed);
   }
 }
@@ -196,20 +194,20 @@ void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
 void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   auto keep = shared_from_this();
   auto& profile = prnt.ddSo;
-  // 1.
+  // The multiplier's text is used up with it.
   if (auto* m = el("singleMulVal")) m->text = "";
-  // 2. The diamonds and a level-up are saved below, with the credit.
+  // The diamonds and a level-up are saved below, with the credit.
   checkSpinStreak();
-  // 3.
+  // The win shows at its full amount.
   winMoneyAnim = amount;
   if (auto* t = el("winText")) t->text = platform::formatGrouped(amount);
-  // 4. Each count-up credits exactly its own amount, and its credit owed leaves the credits in play
+  // Each count-up credits exactly its own amount, and its credit owed leaves the credits in play
   // in the same save as the diamonds, the level and the balance.
   profile.setBalance(profile.balanceOr0() + amount);
   profile.credits().remove(owed);
   profile.save();
   showCredit(profile.balanceOr0());
-  // 5. What comes next. A screen the player has left starts no crazy respin out of sight, but a
+  // What comes next. A screen the player has left starts no crazy respin out of sight, but a
   // spin it left on the wheel stop still has its wheel turned, out of sight, and its prize paid.
   const bool crazyRespin = machineRules.feature == rules::ReelFeature::crazyRespin;
   if (wheelPrize) wheelPrizeCounted();
@@ -221,14 +219,14 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   } else if (wheelUp()) {
     // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
     // the controls locked until its own prize has counted up, or a spin could start under it.
-  } else if (crazyRespin && onStage() && !miniGamePage && amount > 0 &&
+  } else if (crazyRespin && onStage() && !bonusState_.miniGamePage && amount > 0 &&
              amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 && num3) {
     activateCrazy();
   } else {
     crazyStatus = false;
     enableButton();
   }
-  // 6.
+  // The count sound gives way to the end sound.
   if (amount > 0) {
     if (winCountSound) {
       winCountSound->onComplete = nullptr;
@@ -237,7 +235,7 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
     }
     rt.sound.play("winEndSnd");
   }
-  // 7. 8. Also from a screen already left: the shell credits a gift that finds no machine.
+  // The empty-balance message and the first-spin rate page. Also from a screen already left: the shell credits a gift that finds no machine.
   if (profile.balanceOr0() <= 3) prnt.openMessageBox();
   totalSpin += 1;
   if (totalSpin == 1) prnt.openRatePage();

@@ -52,7 +52,9 @@ class Sound {
 };
 
 struct KeyEvent {
-  int keyCode = 0;  // 0x01000061 is Android's back key; the web build maps Escape and Back here
+  // Android's back key; the web build maps Escape and the browser's Back here.
+  static constexpr int backKey = 0x01000061;
+  int keyCode = 0;
   bool defaultPrevented = false;
   void preventDefault() { defaultPrevented = true; }
 };

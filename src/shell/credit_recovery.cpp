@@ -1,13 +1,13 @@
 #include "shell/credit_recovery.h"
 
 #include "bonus/levels.h"
-#include "shell/player_profile.h"
+#include "services/player_profile.h"
 
 namespace shell {
 
 double settleCreditsInPlay(PlayerProfile& profile) {
   auto& store = profile.store();
-  if (store.get(PendingCredits::key).missing() && store.get(PendingCredits::legacyStakeKey).missing()) return 0;
+  if (store.get(services::PendingCredits::key).missing() && store.get(services::PendingCredits::legacyStakeKey).missing()) return 0;
   const auto credits = profile.credits().takeAll();
   double added = 0;
   double level = profile.levelNumber().value_or(1);

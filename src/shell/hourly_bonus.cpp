@@ -177,7 +177,7 @@ void HourlyBonus::owe() {
   } else if (credits.find(owed_)) {
     credits.setAmount(owed_, bonusAmountWon);
   } else {
-    owed_ = credits.add(credit::hourlyBonus, bonusAmountWon);
+    owed_ = credits.add(services::credit::hourlyBonus, bonusAmountWon);
   }
 }
 

@@ -18,9 +18,8 @@ namespace shell {
 using platform::DisplayObject;
 
 Main::Main(platform::Runtime& runtime)
-    : rt(runtime),
+    : MachineParent(runtime, runtime.store(PlayerProfile::storeName)),
       view(DisplayObject::create(platform::Kind::Container, "Main")),
-      ddSo(runtime.store(PlayerProfile::storeName)),
       hourlyBonus(std::make_unique<HourlyBonus>(*this)) {
   doubledWin = std::make_unique<services::DoubledWin>(rt.clock, doubleTimerActive);
   adPacing = std::make_unique<services::AdPacing>([this] { loadInterAds(); }, [this] { showInterAds(); });
@@ -61,11 +60,14 @@ void Main::meOnStage() {
   creditsAddedAtStart_ = settleCreditsInPlay(ddSo);
   ddSo.normaliseBalanceAndLaunches();
 
-  adSelector = std::make_shared<services::AdManager>(rt, *this);
+  services::AdManager::Outcomes outcomes;
+  outcomes.noVideo = [this] { showToast(); };
+  outcomes.videoFinished = [this](double value) { onVideoAdFinished(value); };
+  adSelector = std::make_shared<services::AdManager>(rt, std::move(outcomes));
   adSelector->meOnStage();
 
   auto& dev = rt.device();
-  if (dev.socialAvailable() && dev.socialSupportsFacebook()) dev.socialInitialise(facebookAppId, "");
+  if (dev.socialAvailable() && dev.socialSupportsFacebook()) dev.socialInitialise(services::config().facebookAppId, "");
 }
 
 DisplayObject::Ptr Main::addOnTop(const std::string& className) {
@@ -266,7 +268,8 @@ void Main::onNotification() {
 // --- leaderboard ---
 
 void Main::showLeaderBoard(platform::TapEvent*) {
-  services::submitScore(rt, ddSo);
+  const std::string deviceId = rt.device().testDeviceId();
+  services::submitScore(rt, ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId);
   leaderBoardOn = true;
   auto backdrop = addOnTop("loading");
   backdrop->name = "leaderClose";
@@ -277,7 +280,7 @@ void Main::showLeaderBoard(platform::TapEvent*) {
   close->x = 496;
   close->y = 220;
   close->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
-  rt.device().showWebView(services::leaderboardPageUrl(rt, ddSo), {100, 290, 770, 1000});
+  rt.device().showWebView(services::leaderboardPageUrl(ddSo.balanceOr0(), deviceId), {100, 290, 770, 1000});
 }
 
 void Main::closeLeaderBoard() {
@@ -334,7 +337,7 @@ void Main::showCreditsAdded(double amount) {
 void Main::openMessageBox() {
   platform::DialogRequest d{"No Credits", "Heres a bonus 10k credits", {"Thank You"}};
   // The gift is owed from the moment it is offered.
-  const uint64_t owed = ddSo.credits().add(credit::gift, giftCredits);
+  const uint64_t owed = ddSo.credits().add(services::credit::gift, giftCredits);
   ddSo.save();
   // However the dialog is dismissed, the gift is counted up on the machine in front. Should the
   // player have left it meanwhile, the credits go straight into the balance rather than be lost.

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/format.h"
-#include "shell/pending_credits.h"
+#include "services/pending_credits.h"
 #include "support/machine_support.h"
 
 namespace {
@@ -41,7 +41,7 @@ void restartToLobby(MachineGame& m) {
   m.g.advance(4000);
 }
 
-bool nothingInPlay(MachineGame& m) { return !m.g.profile().has(shell::PendingCredits::key); }
+bool nothingInPlay(MachineGame& m) { return !m.g.profile().has(services::PendingCredits::key); }
 
 }  // namespace
 
@@ -92,8 +92,8 @@ TEST(CreditsInPlay, ChangesDuringTheReelsRunPayAsInLivePlay) {
       {"the doubled-win period starts while the reels run", [](MachineGame&) {},
        [](MachineGame& m) { m.g.main->doubleTimerActive = true; }, win, 2 * win},
       {"a pick multiplier pending at the tap", [](MachineGame& m) {
-         m.screen->singleMultiplier = true;
-         m.screen->singleMultiplierVal = 6;
+         m.screen->bonusState().singleMultiplier = true;
+         m.screen->bonusState().singleMultiplierVal = 6;
        },
        [](MachineGame&) {}, 6 * win, 6 * win},
   };
@@ -198,7 +198,7 @@ TEST(CreditsInPlay, LeavingWithTheLevelUpMessageUpPaysItsReward) {
   ASSERT_TRUE(g.get("gameEight.levelUpMsg")["exists"].asBool());
   g.cmd("key back");
   EXPECT_EQ(g.profile().num("balance", -1), 1200) << "the reward of level 2";
-  EXPECT_FALSE(g.profile().has(shell::PendingCredits::key));
+  EXPECT_FALSE(g.profile().has(services::PendingCredits::key));
   g.start();
   EXPECT_EQ(g.profile().num("balance", -1), 1200);
 }

@@ -2,14 +2,14 @@
 // offered, a double-or-nothing stake kept by an earlier build; and a record that does not read.
 #include <gtest/gtest.h>
 
-#include "shell/pending_credits.h"
+#include "services/pending_credits.h"
 #include "support/game_harness.h"
 
 using testing_support::GameHarness;
 
 namespace {
 double balance(GameHarness& g) { return g.profile()["balance"].asNumber(-1); }
-bool nothingInPlay(GameHarness& g) { return !g.profile().has(shell::PendingCredits::key); }
+bool nothingInPlay(GameHarness& g) { return !g.profile().has(services::PendingCredits::key); }
 }  // namespace
 
 TEST(CreditsAtStart, TheHourlyBonusKilledAtAnyMomentOfItsCountIsPaidOnce) {
@@ -95,7 +95,7 @@ TEST(CreditsAtStart, RecordsLeftBehindAreSettledOrDropped) {
     GameHarness g;
     const double diamond = std::string(c.what).find("complete") != std::string::npos ? 48 : 10;
     g.preset(std::string(R"({"balance": 1000, "levelNumber": 1, "diamond": )") + std::to_string(diamond) + "}");
-    g.rt->store(shell::PlayerProfile::storeName).setString(shell::PendingCredits::key, c.record);
+    g.rt->store(shell::PlayerProfile::storeName).setString(services::PendingCredits::key, c.record);
     g.rt->store(shell::PlayerProfile::storeName).save();
     g.start();
     auto p = g.profile();
@@ -110,15 +110,15 @@ TEST(CreditsAtStart, IdsStayUniqueAsCreditsComeAndGo) {
   GameHarness g;
   g.start();
   auto credits = g.main->ddSo.credits();
-  const uint64_t a = credits.add(shell::credit::spin, 10, 1);
-  const uint64_t b = credits.add(shell::credit::gift, 20);
+  const uint64_t a = credits.add(services::credit::spin, 10, 1);
+  const uint64_t b = credits.add(services::credit::gift, 20);
   credits.remove(a);
-  const uint64_t c = credits.add(shell::credit::spin, 30, 1);
+  const uint64_t c = credits.add(services::credit::spin, 30, 1);
   EXPECT_NE(c, b);
   credits.setAmount(b, 25);
   EXPECT_EQ(credits.find(b)->amount, 25);
   EXPECT_EQ(credits.find(c)->amount, 30);
   EXPECT_FALSE(credits.find(a));
   EXPECT_FALSE(credits.remove(0)) << "0 names no credit";
-  EXPECT_EQ(credits.oldest(shell::credit::spin)->id, c);
+  EXPECT_EQ(credits.oldest(services::credit::spin)->id, c);
 }

@@ -79,7 +79,7 @@ EMSCRIPTEN_KEEPALIVE void slots_lifecycle(int active) {
 EMSCRIPTEN_KEEPALIVE int slots_back_key() {
   if (!game().rt) return 0;
   platform::KeyEvent e;
-  e.keyCode = 0x01000061;
+  e.keyCode = platform::KeyEvent::backKey;
   if (game().rt->notices.key) game().rt->notices.key(e);
   return e.defaultPrevented ? 1 : 0;
 }

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/store.h"
-#include "shell/pending_credits.h"
+#include "services/pending_credits.h"
 
-namespace shell {
+namespace services {
 
 // Credits are whole numbers held in doubles, exact up to 2^53; the balance never goes beyond.
 constexpr double creditLimit = 9007199254740992.0;
@@ -63,7 +63,9 @@ class PlayerProfile {
   void boundStoredValues();
   // ... diamonds below 1 (or missing) become 0 ...
   void normaliseDiamond();
-  // ... a balance of 0 or less (or missing) becomes 50000, and the launch count advances.
+  // ... and, once the credits a run left in play are in the balance (the shell's
+  // settleCreditsInPlay), a balance of 0 or less (or missing) becomes 50000, and the launch count
+  // advances.
   void normaliseBalanceAndLaunches();
 
   platform::Store& store() { return store_; }
@@ -72,4 +74,4 @@ class PlayerProfile {
   platform::Store& store_;
 };
 
-}  // namespace shell
+}  // namespace services

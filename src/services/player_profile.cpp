@@ -1,4 +1,4 @@
-#include "shell/player_profile.h"
+#include "services/player_profile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "platform/format.h"
 #include "platform/log.h"
 
-namespace shell {
+namespace services {
 
 double boundedCredits(double v) {
   if (std::isnan(v)) return 0;
@@ -65,4 +65,4 @@ void PlayerProfile::normaliseBalanceAndLaunches() {
   save();
 }
 
-}  // namespace shell
+}  // namespace services

@@ -1,4 +1,4 @@
-#include "shell/pending_credits.h"
+#include "services/pending_credits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/store.h"
-#include "shell/player_profile.h"
+#include "services/player_profile.h"
 
-namespace shell {
+namespace services {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::vector<PendingCredit> PendingCredits::takeAll() {
   return out;
 }
 
-}  // namespace shell
+}  // namespace services

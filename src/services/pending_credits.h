@@ -19,7 +19,7 @@ namespace platform {
 class Store;
 }
 
-namespace shell {
+namespace services {
 
 class PlayerProfile;
 
@@ -72,4 +72,4 @@ class PendingCredits {
   platform::Store& store_;
 };
 
-}  // namespace shell
+}  // namespace services
