@@ -208,12 +208,17 @@ double levelRewards(double from, double to) {
   return sum;
 }
 
-std::string freshStore(int n) {
-  auto dir = std::filesystem::temp_directory_path() / ("slots-crash-" + std::to_string(getpid()) + "-" + std::to_string(n));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
+// A store folder of its own, removed however the trial ends.
+struct FreshStore {
+  explicit FreshStore(int n)
+      : dir((std::filesystem::temp_directory_path() / ("slots-crash-" + std::to_string(getpid()) + "-" + std::to_string(n)))
+                .string()) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  ~FreshStore() { std::filesystem::remove_all(dir); }
+  std::string dir;
+};
 
 bool setAside(const std::string& dir) {
   for (auto& e : std::filesystem::directory_iterator(dir))
@@ -237,7 +242,8 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
   // A run without kills: every command answered, the wheel's start found, and the whole ledger
   // paid at the end.
   {
-    const std::string dir = freshStore(0);
+    FreshStore store(0);
+    const std::string& dir = store.dir;
     writePreset(dir, s.preset);
     Driver d(dir, "");
     bool wheelSeen = false;
@@ -259,7 +265,6 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
     EXPECT_EQ(p.num("balance", -1), owed + levelRewards(1, p.num("levelNumber", 1)));
     EXPECT_FALSE(p.has("creditsInPlay"));
     d.finish();
-    std::filesystem::remove_all(dir);
   }
 
   const char* killsEnv = std::getenv("SLOTS_CRASH_KILLS");
@@ -268,7 +273,8 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
   std::mt19937_64 pick(seedEnv ? std::strtoull(seedEnv, nullptr, 10) : 20261224);
   int lost = 0, twice = 0, unreadable = 0, other = 0, inFlight = 0;
   for (int n = 1; n <= kills; ++n) {
-    const std::string dir = freshStore(n);
+    FreshStore store(n);
+    const std::string& dir = store.dir;
     writePreset(dir, s.preset);
     const size_t at = std::uniform_int_distribution<size_t>(0, s.steps.size() - 1)(pick);
     const int delayUs = std::uniform_int_distribution<int>(0, 400)(pick);
@@ -297,7 +303,6 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
     if (setAside(dir) || !p.has("balance")) {
       ++unreadable;
       ADD_FAILURE() << "kill " << n << " at step " << at << " (" << s.steps[at].command << "): the store did not read";
-      std::filesystem::remove_all(dir);
       continue;
     }
     const double rewards = levelRewards(1, p.num("levelNumber", 1));
@@ -316,7 +321,6 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
       ++twice;
       ADD_FAILURE() << "kill " << n << ": a second start-up changed the balance to " << p2.num("balance", -1);
     }
-    std::filesystem::remove_all(dir);
   }
   std::printf("crash test: %d kills, %d credits lost, %d credited twice, %d unreadable stores, %d other "
               "mismatches; %d start-ups found credits in flight\n",
