@@ -8,6 +8,7 @@
 #include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
 #include "platform/format.h"
+#include "rules/pay_table.h"
 
 namespace machine {
 
@@ -48,7 +49,7 @@ void MachineScreen::fixOwed(uint64_t owed, double amount) {
 }
 
 void MachineScreen::checkPayout(double n1, double n2, double n3) {
-  const rules::Payout p = rules::evaluate(machineRules.id, n1, n2, n3);
+  const rules::Payout p = rules::payTable(machineRules.id).payout(n1, n2, n3);
   // Only a row marked big changes the size, and only on machines that have one.
   if (machineRules.hasWinSize && p.big) animType = "big";
   settle(p.multiple * betMoney, p.compared);
