@@ -21,7 +21,6 @@ const wonSpin = 'random 0.5 0.99 0.05 0.00025 0.05 0.35025 0.05 0.00025';
 const bet = 3;
 
 const profile = async (page) => (await command(page, 'profile')).profile;
-const machineState = async (page) => (await command(page, 'state')).machine;
 
 async function openGameEight(page) {
   await waitForScreen(page, 'lobby');
