@@ -88,6 +88,10 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void onVideoAdFinished(double value);
   // The notice that no rewarded video can be shown now.
   void showToast();
+  // The notice of credits a run that ended had left owed, paid at this start-up.
+  void showCreditsAdded(double amount);
+  static constexpr double giftCredits = 10000;
+  static constexpr double creditsAddedShownMs = 3000;
   void handleRate(const std::string& buttonName);
   platform::DisplayObject::Ptr ratePopUpPage;  // the rate prompt of this run, kept once shown
 
@@ -100,6 +104,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
  private:
   void askExit();
   void applySoundSwitch();
+  double creditsAddedAtStart_ = 0;  // shown when the lobby first opens
 };
 
 }  // namespace shell
