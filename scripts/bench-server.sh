@@ -17,7 +17,7 @@ while [ $# -gt 0 ]; do
     *) echo "bench-server.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
-sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libcpp-httplib-dev libsqlite3-dev wrk
+sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev wrk
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-server --target slots-server >/dev/null
 

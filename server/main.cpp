@@ -1,7 +1,6 @@
 // slots-server: the leaderboard server, and the web build's files, in one process.
 //   slots-server [--host 127.0.0.1] [--port 8080] [--db FILE] [--web-root DIR]
-//                [--threads N]
-#include <csignal>
+//                [--threads N] [--max-connections N] [--max-per-address N]
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -16,20 +15,16 @@ namespace {
 
 const char* kUsage =
     "usage: slots-server [--host ADDRESS] [--port N] [--db FILE] [--web-root DIR] [--threads N]\n"
+    "                    [--max-connections N] [--max-per-address N]\n"
     "  --host      address to listen on (default 127.0.0.1)\n"
     "  --port      port, 0 for any free one (default 8080)\n"
     "  --db        the SQLite score file; its folder is created\n"
     "              (default $XDG_DATA_HOME/slots-server/scores.sqlite3, or under ~/.local/share)\n"
     "  --web-root  folder of the web build, served at / (default: none)\n"
-    "  --threads   worker threads (default 2 per core, 4 to 64)\n";
-
-slots_server::LeaderboardServer* running = nullptr;
-
-extern "C" void onSignal(int) {
-  // Server::stop only shuts the listening socket and sets a flag: safe enough here, and the
-  // only way out of the accept loop.
-  if (running) running->stop();
-}
+    "  --threads   I/O threads (default 1 per core, 2 to 16)\n"
+    "  --max-connections  open connections in all; more are answered 503 (default 10000)\n"
+    "  --max-per-address  open connections per client address, 0 for no cap (default 64;\n"
+    "                     0 behind a proxy, where every client is the proxy's address)\n";
 
 // The user's data folder, so that scores outlive a fresh build folder.
 std::string defaultDb() {
@@ -90,6 +85,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.threads = static_cast<std::size_t>(n);
+    } else if (arg == "--max-connections" || arg == "--max-per-address") {
+      if (!number(value.c_str(), arg == "--max-connections" ? 1 : 0, 1000000, n)) {
+        std::fprintf(stderr, "slots-server: %s needs a number from %d to 1000000\n", arg.c_str(),
+                     arg == "--max-connections" ? 1 : 0);
+        return 2;
+      }
+      (arg == "--max-connections" ? options.http.maxConnections : options.http.maxConnectionsPerAddress) =
+          static_cast<std::size_t>(n);
     } else {
       std::fprintf(stderr, "slots-server: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;
@@ -102,15 +105,11 @@ int main(int argc, char** argv) {
     slots_server::SqliteStore store(db);
     slots_server::LeaderboardServer server(store, options);
     server.bind();
-    running = &server;
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     std::printf("slots-server: http://%s:%d/ (scores in %s%s%s)\n", options.host.c_str(), server.port(),
                 db.c_str(), options.webRoot.empty() ? "" : ", web build from ",
                 options.webRoot.string().c_str());
     std::fflush(stdout);
-    server.run();
-    running = nullptr;
+    server.run();  // until SIGINT or SIGTERM
   } catch (const std::exception& e) {
     std::fprintf(stderr, "slots-server: %s\n", e.what());
     return 1;

@@ -2,7 +2,6 @@
 // root; and its input checks, page formatting and file lookup as tables.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "app.h"
+#include "http_client.h"
 #include "input.h"
 #include "page.h"
 #include "sqlite_store.h"
@@ -33,10 +33,10 @@ void writeFile(const fs::path& p, const std::string& data) {
 
 std::string form(const std::string& status, const std::string& device, const std::string& score,
                  const std::string& userData) {
-  return "status=" + httplib::detail::encode_query_param(status) +
-         "&deviceID=" + httplib::detail::encode_query_param(device) +
-         "&score=" + httplib::detail::encode_query_param(score) +
-         "&userData=" + httplib::detail::encode_query_param(userData);
+  return "status=" + test_http::encodeQueryParam(status) +
+         "&deviceID=" + test_http::encodeQueryParam(device) +
+         "&score=" + test_http::encodeQueryParam(score) +
+         "&userData=" + test_http::encodeQueryParam(userData);
 }
 
 std::string pctEncode(const std::string& s) {
@@ -72,9 +72,7 @@ class ServerTest : public ::testing::Test {
     o.threads = 4;
     server = std::make_unique<LeaderboardServer>(*store, o);
     server->start();
-    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
-    client->set_url_encode(false);
-    client->set_tcp_nodelay(true);
+    client = std::make_unique<test_http::Client>("127.0.0.1", server->port());
   }
   void TearDown() override {
     client.reset();
@@ -90,7 +88,7 @@ class ServerTest : public ::testing::Test {
   int postScore(const std::string& device, const std::string& score, int level) {
     return post(form("postScore", device, score, "{\"levelNumber\": " + std::to_string(level) + "}"));
   }
-  httplib::Result page(const std::string& balance, const std::string& device) {
+  test_http::Result page(const std::string& balance, const std::string& device) {
     return client->Get(std::string(kPagePrefix) + balance + "/" + pctEncode(device));
   }
   // The exact bytes of a request line, past any client-side normalisation.
@@ -113,7 +111,7 @@ class ServerTest : public ::testing::Test {
   fs::path dir, web;
   std::unique_ptr<SqliteStore> store;
   std::unique_ptr<LeaderboardServer> server;
-  std::unique_ptr<httplib::Client> client;
+  std::unique_ptr<test_http::Client> client;
 };
 
 TEST_F(ServerTest, PostedScoreAppearsOnThePage) {
@@ -142,9 +140,9 @@ TEST_F(ServerTest, MalformedPostsAreRefusedAndNothingIsStored) {
     int status = 400;
   };
   std::vector<Case> cases = {
-      {"no status", "deviceID=a&score=1&userData=" + httplib::detail::encode_query_param(ok)},
-      {"no deviceID", "status=postScore&score=1&userData=" + httplib::detail::encode_query_param(ok)},
-      {"no score", "status=postScore&deviceID=a&userData=" + httplib::detail::encode_query_param(ok)},
+      {"no status", "deviceID=a&score=1&userData=" + test_http::encodeQueryParam(ok)},
+      {"no deviceID", "status=postScore&score=1&userData=" + test_http::encodeQueryParam(ok)},
+      {"no score", "status=postScore&deviceID=a&userData=" + test_http::encodeQueryParam(ok)},
       {"no userData", "status=postScore&deviceID=a&score=1"},
       {"empty body", ""},
       {"other status", form("getScore", "a", "1", ok)},
@@ -238,7 +236,7 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
   o.topCount = 2;
   LeaderboardServer small(*store, o);
   small.start();
-  httplib::Client c("127.0.0.1", small.port());
+  test_http::Client c("127.0.0.1", small.port());
   auto r2 = c.Get(std::string(kPagePrefix) + "10/d");
   ASSERT_TRUE(r2);
   EXPECT_NE(r2->body.find("<tr class=\"me\"><td>#4</td><td class=\"p\">You</td><td class=\"n\">1</td>"
@@ -264,7 +262,7 @@ TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
   std::vector<int> failures(kClients, 0);
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {
-      httplib::Client cl("127.0.0.1", server->port());
+      test_http::Client cl("127.0.0.1", server->port());
       for (int i = 0; i < kPosts; ++i) {
         auto r = cl.Post(kScorePath, form("postScore", "c" + std::to_string(c) + "-" + std::to_string(i),
                                           std::to_string(c * 1000 + i), "{\"levelNumber\": 1}"),
