@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "accept_encoding.h"
 #include "app.h"
 #include "http_client.h"
 #include "input.h"
@@ -400,3 +401,102 @@ TEST(Input, ScoresAreFinitePlainDecimals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AcceptEncoding, PicksTheBestSiblingByQValue) {
+  struct Case {
+    const char* header;
+    bool br, gz;
+    Encoding want;
+  };
+  const Encoding B = Encoding::Brotli, G = Encoding::Gzip, I = Encoding::Identity;
+  for (const Case& c : {Case{"", true, true, I},  // no header: nothing but the file itself
+                        Case{"gzip, deflate, br", true, true, B}, Case{"gzip, deflate, br", false, true, G},
+                        Case{"gzip, deflate, br", false, false, I}, Case{"gzip", true, true, G},
+                        Case{"br;q=0.5, gzip;q=0.8", true, true, G}, Case{"br;q=1.0, gzip;q=1", true, true, B},
+                        Case{"br;q=0, gzip", true, true, G}, Case{"BR, GZIP", true, true, B},
+                        Case{"*", true, true, B}, Case{"*;q=0.5, br;q=0", true, true, G},
+                        Case{"identity;q=1, gzip;q=0.5", true, true, I}, Case{"identity;q=0, *;q=0", true, true, I},
+                        Case{"br;q=abc, gzip", true, true, G}, Case{"br;q=2, gzip", true, true, G},
+                        Case{"br ; q=0.001", true, true, B}, Case{"x-gzip", false, true, G},
+                        Case{"deflate", true, true, I}, Case{",,;;, br", true, true, B}}) {
+    EXPECT_EQ(chooseEncoding(c.header, c.br, c.gz), c.want) << c.header << " br=" << c.br << " gz=" << c.gz;
+  }
+}
+
+TEST(StaticCaching, HashedNamesAreKeptAYearThePageAndWorkerRevalidated) {
+  struct Case {
+    const char* name;
+    const char* want;
+  };
+  const char* year = "public, max-age=31536000, immutable";
+  const char* revalidate = "public, max-age=0, must-revalidate";
+  for (const Case& c : {Case{"index.html", "no-cache"}, Case{"sw.js", "no-cache"}, Case{"slots.wasm", revalidate},
+                        Case{"slots.3f9ac1d2.wasm", year}, Case{"host.0123456789abcdef.js", year},
+                        Case{"host.3f9ac1d.js", revalidate}, Case{"library.json", revalidate},
+                        Case{"deadbeef00.js", revalidate}, Case{"a.facade12.b.css", year},
+                        Case{"page.3F9AC1D2.html", "no-cache"}}) {
+    EXPECT_EQ(cacheControl(c.name), c.want) << c.name;
+  }
+}
+
+}  // namespace
+
+TEST_F(ServerTest, SendsCompressedSiblingsByAcceptEncodingWithValidators) {
+  writeFile(web / "slots.js.br", "BROTLI");
+  writeFile(web / "slots.js.gz", "GZIP");
+  writeFile(web / "config.json.gz", "GZIP-CONFIG");
+  writeFile(web / "icons" / "icon.png", "PNG");
+  writeFile(web / "icons" / "icon.png.gz", "never sent: pictures are sent as they are");
+  struct Case {
+    const char* path;
+    const char* acceptEncoding;  // nullptr: no header
+    const char* encoding;        // the Content-Encoding answered, "" for none
+    const char* body;
+    bool vary;
+  };
+  for (const Case& c : {Case{"/slots.js", "gzip, deflate, br", "br", "BROTLI", true},
+                        Case{"/slots.js", "gzip", "gzip", "GZIP", true},
+                        Case{"/slots.js", nullptr, "", "export {};", true},
+                        Case{"/slots.js", "br;q=0, gzip;q=0", "", "export {};", true},
+                        Case{"/config.json", "gzip, br", "gzip", "GZIP-CONFIG", true},
+                        Case{"/icons/icon.svg", "gzip, br", "", "<svg/>", false},
+                        Case{"/icons/icon.png", "gzip, br", "", "PNG", false}}) {
+    test_http::Headers h;
+    if (c.acceptEncoding) h["Accept-Encoding"] = c.acceptEncoding;
+    auto r = client->Get(c.path, h);
+    ASSERT_TRUE(r) << c.path;
+    std::string what = std::string(c.path) + " with " + (c.acceptEncoding ? c.acceptEncoding : "no Accept-Encoding");
+    EXPECT_EQ(r->status, 200) << what;
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), c.encoding) << what;
+    EXPECT_EQ(r->body, c.body) << what;
+    EXPECT_EQ(r->get_header_value("Vary"), c.vary ? "Accept-Encoding" : "") << what;
+    EXPECT_EQ(r->get_header_value("Content-Type"), mimeType(c.path)) << what;
+
+    // The validator names this encoding's bytes: asking again with it answers 304, no body.
+    std::string etag = r->get_header_value("ETag");
+    ASSERT_FALSE(etag.empty()) << what;
+    h["If-None-Match"] = "\"other\", " + etag;
+    auto again = client->Get(c.path, h);
+    ASSERT_TRUE(again) << what;
+    EXPECT_EQ(again->status, 304) << what;
+    EXPECT_EQ(again->body, "") << what;
+    EXPECT_EQ(again->get_header_value("ETag"), etag) << what;
+  }
+  // Each encoding has its own validator; a stale one gets the whole file.
+  auto br = client->Get("/slots.js", {{"Accept-Encoding", "br"}});
+  auto gz = client->Get("/slots.js", {{"Accept-Encoding", "gzip"}});
+  ASSERT_TRUE(br && gz);
+  EXPECT_NE(br->get_header_value("ETag"), gz->get_header_value("ETag"));
+  auto stale = client->Get("/slots.js", {{"Accept-Encoding", "gzip"}, {"If-None-Match", br->get_header_value("ETag")}});
+  ASSERT_TRUE(stale);
+  EXPECT_EQ(stale->status, 200);
+  EXPECT_EQ(stale->body, "GZIP");
+  // A new build of a file is a new validator.
+  std::string before = client->Get("/slots.wasm")->get_header_value("ETag");
+  writeFile(web / "slots.wasm", std::string("\0asm\1\0\0\0\1", 9));
+  EXPECT_NE(client->Get("/slots.wasm")->get_header_value("ETag"), before);
+  // The page and the service worker are asked about on every visit.
+  EXPECT_EQ(client->Get("/")->get_header_value("Cache-Control"), "no-cache");
+}
