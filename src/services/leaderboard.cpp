@@ -23,7 +23,7 @@ std::string urlEncode(const std::string& s) {
   return out;
 }
 
-void submitScore(platform::Runtime& rt, const shell::PlayerProfile& profile) {
+void submitScore(platform::Runtime& rt, const shell::PlayerProfile& profile, std::function<void()> answered) {
   std::string level = platform::formatPlain(profile.levelNumber().value_or(0));
   platform::FormFields fields = {
       {"status", "postScore"},
@@ -31,7 +31,10 @@ void submitScore(platform::Runtime& rt, const shell::PlayerProfile& profile) {
       {"score", platform::formatPlain(profile.balanceOr0())},
       {"userData", "{\"levelNumber\": " + level + "}"},
   };
-  rt.device().postForm(config().leaderboardBase + "/post/vantoric/score/", fields);
+  rt.postForm(config().leaderboardBase + "/post/vantoric/score/", fields,
+              [answered = std::move(answered)](bool) {
+                if (answered) answered();
+              });
 }
 
 std::string leaderboardPageUrl(platform::Runtime& rt, const shell::PlayerProfile& profile) {

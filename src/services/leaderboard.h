@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -10,8 +11,9 @@ class PlayerProfile;
 
 namespace services {
 
-// Posts the balance as the player's score; the answer is not read.
-void submitScore(platform::Runtime& rt, const shell::PlayerProfile& profile);
+// Posts the balance and level as the player's score; `answered` runs once the post was answered
+// or failed (its answer is not read).
+void submitScore(platform::Runtime& rt, const shell::PlayerProfile& profile, std::function<void()> answered);
 // The all-time leaderboard page for this player.
 std::string leaderboardPageUrl(platform::Runtime& rt, const shell::PlayerProfile& profile);
 // Percent-encodes everything but unreserved characters, so an identifier cannot change the path.

@@ -261,8 +261,8 @@ void Main::onNotification() {
 // --- leaderboard ---
 
 void Main::showLeaderBoard(platform::TapEvent*) {
-  services::submitScore(rt, ddSo);
   leaderBoardOn = true;
+  int opening = ++leaderBoardOpening;
   auto backdrop = addOnTop("loading");
   backdrop->name = "leaderClose";
   backdrop->alpha = 1;
@@ -272,7 +272,12 @@ void Main::showLeaderBoard(platform::TapEvent*) {
   close->x = 496;
   close->y = 220;
   close->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
-  rt.device().showWebView(services::leaderboardPageUrl(rt, ddSo), {100, 290, 770, 1000});
+  // The page is read after the post is stored, so that it ranks the balance just posted; the
+  // "loading" backdrop shows meanwhile. Closed before the answer: no page.
+  services::submitScore(rt, ddSo, [this, opening] {
+    if (leaderBoardOn && opening == leaderBoardOpening)
+      rt.device().showWebView(services::leaderboardPageUrl(rt, ddSo), {100, 290, 770, 1000});
+  });
 }
 
 void Main::closeLeaderBoard() {
