@@ -1,13 +1,14 @@
 #!/bin/sh
-# Measures slots-server (not a test): score posts, then the leaderboard page over ~10,000 stored
-# players, each for a few seconds with keep-alive connections, through wrk. Prints requests/s
-# and latency percentiles.
+# Measures slots-server (not a test), side by side in one run: score posts against raw SQLite
+# one-row commits with the same settings, their latency at 64 keep-alive connections, and the
+# leaderboard page over ~10,000 stored players, each for a few seconds through wrk. Prints
+# requests/s, latency percentiles and the ratios.
 #   scripts/bench-server.sh [--seconds N] [--connections N] [--threads N]
 set -e
 cd "$(dirname "$0")/.."
 seconds=5
-connections=8
-threads=8
+connections=64
+threads=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
@@ -19,26 +20,31 @@ while [ $# -gt 0 ]; do
 done
 sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev wrk
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-server --target slots-server >/dev/null
+cmake --build build-server --target slots-server slots-raw-sqlite-bench >/dev/null
 
 work=$(mktemp -d /tmp/slots-bench-XXXXXX)
-server_pid=""
+pids=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  for p in $pids; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 
-build-server/slots-server --port 0 --db "$work/scores.sqlite3" --threads "$threads" >"$work/log" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 1 100); do
-  port=$(sed -n 's|.*http://[^:]*:\([0-9]*\)/.*|\1|p' "$work/log")
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { cat "$work/log" >&2; exit 1; }
-base="http://127.0.0.1:$port"
+# Starts slots-server with the given options; sets $base.
+start_server() {
+  log="$work/server-$(date +%s%N).log"
+  # shellcheck disable=SC2086
+  build-server/slots-server --port 0 ${threads:+--threads "$threads"} --max-per-address 0 "$@" >"$log" 2>&1 &
+  pids="$pids $!"
+  port=""
+  for _ in $(seq 1 100); do
+    port=$(sed -n 's|.*http://[^:]*:\([0-9]*\)/.*|\1|p' "$log")
+    [ -n "$port" ] && break
+    sleep 0.05
+  done
+  [ -n "$port" ] || { cat "$log" >&2; exit 1; }
+  base="http://127.0.0.1:$port"
+}
 
 # Posts from 10,000 devices in turn, so the page below ranks a realistic table.
 cat >"$work/post.lua" <<'LUA'
@@ -56,12 +62,27 @@ report() {
   # wrk's own lines: requests/s, the latency percentiles, errors if any.
   awk '/Requests\/sec|Latency Distribution|^ +(50|75|90|99)%|Non-2xx|Socket errors|requests in/ { print "  " $0 }' "$1"
 }
+rate() { awk '/Requests\/sec/ { printf "%.0f", $2 }' "$1"; }
+p99() { awk '$1 == "99%" { print $2 }' "$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-echo "slots-server on $base: $threads worker threads, wrk with $connections keep-alive connections, ${seconds}s each"
+echo "Raw SQLite: one connection, one-row commits (WAL, synchronous=NORMAL, the store's table), ${seconds}s"
+raw=$(build-server/slots-raw-sqlite-bench "$work/raw.sqlite3" "$seconds" | awk '{ print $2 }')
+echo "  commits/s $raw"
+
+start_server --db "$work/scores.sqlite3"
+echo "slots-server on $base (SQLite): wrk with $connections keep-alive connections, ${seconds}s each"
 echo "POST /post/vantoric/score/"
-wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$base" >"$work/post.txt"
+wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$base" >"$work/post.txt"
 report "$work/post.txt"
-players=$(curl -s "$base/get/vantoric/webviewleaderboard/alltime/50000/BENCH1" | sed -n 's|.*<p class="sub">\([0-9,]*\) players.*|\1|p')
-echo "GET /get/vantoric/webviewleaderboard/alltime/50000/BENCH1 (top 50 of $players players)"
-wrk -t2 -c"$connections" -d"${seconds}s" --latency "$base/get/vantoric/webviewleaderboard/alltime/50000/BENCH1" >"$work/page.txt"
+page="/get/vantoric/webviewleaderboard/alltime/50000/BENCH1"
+players=$(curl -s "$base$page" | sed -n 's|.*<p class="sub">\([0-9,]*\) players.*|\1|p')
+echo "GET $page (top 50 of $players players)"
+wrk -t4 -c"$connections" -d"${seconds}s" --latency "$base$page" >"$work/page.txt"
 report "$work/page.txt"
+
+echo
+echo "Side by side (goals: posts >= 0.7 x raw, p99 < 5 ms at 64 connections, pages >= 10,000/s):"
+echo "  posts/s $(rate "$work/post.txt") vs raw SQLite commits/s $raw: $(ratio "$(rate "$work/post.txt")" "$raw") x"
+echo "  post latency p99 $(p99 "$work/post.txt") at $connections connections"
+echo "  page views/s $(rate "$work/page.txt")"

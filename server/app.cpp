@@ -126,6 +126,17 @@ LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
 
 LeaderboardServer::~LeaderboardServer() { stop(); }
 
+namespace {
+
+// Headers every answer carries.
+HttpResponse finished(HttpResponse res) {
+  res.set("X-Content-Type-Options", "nosniff");
+  res.set("Referrer-Policy", "no-referrer");
+  return res;
+}
+
+}  // namespace
+
 void LeaderboardServer::answer(HttpRequest& req, const Reply& reply) {
   HttpResponse res;
   try {
@@ -133,7 +144,8 @@ void LeaderboardServer::answer(HttpRequest& req, const Reply& reply) {
     bool isGet = req.method() == http::verb::get || req.method() == http::verb::head;
     std::string_view pagePrefix = kPagePrefix;
     if (req.method() == http::verb::post) {
-      res = path == kScorePath || path + "/" == kScorePath ? scorePost(req) : text(http::status::not_found, "not found");
+      if (path == kScorePath || path + "/" == kScorePath) return scorePost(req, reply);
+      res = text(http::status::not_found, "not found");
     } else if (!isGet) {
       res = text(http::status::method_not_allowed, "method not allowed");
       res.set(http::field::allow, "GET, HEAD, POST");
@@ -150,18 +162,34 @@ void LeaderboardServer::answer(HttpRequest& req, const Reply& reply) {
                  std::string(req.target()).c_str(), e.what());
     res = text(http::status::internal_server_error, "server error");
   }
-  res.set("X-Content-Type-Options", "nosniff");
-  res.set("Referrer-Policy", "no-referrer");
-  reply(std::move(res));
+  reply(finished(std::move(res)));
 }
 
-HttpResponse LeaderboardServer::scorePost(const HttpRequest& req) {
+void LeaderboardServer::scorePost(const HttpRequest& req, const Reply& reply) {
   if (!startsWithNoCase(req[http::field::content_type], "application/x-www-form-urlencoded"))
-    return text(http::status::bad_request, "expected a form-encoded body");
+    return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
   auto checked = checkScorePost(req.body());
-  if (auto* refusal = std::get_if<Refusal>(&checked)) return text(http::status::bad_request, refusal->reason);
-  store_.put(std::get<ScoreRow>(checked));
-  return text(http::status::ok, "score saved");
+  if (auto* refusal = std::get_if<Refusal>(&checked))
+    return reply(finished(text(http::status::bad_request, refusal->reason)));
+  {
+    std::lock_guard lock(postsMutex_);
+    ++postsInFlight_;
+  }
+  // The I/O thread goes on with other connections while the post waits for its commit.
+  store_.putAsync(std::get<ScoreRow>(checked), [this, reply](std::exception_ptr error) {
+    if (error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "slots-server: a score post failed: %s\n", e.what());
+      } catch (...) {
+      }
+    }
+    reply(finished(error ? text(http::status::internal_server_error, "server error")
+                         : text(http::status::ok, "score saved")));
+    std::lock_guard lock(postsMutex_);
+    if (--postsInFlight_ == 0) postsDone_.notify_all();
+  });
 }
 
 HttpResponse LeaderboardServer::page(std::string_view balanceText, std::string_view deviceId) {
@@ -230,6 +258,11 @@ void LeaderboardServer::start() {
   http_->start();
 }
 
-void LeaderboardServer::stop() { http_->stop(); }
+void LeaderboardServer::stop() {
+  std::unique_lock lock(postsMutex_);
+  postsDone_.wait(lock, [&] { return postsInFlight_ == 0; });
+  lock.unlock();
+  http_->stop();
+}
 
 }  // namespace slots_server

@@ -1,8 +1,10 @@
 // The leaderboard server: the score post, the leaderboard page and the web build's files.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -44,7 +46,8 @@ class LeaderboardServer {
 
  private:
   void answer(HttpRequest& req, const Reply& reply);
-  HttpResponse scorePost(const HttpRequest& req);
+  // Answers a refused post at once; a good one once the store has it.
+  void scorePost(const HttpRequest& req, const Reply& reply);
   HttpResponse page(std::string_view balance, std::string_view deviceId);
   HttpResponse staticFile(const HttpRequest& req, const std::string& path);
 
@@ -53,6 +56,10 @@ class LeaderboardServer {
   std::filesystem::path webRoot_;  // canonical
   std::unique_ptr<HttpServer> http_;
   int port_ = -1;
+  // Posts the store has not answered yet: the server is not taken down under them.
+  std::mutex postsMutex_;
+  std::condition_variable postsDone_;
+  std::size_t postsInFlight_ = 0;
 };
 
 }  // namespace slots_server

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 #include <utility>
 
@@ -128,8 +129,7 @@ struct SqliteStore::Reader {
 
 struct SqliteStore::Pending {
   ScoreRow row;
-  bool done = false;
-  std::exception_ptr error;
+  Done done;
 };
 
 // A reader connection for one call, given back after it.
@@ -212,13 +212,22 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::put(const ScoreRow& row) {
-  Pending p;
-  p.row = row;
-  std::unique_lock lock(queueMutex_);
-  queue_.push_back(&p);
-  queued_.notify_all();
-  queued_.wait(lock, [&] { return p.done; });
-  if (p.error) std::rethrow_exception(p.error);
+  std::promise<void> stored;
+  putAsync(row, [&](std::exception_ptr e) {
+    if (e)
+      stored.set_exception(e);
+    else
+      stored.set_value();
+  });
+  stored.get_future().get();
+}
+
+void SqliteStore::putAsync(const ScoreRow& row, Done done) {
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back({row, std::move(done)});
+  }
+  queued_.notify_one();
 }
 
 void SqliteStore::writeLoop() {
@@ -227,13 +236,13 @@ void SqliteStore::writeLoop() {
     std::pair<double, long long> after;
   };
   for (;;) {
-    std::vector<Pending*> group;
+    std::vector<Pending> group;
     {
       std::unique_lock lock(queueMutex_);
       queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
       if (queue_.empty()) return;
       while (!queue_.empty() && group.size() < 1024) {
-        group.push_back(queue_.front());
+        group.push_back(std::move(queue_.front()));
         queue_.pop_front();
       }
     }
@@ -246,19 +255,19 @@ void SqliteStore::writeLoop() {
         Resetter r{w.begin};
         w.begin.step();
       }
-      for (Pending* p : group) {
+      for (Pending& p : group) {
         Change c;
         {
           Resetter r{w.old};
-          w.old.bind(1, p->row.deviceId);
+          w.old.bind(1, p.row.deviceId);
           if (w.old.step()) c.before.emplace(sqlite3_column_double(w.old.get(), 0), sqlite3_column_int64(w.old.get(), 1));
         }
         // A post that repeats the stored score keeps its place among equal scores.
-        c.after = {p->row.score, c.before && c.before->first == p->row.score ? c.before->second : ++sequence};
+        c.after = {p.row.score, c.before && c.before->first == p.row.score ? c.before->second : ++sequence};
         Resetter r{w.upsert};
-        w.upsert.bind(1, p->row.deviceId);
-        w.upsert.bind(2, p->row.score);
-        w.upsert.bind(3, static_cast<long long>(p->row.level));
+        w.upsert.bind(1, p.row.deviceId);
+        w.upsert.bind(2, p.row.score);
+        w.upsert.bind(3, static_cast<long long>(p.row.level));
         w.upsert.bind(4, c.after.second);
         w.upsert.step();
         changes.push_back(c);
@@ -278,14 +287,13 @@ void SqliteStore::writeLoop() {
         ranks_.add(c.after.first, c.after.second);
       }
     }
-    {
-      std::lock_guard lock(queueMutex_);
-      for (Pending* p : group) {
-        p->error = error;
-        p->done = true;
+    for (Pending& p : group) {
+      try {
+        p.done(error);
+      } catch (...) {
+        // An answer that cannot be sent changes nothing stored.
       }
     }
-    queued_.notify_all();
   }
 }
 

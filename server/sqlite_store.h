@@ -33,6 +33,8 @@ class SqliteStore final : public ScoreStore {
 
   // Returns once the post's transaction has committed.
   void put(const ScoreRow& row) override;
+  // `done` runs on the writer thread after the commit.
+  void putAsync(const ScoreRow& row, Done done) override;
   std::vector<RankedRow> top(std::size_t limit) override;
   std::optional<RankedRow> find(std::string_view deviceId) override;
   long rankOf(double score) override;
@@ -55,7 +57,7 @@ class SqliteStore final : public ScoreStore {
   // Posts waiting for the writer.
   std::mutex queueMutex_;
   std::condition_variable queued_;
-  std::deque<Pending*> queue_;
+  std::deque<Pending> queue_;
   bool stopping_ = false;
 
   // Ranks of what has committed.
