@@ -203,11 +203,23 @@ class Session : public std::enable_shared_from_this<Session> {
 
 struct HttpServer::Impl {
   Impl(HttpLimits l, HttpHandler h)
-      : limits(std::move(l)), handler(std::move(h)), admission(limits), ioc(static_cast<int>(std::max<std::size_t>(1, limits.threads))),
-        acceptor(asio::make_strand(ioc)) {}
+      : limits(std::move(l)), handler(std::move(h)), admission(limits), contexts(makeContexts(limits.threads)),
+        acceptor(*contexts[0]) {}
+
+  // One context per I/O thread: a connection lives on one thread, without strands or locks
+  // shared among all threads.
+  static std::vector<std::unique_ptr<asio::io_context>> makeContexts(std::size_t n) {
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, n); ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+  }
+  void stopAll() {
+    for (auto& c : contexts) c->stop();
+  }
 
   void accept() {
-    acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    asio::io_context& next = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(next, [this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
       if (!ec) onAccepted(std::move(socket));
       accept();
@@ -233,16 +245,24 @@ struct HttpServer::Impl {
     std::make_shared<Session>(std::move(socket), limits, handler, admission, std::move(address))->start();
   }
 
-  void runThreads(std::size_t extra) {
-    for (std::size_t i = 0; i < extra; ++i) threads.emplace_back([this] { ioc.run(); });
+  // Runs the contexts from `first` on, each on a thread of its own; each runs until stopped.
+  void runThreads(std::size_t first) {
+    for (std::size_t i = first; i < contexts.size(); ++i) {
+      asio::io_context& c = *contexts[i];
+      threads.emplace_back([&c] {
+        auto keep = asio::make_work_guard(c);
+        c.run();
+      });
+    }
   }
 
   // Sessions still queued when the context goes refer to these: they are declared before it.
   HttpLimits limits;
   HttpHandler handler;
   Admission admission;
-  asio::io_context ioc;
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
   tcp::acceptor acceptor;
+  std::size_t nextContext = 0;  // the acceptor's own thread only
   std::vector<std::thread> threads;
   std::atomic<bool> running{false};
 };
@@ -275,15 +295,18 @@ void HttpServer::run(bool stopOnSignals) {
   if (port_ < 0) throw std::runtime_error("the server is not bound");
   std::optional<asio::signal_set> signals;
   if (stopOnSignals) {
-    signals.emplace(impl_->ioc, SIGINT, SIGTERM);
+    signals.emplace(*impl_->contexts[0], SIGINT, SIGTERM);
     signals->async_wait([this](beast::error_code ec, int) {
-      if (!ec) impl_->ioc.stop();
+      if (!ec) impl_->stopAll();
     });
   }
   impl_->running = true;
   impl_->accept();
-  impl_->runThreads(std::max<std::size_t>(1, impl_->limits.threads) - 1);
-  impl_->ioc.run();
+  impl_->runThreads(1);
+  {
+    auto keep = asio::make_work_guard(*impl_->contexts[0]);
+    impl_->contexts[0]->run();
+  }
   stop();
 }
 
@@ -291,11 +314,11 @@ void HttpServer::start() {
   if (port_ < 0) throw std::runtime_error("the server is not bound");
   impl_->running = true;
   impl_->accept();
-  impl_->runThreads(std::max<std::size_t>(1, impl_->limits.threads));
+  impl_->runThreads(0);
 }
 
 void HttpServer::stop() {
-  impl_->ioc.stop();
+  impl_->stopAll();
   for (auto& t : impl_->threads)
     if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
   impl_->threads.clear();
