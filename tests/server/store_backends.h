@@ -1,16 +1,18 @@
 // The score stores the tests run against, each on a fresh place of its own: a SQLite file in a
-// temporary folder.
+// temporary folder, a redis-server of its own.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "redis_server.h"
+#include "redis_store.h"
 #include "sqlite_store.h"
 
 namespace test_backends {
 
-inline const char* kNames[] = {"sqlite"};
+inline const char* kNames[] = {"sqlite", "redis"};
 
 class Backend {
  public:
@@ -36,9 +38,26 @@ class SqliteBackend final : public Backend {
   std::filesystem::path dir_;
 };
 
+class RedisBackend final : public Backend {
+ public:
+  bool running() const { return server_.running(); }
+  std::unique_ptr<slots_server::ScoreStore> open() override {
+    slots_server::RedisAddress a;
+    a.port = server_.port();
+    return std::make_unique<slots_server::RedisStore>(a);
+  }
+
+ private:
+  test_support::RedisServer server_;
+};
+
 // Null when the backend cannot run here.
 inline std::unique_ptr<Backend> make(const std::string& name) {
   if (name == "sqlite") return std::make_unique<SqliteBackend>();
+  if (name == "redis") {
+    auto r = std::make_unique<RedisBackend>();
+    if (r->running()) return r;
+  }
   return nullptr;
 }
 

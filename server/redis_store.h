@@ -1,0 +1,56 @@
+// ScoreStore on Redis, so that several server instances serve one board. A sorted set holds
+// every device by score; its members start with a number that falls as posts go on, so that
+// among equal scores (which Redis orders by member) the earlier post comes first from the top.
+// A hash holds each device's exact score, sequence number and level. Every change is one Lua
+// script, atomic among all instances.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store.h"
+
+struct redisContext;
+
+namespace slots_server {
+
+struct RedisAddress {
+  std::string host = "127.0.0.1";
+  int port = 6379;
+  int db = 0;
+};
+
+// "redis://HOST:PORT[/DB]"; nullopt when it is not one.
+std::optional<RedisAddress> parseRedisUrl(std::string_view url);
+
+class RedisStore final : public ScoreStore {
+ public:
+  // Connects once to check the address; throws std::runtime_error naming it when it cannot.
+  // `keyPrefix` names the board's keys ("slots:" + "order", "rows", "seq").
+  explicit RedisStore(RedisAddress address, std::string keyPrefix = "slots:");
+  ~RedisStore() override;
+  RedisStore(const RedisStore&) = delete;
+  RedisStore& operator=(const RedisStore&) = delete;
+
+  void put(const ScoreRow& row) override;
+  std::vector<RankedRow> top(std::size_t limit) override;
+  std::optional<RankedRow> find(std::string_view deviceId) override;
+  long rankOf(double score) override;
+  long count() override;
+
+ private:
+  class Lease;
+  redisContext* connect();
+
+  const RedisAddress address_;
+  const std::string order_, rows_, seq_;
+  // Idle connections; a call takes one or opens another, so calls never wait for each other.
+  std::mutex mutex_;
+  std::vector<redisContext*> idle_;
+};
+
+}  // namespace slots_server
