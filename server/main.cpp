@@ -1,24 +1,29 @@
 // slots-server: the leaderboard server, and the web build's files, in one process.
-//   slots-server [--host 127.0.0.1] [--port 8080] [--db FILE] [--web-root DIR]
+//   slots-server [--host 127.0.0.1] [--port 8080] [--store sqlite:FILE | redis://HOST:PORT[/DB]]
+//                [--db FILE] [--web-root DIR]
 //                [--threads N] [--max-connections N] [--max-per-address N]
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app.h"
+#include "redis_store.h"
 #include "sqlite_store.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: slots-server [--host ADDRESS] [--port N] [--db FILE] [--web-root DIR] [--threads N]\n"
-    "                    [--max-connections N] [--max-per-address N]\n"
+    "usage: slots-server [--host ADDRESS] [--port N] [--store STORE] [--db FILE] [--web-root DIR]\n"
+    "                    [--threads N] [--max-connections N] [--max-per-address N]\n"
     "  --host      address to listen on (default 127.0.0.1)\n"
     "  --port      port, 0 for any free one (default 8080)\n"
-    "  --db        the SQLite score file; its folder is created\n"
+    "  --store     where the scores are kept: sqlite:FILE (the default, see --db), or\n"
+    "              redis://HOST:PORT[/DB] (one board for several instances)\n"
+    "  --db        the SQLite score file, as --store sqlite:FILE; its folder is created\n"
     "              (default $XDG_DATA_HOME/slots-server/scores.sqlite3, or under ~/.local/share)\n"
     "  --web-root  folder of the web build, served at / (default: none)\n"
     "  --threads   I/O threads (default 1 per core, 2 to 16)\n"
@@ -50,6 +55,7 @@ bool number(const char* text, long lo, long hi, long& out) {
 int main(int argc, char** argv) {
   slots_server::ServerOptions options;
   std::string db = defaultDb();
+  std::string redisUrl;  // set: the scores are on Redis
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -77,6 +83,17 @@ int main(int argc, char** argv) {
       options.port = static_cast<int>(n);
     } else if (arg == "--db") {
       db = value;
+      redisUrl.clear();
+    } else if (arg == "--store") {
+      if (value.rfind("sqlite:", 0) == 0 && value.size() > 7) {
+        db = value.substr(7);
+        redisUrl.clear();
+      } else if (slots_server::parseRedisUrl(value)) {
+        redisUrl = value;
+      } else {
+        std::fprintf(stderr, "slots-server: --store needs sqlite:FILE or redis://HOST:PORT[/DB]\n");
+        return 2;
+      }
     } else if (arg == "--web-root") {
       options.webRoot = value;
     } else if (arg == "--threads") {
@@ -100,13 +117,18 @@ int main(int argc, char** argv) {
   }
 
   try {
-    std::filesystem::path dbPath(db);
-    if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
-    slots_server::SqliteStore store(db);
-    slots_server::LeaderboardServer server(store, options);
+    std::unique_ptr<slots_server::ScoreStore> store;
+    if (!redisUrl.empty()) {
+      store = std::make_unique<slots_server::RedisStore>(*slots_server::parseRedisUrl(redisUrl));
+    } else {
+      std::filesystem::path dbPath(db);
+      if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
+      store = std::make_unique<slots_server::SqliteStore>(db);
+    }
+    slots_server::LeaderboardServer server(*store, options);
     server.bind();
     std::printf("slots-server: http://%s:%d/ (scores in %s%s%s)\n", options.host.c_str(), server.port(),
-                db.c_str(), options.webRoot.empty() ? "" : ", web build from ",
+                redisUrl.empty() ? db.c_str() : redisUrl.c_str(), options.webRoot.empty() ? "" : ", web build from ",
                 options.webRoot.string().c_str());
     std::fflush(stdout);
     server.run();  // until SIGINT or SIGTERM
