@@ -1,7 +1,8 @@
 #!/bin/sh
 # Measures slots-server (not a test), side by side in one run: score posts against raw SQLite
 # one-row commits with the same settings, their latency at 64 keep-alive connections, and the
-# leaderboard page over ~10,000 stored players, each for a few seconds through wrk. Prints
+# leaderboard page over ~10,000 stored players, each for a few seconds through wrk; then posts
+# on the Redis store beside redis-benchmark's ZADD on a redis-server of its own. Prints
 # requests/s, latency percentiles and the ratios.
 #   scripts/bench-server.sh [--seconds N] [--connections N] [--threads N]
 set -e
@@ -18,7 +19,8 @@ while [ $# -gt 0 ]; do
     *) echo "bench-server.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
-sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev wrk
+sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
+  redis-server wrk curl
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-server --target slots-server slots-raw-sqlite-bench >/dev/null
 
@@ -81,8 +83,40 @@ echo "GET $page (top 50 of $players players)"
 wrk -t4 -c"$connections" -d"${seconds}s" --latency "$base$page" >"$work/page.txt"
 report "$work/page.txt"
 
+# A redis-server of its own, on the first free port from a few tried, nothing saved to disk.
+redis_port=""
+for try in 1 2 3 4 5; do
+  p=$(( 20000 + ($$ * 7 + try * 131) % 40000 ))
+  redis-server --port "$p" --bind 127.0.0.1 --save "" --appendonly no --dir "$work" --daemonize no \
+    >"$work/redis-$try.log" 2>&1 &
+  rpid=$!
+  for _ in $(seq 1 100); do
+    redis-cli -p "$p" ping >/dev/null 2>&1 && break
+    kill -0 "$rpid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if redis-cli -p "$p" ping >/dev/null 2>&1; then
+    redis_port=$p
+    pids="$pids $rpid"
+    break
+  fi
+  kill "$rpid" 2>/dev/null || true
+done
+[ -n "$redis_port" ] || { echo "bench-server.sh: redis-server would not start" >&2; exit 1; }
+echo "redis-benchmark ZADD on 127.0.0.1:$redis_port: $connections connections, one command per request"
+zadd=$(redis-benchmark -p "$redis_port" -c "$connections" -n 300000 -r 10000 -q -t zadd 2>/dev/null |
+  tr '\r' '\n' | awk '/^ZADD/ { print int($2) }' | tail -1)
+echo "  requests/s $zadd"
+redis-cli -p "$redis_port" flushall >/dev/null
+start_server --store "redis://127.0.0.1:$redis_port"
+echo "slots-server on $base (Redis): POST /post/vantoric/score/"
+wrk -t4 -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$base" >"$work/redis-post.txt"
+report "$work/redis-post.txt"
+
 echo
 echo "Side by side (goals: posts >= 0.7 x raw, p99 < 5 ms at 64 connections, pages >= 10,000/s):"
 echo "  posts/s $(rate "$work/post.txt") vs raw SQLite commits/s $raw: $(ratio "$(rate "$work/post.txt")" "$raw") x"
 echo "  post latency p99 $(p99 "$work/post.txt") at $connections connections"
 echo "  page views/s $(rate "$work/page.txt")"
+echo "  Redis store: posts/s $(rate "$work/redis-post.txt") vs redis-benchmark ZADD/s $zadd:" \
+  "$(ratio "$(rate "$work/redis-post.txt")" "$zadd") x (p99 $(p99 "$work/redis-post.txt"))"
