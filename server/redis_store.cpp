@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 
 namespace slots_server {
@@ -84,6 +85,7 @@ std::optional<RedisAddress> parseRedisUrl(std::string_view url) {
   std::size_t colon = hostPort.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
   a.host = std::string(hostPort.substr(0, colon));
+  if (a.host.size() > 2 && a.host.front() == '[' && a.host.back() == ']') a.host = a.host.substr(1, a.host.size() - 2);
   std::string_view port = hostPort.substr(colon + 1);
   auto [p, ec] = std::from_chars(port.data(), port.data() + port.size(), a.port);
   if (ec != std::errc() || p != port.data() + port.size() || a.port < 1 || a.port > 65535) return std::nullopt;
@@ -140,11 +142,20 @@ class RedisStore::Lease {
 
 RedisStore::RedisStore(RedisAddress address, std::string keyPrefix)
     : address_(std::move(address)), order_(keyPrefix + "order"), rows_(keyPrefix + "rows"), seq_(keyPrefix + "seq") {
-  Lease check(*this);
-  check.command({"PING"});
+  {
+    Lease check(*this);
+    putSha_ = str(check.command({"SCRIPT", "LOAD", kPutScript}).get());
+  }
+  writer_ = std::thread([this] { writeLoop(); });
 }
 
 RedisStore::~RedisStore() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  writer_.join();  // after what was queued is sent
   for (redisContext* c : idle_) redisFree(c);
 }
 
@@ -169,9 +180,92 @@ redisContext* RedisStore::connect() {
   return c;
 }
 
+std::vector<std::string> RedisStore::putCommand(const ScoreRow& row, bool bySha) const {
+  return {bySha ? "EVALSHA" : "EVAL", bySha ? putSha_ : kPutScript, "3", order_, rows_, seq_, row.deviceId,
+          exact(row.score), std::to_string(row.level)};
+}
+
 void RedisStore::put(const ScoreRow& row) {
-  Lease c(*this);
-  c.command({"EVAL", kPutScript, "3", order_, rows_, seq_, row.deviceId, exact(row.score), std::to_string(row.level)});
+  std::promise<void> stored;
+  putAsync(row, [&](std::exception_ptr e) {
+    if (e)
+      stored.set_exception(e);
+    else
+      stored.set_value();
+  });
+  stored.get_future().get();
+}
+
+void RedisStore::putAsync(const ScoreRow& row, Done done) {
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back({row, std::move(done)});
+  }
+  queued_.notify_one();
+}
+
+void RedisStore::writeLoop() {
+  redisContext* c = nullptr;
+  for (;;) {
+    std::vector<Pending> group;
+    {
+      std::unique_lock lock(queueMutex_);
+      queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+      if (queue_.empty()) break;
+      while (!queue_.empty() && group.size() < 1024) {
+        group.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+    }
+    std::vector<std::exception_ptr> errors(group.size());
+    std::size_t replied = 0;
+    try {
+      if (!c) c = connect();
+      auto append = [&](const std::vector<std::string>& args) {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lens;
+        for (const auto& a : args) {
+          argv.push_back(a.data());
+          lens.push_back(a.size());
+        }
+        if (redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK)
+          throw std::runtime_error(std::string("redis: ") + c->errstr);
+      };
+      for (const Pending& p : group) append(putCommand(p.row, true));
+      for (std::size_t i = 0; i < group.size(); ++i, replied = i) {
+        void* raw = nullptr;
+        if (redisGetReply(c, &raw) != REDIS_OK) throw std::runtime_error(std::string("redis: ") + c->errstr);
+        Reply r(static_cast<redisReply*>(raw));
+        if (r->type != REDIS_REPLY_ERROR) continue;
+        std::string msg(r->str, r->len);
+        if (msg.rfind("NOSCRIPT", 0) == 0) {
+          // The server forgot the script (restarted, or flushed): once more, with its text.
+          Lease once(*this);
+          try {
+            once.command(putCommand(group[i].row, false));
+          } catch (...) {
+            errors[i] = std::current_exception();
+          }
+        } else {
+          errors[i] = std::make_exception_ptr(std::runtime_error("redis: " + msg));
+        }
+      }
+    } catch (...) {
+      // The connection failed: every post without its reply failed with it (a post that did
+      // reach Redis is safe to repeat: the latest post wins).
+      for (std::size_t i = replied; i < group.size(); ++i) errors[i] = std::current_exception();
+      if (c) redisFree(c);
+      c = nullptr;
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      try {
+        group[i].done(errors[i]);
+      } catch (...) {
+        // An answer that cannot be sent changes nothing stored.
+      }
+    }
+  }
+  if (c) redisFree(c);
 }
 
 std::vector<RankedRow> RedisStore::top(std::size_t limit) {

@@ -2,14 +2,18 @@
 // every device by score; its members start with a number that falls as posts go on, so that
 // among equal scores (which Redis orders by member) the earlier post comes first from the top.
 // A hash holds each device's exact score, sequence number and level. Every change is one Lua
-// script, atomic among all instances.
+// script, atomic among all instances. Posts go to one writer thread, which sends all that are
+// waiting in one pipeline on its own connection and answers each as its reply comes.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "store.h"
@@ -36,7 +40,10 @@ class RedisStore final : public ScoreStore {
   RedisStore(const RedisStore&) = delete;
   RedisStore& operator=(const RedisStore&) = delete;
 
+  // Returns once Redis has run the post's script.
   void put(const ScoreRow& row) override;
+  // `done` runs on the writer thread.
+  void putAsync(const ScoreRow& row, Done done) override;
   std::vector<RankedRow> top(std::size_t limit) override;
   std::optional<RankedRow> find(std::string_view deviceId) override;
   long rankOf(double score) override;
@@ -44,13 +51,26 @@ class RedisStore final : public ScoreStore {
 
  private:
   class Lease;
+  struct Pending {
+    ScoreRow row;
+    Done done;
+  };
   redisContext* connect();
+  void writeLoop();
+  std::vector<std::string> putCommand(const ScoreRow& row, bool bySha) const;
 
   const RedisAddress address_;
   const std::string order_, rows_, seq_;
   // Idle connections; a call takes one or opens another, so calls never wait for each other.
   std::mutex mutex_;
   std::vector<redisContext*> idle_;
+
+  std::string putSha_;  // the post script's SHA1, once loaded
+  std::mutex queueMutex_;
+  std::condition_variable queued_;
+  std::deque<Pending> queue_;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 }  // namespace slots_server

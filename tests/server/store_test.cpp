@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sqlite_store.h"
+#include "redis_store.h"
 #include "store_backends.h"
 
 using namespace slots_server;
@@ -118,5 +119,56 @@ TEST_P(StoreTest, PostsAtOnceAreAllKeptAndEachIsStoredWhenAnswered) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(test_backends::kNames),
                          [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+
+namespace {
+
+TEST(RedisStore, AddressesAreRedisUrls) {
+  struct Case {
+    const char* url;
+    bool ok;
+    const char* host;
+    int port, db;
+  };
+  for (const Case& c : {Case{"redis://127.0.0.1:6379", true, "127.0.0.1", 6379, 0},
+                        Case{"redis://cache.internal:6380/3", true, "cache.internal", 6380, 3},
+                        Case{"redis://[::1]:6379/0", true, "::1", 6379, 0}, Case{"redis://host", false, "", 0, 0},
+                        Case{"redis://:6379", false, "", 0, 0}, Case{"redis://h:0", false, "", 0, 0},
+                        Case{"redis://h:65536", false, "", 0, 0}, Case{"redis://h:6379/", false, "", 0, 0},
+                        Case{"redis://h:6379/x", false, "", 0, 0}, Case{"redis://h:63a9", false, "", 0, 0},
+                        Case{"http://h:6379", false, "", 0, 0}, Case{"sqlite:scores.db", false, "", 0, 0}}) {
+    auto a = parseRedisUrl(c.url);
+    EXPECT_EQ(a.has_value(), c.ok) << c.url;
+    if (!a || !c.ok) continue;
+    EXPECT_EQ(a->host, c.host) << c.url;
+    EXPECT_EQ(a->port, c.port) << c.url;
+    EXPECT_EQ(a->db, c.db) << c.url;
+  }
+}
+
+TEST(RedisStore, PostsGoOnWhenRedisForgetsTheScriptAndBoardsKeepToTheirDatabase) {
+  test_support::RedisServer redis;
+  if (!redis.running()) GTEST_SKIP() << "redis-server is not installed";
+  RedisAddress a;
+  a.port = redis.port();
+  RedisStore store(a);
+  store.put({"before", 10, 1});
+  // A restarted or flushed Redis has no scripts: the post is sent again with the script's text.
+  std::string flush = "redis-cli -p " + std::to_string(redis.port()) + " SCRIPT FLUSH >/dev/null";
+  ASSERT_EQ(std::system(flush.c_str()), 0);
+  store.put({"after", 20, 2});
+  ASSERT_TRUE(store.find("after"));
+  EXPECT_EQ(store.find("after")->rank, 1);
+  EXPECT_EQ(store.count(), 2);
+  // Another database on the same server is another board.
+  RedisAddress other = a;
+  other.db = 5;
+  RedisStore second(other);
+  EXPECT_EQ(second.count(), 0);
+  second.put({"elsewhere", 1, 1});
+  EXPECT_EQ(store.count(), 2);
+  EXPECT_FALSE(store.find("elsewhere"));
+}
 
 }  // namespace
