@@ -179,6 +179,7 @@ TEST_F(LimitsTest, ConnectionsAreCappedPerAddressAndInAll) {
   for (const Case& c : {Case{"per address", 3, 10000}, Case{"in all", 0, 3}}) {
     HttpLimits l;
     l.requestDeadline = 120s;
+    l.keepAliveIdle = 120s;  // the held connections stay open however slow the machine
     l.maxConnectionsPerAddress = c.perAddress;
     l.maxConnections = c.all;
     start(l);
