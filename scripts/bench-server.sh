@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
-  redis-server wrk curl
+  redis-server wrk curl python3
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-server --target slots-server slots-raw-sqlite-bench >/dev/null
 
@@ -82,6 +82,31 @@ players=$(curl -s "$base$page" | sed -n 's|.*<p class="sub">\([0-9,]*\) players.
 echo "GET $page (top 50 of $players players)"
 wrk -t4 -c"$connections" -d"${seconds}s" --latency "$base$page" >"$work/page.txt"
 report "$work/page.txt"
+echo "GET $page while 50 slow clients hold connections (a header line or a body byte each 100 ms)"
+python3 - "$port" "$((seconds + 2))" <<'PY' &
+import socket, sys, time
+port, seconds = int(sys.argv[1]), float(sys.argv[2])
+held = []
+for i in range(50):
+    s = socket.create_connection(("127.0.0.1", port))
+    s.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n" if i % 2 else
+              b"POST /post/vantoric/score/ HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n")
+    held.append((s, b"X-Slow: 1\r\n" if i % 2 else b"s"))
+end = time.time() + seconds
+while time.time() < end:
+    for s, piece in held:
+        try:
+            s.sendall(piece)
+        except OSError:
+            pass
+    time.sleep(0.1)
+PY
+slow_pid=$!
+pids="$pids $slow_pid"
+sleep 0.5
+wrk -t2 -c8 -d"${seconds}s" --latency "$base$page" >"$work/page-slow.txt"
+report "$work/page-slow.txt"
+wait "$slow_pid" 2>/dev/null || true
 
 # A redis-server of its own, on the first free port from a few tried, nothing saved to disk.
 redis_port=""
@@ -118,5 +143,7 @@ echo "Side by side (goals: posts >= 0.7 x raw, p99 < 5 ms at 64 connections, pag
 echo "  posts/s $(rate "$work/post.txt") vs raw SQLite commits/s $raw: $(ratio "$(rate "$work/post.txt")" "$raw") x"
 echo "  post latency p99 $(p99 "$work/post.txt") at $connections connections"
 echo "  page views/s $(rate "$work/page.txt")"
+echo "  page p50/p99 $(awk '$1 == "50%" { print $2 }' "$work/page-slow.txt")/$(p99 "$work/page-slow.txt") at 8 connections" \
+  "with 50 slow clients held (goal: within 100 ms)"
 echo "  Redis store: posts/s $(rate "$work/redis-post.txt") vs redis-benchmark ZADD/s $zadd:" \
   "$(ratio "$(rate "$work/redis-post.txt")" "$zadd") x (p99 $(p99 "$work/redis-post.txt"))"
