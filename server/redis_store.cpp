@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <stdexcept>
 
@@ -146,16 +147,19 @@ RedisStore::RedisStore(RedisAddress address, std::string keyPrefix)
     Lease check(*this);
     putSha_ = str(check.command({"SCRIPT", "LOAD", kPutScript}).get());
   }
-  writer_ = std::thread([this] { writeLoop(); });
+  for (std::size_t i = 0; i < kWriters; ++i) writers_.push_back(std::make_unique<Writer>());
+  for (auto& w : writers_) w->thread = std::thread([this, &w = *w] { writeLoop(w); });
 }
 
 RedisStore::~RedisStore() {
-  {
-    std::lock_guard lock(queueMutex_);
-    stopping_ = true;
+  for (auto& w : writers_) {
+    {
+      std::lock_guard lock(w->mutex);
+      w->stopping = true;
+    }
+    w->queued.notify_all();
+    w->thread.join();  // after what was queued is sent
   }
-  queued_.notify_all();
-  writer_.join();  // after what was queued is sent
   for (redisContext* c : idle_) redisFree(c);
 }
 
@@ -197,24 +201,25 @@ void RedisStore::put(const ScoreRow& row) {
 }
 
 void RedisStore::putAsync(const ScoreRow& row, Done done) {
+  Writer& w = *writers_[std::hash<std::string>{}(row.deviceId) % writers_.size()];
   {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back({row, std::move(done)});
+    std::lock_guard lock(w.mutex);
+    w.queue.push_back({row, std::move(done)});
   }
-  queued_.notify_one();
+  w.queued.notify_one();
 }
 
-void RedisStore::writeLoop() {
+void RedisStore::writeLoop(Writer& w) {
   redisContext* c = nullptr;
   for (;;) {
     std::vector<Pending> group;
     {
-      std::unique_lock lock(queueMutex_);
-      queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
-      if (queue_.empty()) break;
-      while (!queue_.empty() && group.size() < 1024) {
-        group.push_back(std::move(queue_.front()));
-        queue_.pop_front();
+      std::unique_lock lock(w.mutex);
+      w.queued.wait(lock, [&] { return !w.queue.empty() || w.stopping; });
+      if (w.queue.empty()) break;
+      while (!w.queue.empty() && group.size() < 1024) {
+        group.push_back(std::move(w.queue.front()));
+        w.queue.pop_front();
       }
     }
     std::vector<std::exception_ptr> errors(group.size());

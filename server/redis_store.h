@@ -2,8 +2,9 @@
 // every device by score; its members start with a number that falls as posts go on, so that
 // among equal scores (which Redis orders by member) the earlier post comes first from the top.
 // A hash holds each device's exact score, sequence number and level. Every change is one Lua
-// script, atomic among all instances. Posts go to one writer thread, which sends all that are
-// waiting in one pipeline on its own connection and answers each as its reply comes.
+// script, atomic among all instances. Posts go to a few writer threads, each with a connection
+// of its own, which send all posts waiting for them in one pipeline and answer each as its
+// reply comes; a device's posts always go to the same writer, so they stay in order.
 #pragma once
 
 #include <condition_variable>
@@ -56,7 +57,8 @@ class RedisStore final : public ScoreStore {
     Done done;
   };
   redisContext* connect();
-  void writeLoop();
+  struct Writer;
+  void writeLoop(Writer& w);
   std::vector<std::string> putCommand(const ScoreRow& row, bool bySha) const;
 
   const RedisAddress address_;
@@ -66,11 +68,16 @@ class RedisStore final : public ScoreStore {
   std::vector<redisContext*> idle_;
 
   std::string putSha_;  // the post script's SHA1, once loaded
-  std::mutex queueMutex_;
-  std::condition_variable queued_;
-  std::deque<Pending> queue_;
-  bool stopping_ = false;
-  std::thread writer_;
+  struct Writer {
+    std::mutex mutex;
+    std::condition_variable queued;
+    std::deque<Pending> queue;
+    bool stopping = false;
+    std::thread thread;
+  };
+  // Several, so that one pipeline's round trip does not hold up the posts behind it.
+  static constexpr std::size_t kWriters = 4;
+  std::vector<std::unique_ptr<Writer>> writers_;
 };
 
 }  // namespace slots_server
