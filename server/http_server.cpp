@@ -276,7 +276,13 @@ int HttpServer::bind(const std::string& host, int port) {
   if (port_ >= 0) return port_;
   beast::error_code ec;
   auto address = asio::ip::make_address(host, ec);
-  if (ec) throw std::runtime_error("cannot listen on " + host + ": not an IP address");
+  if (ec) {
+    // A name ("localhost"): its first address.
+    tcp::resolver resolver(*impl_->contexts[0]);
+    auto found = resolver.resolve(host, std::to_string(port), ec);
+    if (ec || found.empty()) throw std::runtime_error("cannot listen on " + host + ": no such address");
+    address = found.begin()->endpoint().address();
+  }
   tcp::endpoint ep(address, static_cast<unsigned short>(port));
   auto& a = impl_->acceptor;
   a.open(ep.protocol(), ec);
