@@ -268,9 +268,8 @@ void Main::onNotification() {
 // --- leaderboard ---
 
 void Main::showLeaderBoard(platform::TapEvent*) {
-  const std::string deviceId = rt.device().testDeviceId();
-  services::submitScore(rt, ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId);
   leaderBoardOn = true;
+  int opening = ++leaderBoardOpening;
   auto backdrop = addOnTop("loading");
   backdrop->name = "leaderClose";
   backdrop->alpha = 1;
@@ -280,7 +279,13 @@ void Main::showLeaderBoard(platform::TapEvent*) {
   close->x = 496;
   close->y = 220;
   close->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
-  rt.device().showWebView(services::leaderboardPageUrl(ddSo.balanceOr0(), deviceId), {100, 290, 770, 1000});
+  // The page is read after the post is stored, so that it ranks the balance just posted; the
+  // "loading" backdrop shows meanwhile. Closed before the answer: no page.
+  const std::string deviceId = rt.device().testDeviceId();
+  services::submitScore(rt, ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, [this, opening, deviceId] {
+    if (leaderBoardOn && opening == leaderBoardOpening)
+      rt.device().showWebView(services::leaderboardPageUrl(ddSo.balanceOr0(), deviceId), {100, 290, 770, 1000});
+  });
 }
 
 void Main::closeLeaderBoard() {

@@ -38,6 +38,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   double aspect = 0;
   platform::DisplayObject::Ptr settingPage;
   bool leaderBoardOn = false;
+  int leaderBoardOpening = 0;  // counts openings, so a late post answer finds its own
   std::shared_ptr<services::AdManager> adSelector;
   std::unique_ptr<HourlyBonus> hourlyBonus;
 
