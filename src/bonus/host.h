@@ -1,6 +1,7 @@
 #pragma once
 // What the bonus games and levels need of the machine screen they open on, and the state they
 // keep there. The machine screen implements Host; the bonus layer knows nothing else of it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +26,6 @@ struct BonusState {
   platform::DisplayObject::Ptr miniGamePage;   // the multiplier pick while it is open
   platform::DisplayObject::Ptr congratsPage;   // the pick's confirmation while it is open
   std::shared_ptr<DONGame> donGame;            // double-or-nothing while it is open
-  std::vector<double> donPayoutsCounting;      // double-or-nothing payouts not yet credited
   bool shouldOpenLevelUpPage = false;          // a level-up waits for its message
   int countUpsUnderWay = 0;                    // started and not yet credited
   bool singleMultiplier = false;               // a picked multiplier waits for the next win
@@ -50,8 +50,9 @@ class Host {
   // The screen's height over its width; from 2 the screen is stretched.
   virtual double screenAspect() const = 0;
 
-  // The count-up that credits a win, and what goes with it.
-  virtual void countWin(double amount) = 0;
+  // The count-up that credits a win, and what goes with it; `owed`, when not 0, is the credit owed
+  // (in the profile's credits in play) that its end puts into the balance.
+  virtual void countWin(double amount, uint64_t owed = 0) = 0;
   virtual void replayWin() = 0;
   virtual void disableButton() = 0;
   virtual void showCredit(double amount) = 0;
@@ -70,10 +71,10 @@ class Host {
   virtual int advanceSpinStreak() = 0;
   // What a message needs when its turn comes after this screen has gone: the shell's top layer,
   // and a credit wherever the player is by then (the machine in front, or straight into the
-  // balance). Both live for the run.
+  // balance), settling the credit `owed` in the profile. Both live for the run.
   struct Elsewhere {
     std::function<platform::DisplayObject::Ptr(const std::string& className)> addOnTop;
-    std::function<void(double amount)> credit;
+    std::function<void(double amount, uint64_t owed)> credit;
   };
   virtual Elsewhere elsewhere() = 0;
 };

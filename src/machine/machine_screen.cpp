@@ -191,6 +191,7 @@ void MachineScreen::drawLevel() {
   }
   // The level test without animation: a profile that already holds enough diamonds levels up here.
   bonus::updateLevel(*this, false);
+  prnt.ddSo.save();
 }
 
 void MachineScreen::showBet() {
@@ -281,6 +282,7 @@ void MachineScreen::removed() {
   closePayChart();
   leaveWheel();
   bonus::donScreenRemoved(*this);
+  bonus::levelUpScreenRemoved(*this);
 }
 
 platform::Json MachineScreen::stateFields() const {

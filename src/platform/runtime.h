@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/artwork.h"
 #include "platform/backend.h"
@@ -121,8 +123,19 @@ class Runtime {
   bool dialogOpen() const { return !dialogs_.empty(); }
   int openDialogId() const { return dialogs_.empty() ? 0 : dialogs_.begin()->first; }
 
+  // A form post; `answered` is called once the server answered (true) or the post failed.
+  void postForm(const std::string& url, const FormFields& fields, std::function<void(bool delivered)> answered);
+  void formAnswered(int id, bool delivered);
+
  private:
+  // Nothing would happen in a frame but the timers: no tween, playing clip on the stage, frame
+  // listener, nor a backend that draws each frame.
+  bool idle();
+  bool onStage(const DisplayObject* node) const;  // present on every frame up to the stage
+  void stepClips(double dtMs);
+
   std::unique_ptr<Backend> backend_;
+  std::vector<std::pair<int, DisplayObject*>> stepping_;  // (depth, clip), kept between frames
   std::map<std::string, std::unique_ptr<Store>> stores_;
   struct OpenDialog {
     std::function<void(const std::string&)> answered;
@@ -130,6 +143,8 @@ class Runtime {
   };
   std::map<int, OpenDialog> dialogs_;
   int nextDialog_ = 1;
+  std::map<int, std::function<void(bool)>> posts_;
+  int nextPost_ = 1;
 };
 
 // The runtime of this process, set by whoever starts the game (the driver, the web entry, a test).

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,8 +41,8 @@ class MachineParent {
   virtual void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) = 0;
   virtual void openMessageBox() = 0;
   // Counts an amount up on the machine in front, or, with none in front, puts it straight into the
-  // balance (and the lobby's display).
-  virtual void creditWherever(double amount) = 0;
+  // balance (and the lobby's display); either way the credit `owed` (when not 0) is settled.
+  virtual void creditWherever(double amount, uint64_t owed) = 0;
   // Adds a page of an artwork class on top of the shell and returns it.
   virtual platform::DisplayObject::Ptr addOnTop(const std::string& className) = 0;
   virtual void openRatePage(platform::TapEvent* e = nullptr) = 0;
@@ -64,7 +65,9 @@ class MachinePage : public services::CountdownView {
   // The shell leaves the machine: repeating timers stop; work under way (a spin, a count-up)
   // still runs to its end and credits what it pays.
   virtual void removed() = 0;
-  virtual void countWin(double amount) = 0;
+  // A count-up of `amount`; `owed`, when not 0, is the credit owed (in the profile's credits in
+  // play) that its end puts into the balance.
+  virtual void countWin(double amount, uint64_t owed = 0) = 0;
   virtual bool hasPayChart() const = 0;
   virtual void openPayChart() = 0;
   // Frame 1 sound on, frame 2 off.

@@ -58,6 +58,8 @@ TEST(ModalOrder, AWaitingLevelUpIsNotLostWhenThePlayerLeaves) {
   EXPECT_FALSE(onShell(b, "levelUpMsg"));
   EXPECT_EQ(b.balance(), 1200);
   EXPECT_EQ(b.g.get("lobby.totalCredits")["text"].asString(), "1,200");
+  b.restart();  // killed and launched again: the reward was paid once
+  EXPECT_EQ(b.balance(), 1200);
 }
 
 TEST(ModalOrder, BackAnswersTheRatePromptAsLaterAndLetsTheNextOpen) {

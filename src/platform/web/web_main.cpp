@@ -1,6 +1,6 @@
-// The web build's entry points, called by web/host.js: start-up, one frame per animation frame,
-// taps, lifecycle, keys, and the answers of dialogs, ads and notifications. All run on the page's
-// one thread, each in turn.
+// The web build's entry points, called by the page (web/site/host.js and device.js): start-up,
+// one frame per animation frame, taps, lifecycle, keys, and the answers of dialogs, ads and
+// notifications. All run on the page's one thread, each in turn.
 #include <emscripten.h>
 
 #include <memory>
@@ -86,6 +86,10 @@ EMSCRIPTEN_KEEPALIVE int slots_back_key() {
 
 EMSCRIPTEN_KEEPALIVE void slots_dialog_answered(int id, const char* label) {
   if (game().rt) game().rt->dialogAnswered(id, label);
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_form_answered(int id, int delivered) {
+  if (game().rt) game().rt->formAnswered(id, delivered != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void slots_ad_notice(const char* notice) {
