@@ -201,6 +201,8 @@ void openLevelUpMsg(Host& s) {
         }
       };
     }
+    rt.announce("Level up! Level " + platform::formatPlain(level) + ", reward " +
+                platform::formatGrouped(levelUpReward(level)) + " credits");
     if (onItsScreen) sp->loadInterAds();
     return page;
   });

@@ -208,6 +208,10 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   profile.credits().remove(owed);
   profile.save();
   showCredit(profile.balanceOr0());
+  if (onStage()) {
+    const std::string balance = "Balance " + platform::formatGrouped(profile.balanceOr0()) + " credits";
+    rt.announce(amount > 0 ? "Won " + platform::formatGrouped(amount) + " credits. " + balance : balance);
+  }
   // What comes next. A screen the player has left starts no crazy respin out of sight, but a
   // spin it left on the wheel stop still has its wheel turned, out of sight, and its prize paid.
   const bool crazyRespin = machineRules.feature == rules::ReelFeature::crazyRespin;

@@ -151,6 +151,7 @@ bool Runtime::showDialog(const DialogRequest& request, std::function<void(const 
                              int id = nextDialog_++;
                              dialogs_[id] = {std::move(answered), ticket};
                              backend_->showDialog(id, request);
+                             announce(request.title + ". " + request.message);
                            });
   return true;
 }

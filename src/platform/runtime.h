@@ -116,6 +116,10 @@ class Runtime {
   };
   TapResult tapAt(Point design);
 
+  // Says a line to assistive technology (a polite live region in the page): what a player sees
+  // change without a tap of theirs.
+  void announce(const std::string& text) { backend_->announce(text); }
+
   // Native dialogs: the callback gets the label of the button chosen ("" when dismissed). A dialog
   // asked for while another modal is shown opens when its turn comes in `modals`.
   bool showDialog(const DialogRequest& request, std::function<void(const std::string&)> answered);

@@ -46,6 +46,7 @@ void HourlyBonus::showReady() {
   if (auto* mc = clip()) {
     mc->gotoAndStop(2);
     mc->visible = true;
+    main_.rt.announce("Hourly bonus ready to collect");
   }
 }
 

@@ -380,6 +380,7 @@ void Main::openRatePage(platform::TapEvent*) {
       auto page = addOnTop("ratePage");
       page->x = 480;
       ratePopUpPage = page;
+      rt.announce("Enjoying the game? Please rate us 5 stars!");
       for (const char* name : {"laterBtn", "neverBtn", "reviewBtn"})
         if (auto* b = page->getChildByName(name))
           b->onTap = [this](platform::TapEvent& e) { handleRate(e.currentTarget->name); };

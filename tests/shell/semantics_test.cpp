@@ -84,3 +84,37 @@ TEST(Semantics, AMachineFollowsTheDisplay) {
   g.cmd("key back");
   EXPECT_TRUE(says(g, "Spin"));
 }
+
+TEST(Semantics, WhatAPlayerSeesChangeIsAnnounced) {
+  GameHarness g;
+  g.preset(R"({"balance": 1000, "levelNumber": 1, "diamond": 49})");
+  g.start();
+  g.advance(4000);
+  auto lines = [&] {
+    std::vector<std::string> out;
+    for (auto& e : g.entries("announce")) out.push_back(e.str("text"));
+    return out;
+  };
+  EXPECT_EQ(lines(), std::vector<std::string>{"Hourly bonus ready to collect"}) << "a first launch";
+  ASSERT_TRUE(g.tap("lobby.iconHolder.game9"));
+  g.advance(1000);
+  g.cmd("random 0.5 0.5 0.5 0.5 0.5 0.5");
+  ASSERT_TRUE(g.tap("gameEight.buttonCont.spinBtn"));
+  g.advance(10000);
+  auto said = lines();
+  ASSERT_GE(said.size(), 2u);
+  // The spin's result and the level it reached, as the screen shows them.
+  const double balance = g.profile().num("balance", 0);
+  bool settled = false, levelUp = false;
+  for (auto& s : said) {
+    settled |= s.find("Balance ") != std::string::npos && s.find(" credits") != std::string::npos;
+    levelUp |= s == "Level up! Level 2, reward 200 credits";
+  }
+  EXPECT_TRUE(settled) << said.front() << " / balance " << balance;
+  EXPECT_TRUE(levelUp);
+  g.main->openMessageBox();
+  g.tap("gameEight.levelUpMsg.okBtn");
+  said = lines();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), "No Credits. Heres a bonus 10k credits") << "a dialog's text when it opens";
+}
