@@ -68,6 +68,7 @@ struct Notices {
   std::function<void(KeyEvent&)> key;
   std::function<void(bool resumedFromNotification)> notification;
   std::function<void(const std::string& notice)> ad;  // dismissed, started, rewarded, closed
+  std::function<void(bool online)> connection;        // the connection came back or went
 };
 
 // The runtime of the process: clock, tweens, stage, artwork, random source, sound, store and the

@@ -28,6 +28,10 @@ Main::Main(platform::Runtime& runtime)
   rt.notices.activate = [this] { handleActivate(); };
   rt.notices.deactivate = [this] { handleDeactivate(); };
   rt.notices.key = [this](platform::KeyEvent& e) { handleKeys(e); };
+  scorePost = std::make_unique<services::ScorePost>(rt);
+  rt.notices.connection = [this](bool online) {
+    if (online) scorePost->connectionBack();
+  };
   auto& dev = rt.device();
   if (dev.dialogsAvailable() && dev.notificationsAvailable()) {
     dev.registerNotifications();
@@ -291,10 +295,20 @@ void Main::showLeaderBoard(platform::TapEvent*) {
   close->x = 496;
   close->y = 220;
   close->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
+  const std::string deviceId = rt.device().testDeviceId();
+  if (!rt.device().online()) {
+    // No page can load: a card of the game's own says so, and the post waits for the connection.
+    close->visible = false;
+    auto card = addOnTop("leaderboardOffline");
+    card->x = 480;
+    if (auto* b = card->find("closeBtn")) b->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
+    rt.announce("The leaderboard needs a connection");
+    scorePost->send(ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, nullptr);
+    return;
+  }
   // The page is read after the post is stored, so that it ranks the balance just posted; the
   // "loading" backdrop shows meanwhile. Closed before the answer: no page.
-  const std::string deviceId = rt.device().testDeviceId();
-  services::submitScore(rt, ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, [this, opening, deviceId] {
+  scorePost->send(ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, [this, opening, deviceId] {
     if (leaderBoardOn && opening == leaderBoardOpening)
       rt.device().showWebView(services::leaderboardPageUrl(ddSo.balanceOr0(), deviceId), {100, 290, 770, 1000});
   });
@@ -306,6 +320,7 @@ void Main::closeLeaderBoard() {
   leaderBoardOn = false;
   if (auto* b = view->getChildByName("leaderClose")) b->removeFromParent();
   if (auto* c = view->getChildByName("closeButtonMc")) c->removeFromParent();
+  if (auto* o = view->getChildByName("leaderboardOffline")) o->removeFromParent();
   rt.device().closeWebView();
   adPacing->leaderboardClosed();  // the first close loads an interstitial, the next shows it
 }

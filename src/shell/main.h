@@ -12,6 +12,7 @@ namespace services {
 class AdManager;
 class AdPacing;
 class DoubledWin;
+class ScorePost;
 }
 
 namespace shell {
@@ -45,6 +46,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   // --- what lasts across machine visits ---
   std::unique_ptr<services::DoubledWin> doubledWin;  // the period, its ticker and countdown
   std::unique_ptr<services::AdPacing> adPacing;      // bonus-game and leaderboard interstitials
+  std::unique_ptr<services::ScorePost> scorePost;    // the leaderboard's post, kept while offline
 
   void meOnStage();
   void addSplashScreen();

@@ -126,6 +126,11 @@ TEST(TouchAreas, EveryControlIsNamedLargeEnoughAndApartOnEveryScreen) {
     b.g.main->showLeaderBoard();
     expectComfortable(*b.g.rt, main->getChildByName("closeButtonMc"), main, device + "leaderboard");
     b.g.main->closeLeaderBoard();
+    b.g.backend->setOnline(false);
+    b.g.main->showLeaderBoard();
+    expectComfortable(*b.g.rt, main->getChildByName("leaderboardOffline"), main, device + "leaderboard offline");
+    b.g.main->closeLeaderBoard();
+    b.g.backend->setOnline(true);
     b.g.main->gotoLobby();
     b.g.advance(4000);
     expectComfortable(*b.g.rt, b.g.main->lobbyPage->view.get(), main, device + "lobby");

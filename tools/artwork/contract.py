@@ -47,6 +47,7 @@ OTHER = {
     'congratsPageMc': ['multiVal', 'thankYou'],
     'levelUpMsg': ['levelDisplay', 'winCredit', 'okBtn', 'newMachineMc'],
     'noVideoToast': [], 'creditsAddedToast': ['creditsAddedText'], 'loading': [], 'closeButtonBtn': [],
+    'leaderboardOffline': ['offlineText', 'closeBtn'],
 }
 SOUNDS = ['spinSnd', 'reelStopSnd', 'bigWinStop', 'fastSpinSnd', 'winCountSnd', 'winEndSnd', 'wheelSpinSnd',
           'wheelSpinEndSnd', 'crazySpinSnd']

@@ -116,6 +116,7 @@ def build_pictures(lib):
                          stroke_linejoin='round') for i in range(5))
     rate_extra = (stars + text(380, 170, 'ENJOYING THE GAME?', 46, '#ffffff', stroke='#000000', sw=5) +
                   text(380, 390, 'Please rate us 5 stars!', 38, '#ffe066', weight='bold'))
+    pic('offlinePanel', 700, 520, ui.panel_svg(700, 520, '#3a1457', '#14051f', '#ffc928', title='OFFLINE'))
     pic('ratePanel', 760, 760, ui.panel_svg(760, 760, '#3a1457', '#14051f', '#ffc928', title='RATE US',
                                             title_size=64, extra=rate_extra))
     pic('btnRateNow', 560, 110, ui.button_svg(560, 110, [('RATE NOW', 48)], ui.GREEN, icon=ui.icon_star()))
@@ -292,6 +293,14 @@ def credits_added_toast():
                     T('creditsAddedText', -390, -45, 780, 90, 'WELCOME BACK! +0 CREDITS ADDED', 34, '#ffe066')])
 
 
+def leaderboard_offline():
+    """The leaderboard's card without a connection, over its backdrop; centred on x = 0."""
+    return C(None, [P('offlinePanel', -350, 500),
+                    T('offlineText', -300, 660, 600, 150, 'The leaderboard needs\na connection', 44, '#ffffff'),
+                    T(None, -300, 800, 600, 60, 'Your score is sent when you are back online.', 28, '#cccccc'),
+                    B('closeBtn', [P('btnCloseWide', -110, 0)], y=880, say='Close')])
+
+
 def leaderboard_backdrop():
     """`loading` is added at the stage origin: it spans x 0..960. The web view covers 100..870 x 290..1290."""
     return C(None, [R(0, 0, 960, FULL_H, '#0b0114', alpha=0.92),
@@ -314,5 +323,6 @@ def build(lib):
     lib.cls('levelUpMsg', level_up_msg())
     lib.cls('noVideoToast', no_video_toast())
     lib.cls('creditsAddedToast', credits_added_toast())
+    lib.cls('leaderboardOffline', leaderboard_offline())
     lib.cls('loading', leaderboard_backdrop())
     lib.cls('closeButtonBtn', B(None, [P('btnCloseWide', -110, -40)], say='Close leaderboard'))

@@ -204,7 +204,9 @@ void HeadlessBackend::postForm(int id, const std::string& url, const FormFields&
   for (auto& [k, v] : fields) f.set(k, v);
   j.set("fields", f);
   record("http.post", j);
-  if (holdPosts_)
+  if (!online_)
+    runtime().formAnswered(id, false);
+  else if (holdPosts_)
     heldPosts_.push_back(id);
   else
     runtime().formAnswered(id, true);

@@ -29,6 +29,9 @@ class HeadlessBackend : public Backend {
   // There is no network here: a form post is answered as delivered at once, unless posts are
   // held; held ones wait for answerHeldPosts.
   void setHoldPosts(bool hold) { holdPosts_ = hold; }
+  // Without a connection a post fails at once. The `connection` notice is the caller's to send.
+  void setOnline(bool online) { online_ = online; }
+  bool online() override { return online_; }
   void answerHeldPosts(bool delivered);
   bool exited() const { return exited_; }
   bool awake() const { return awake_; }
@@ -83,6 +86,7 @@ class HeadlessBackend : public Backend {
   std::map<std::string, std::string> memoryStore_;
   bool exited_ = false, awake_ = false;
   bool videoReady_ = false;
+  bool online_ = true;
   bool holdPosts_ = false;
   std::vector<int> heldPosts_;
   double volume_ = 1;

@@ -39,6 +39,7 @@ void closeWebView();
 void postForm(int id, const std::string& url, const std::string& fieldsJson);
 void openUrl(const std::string& url);
 void announce(const std::string& text);
+bool online();
 bool adsSupported();
 void adsInitialise(const std::string& unit);
 void loadInterstitial(const std::string& unit);

@@ -72,6 +72,7 @@ void WebBackend::postForm(int id, const std::string& url, const FormFields& fiel
 }
 void WebBackend::openUrl(const std::string& url) { js::openUrl(url); }
 void WebBackend::announce(const std::string& text) { js::announce(text); }
+bool WebBackend::online() { return js::online(); }
 
 bool WebBackend::adsSupported() { return js::adsSupported(); }
 void WebBackend::adsInitialise(const std::string& unit) { js::adsInitialise(unit); }

@@ -38,6 +38,7 @@ class WebBackend : public Backend {
   void postForm(int id, const std::string& url, const FormFields& fields) override;
   void openUrl(const std::string& url) override;
   void announce(const std::string& text) override;
+  bool online() override;
   bool adsSupported() override;
   void adsInitialise(const std::string& interstitialUnit) override;
   void loadInterstitial(const std::string& unit) override;

@@ -98,6 +98,10 @@ EMSCRIPTEN_KEEPALIVE void slots_ad_notice(const char* notice) {
   if (game().rt->notices.ad) game().rt->notices.ad(n);
 }
 
+EMSCRIPTEN_KEEPALIVE void slots_connection(int online) {
+  if (game().rt && game().rt->notices.connection) game().rt->notices.connection(online != 0);
+}
+
 EMSCRIPTEN_KEEPALIVE void slots_notification(int resumed) {
   if (!game().rt) return;
   if (game().rt->notices.notification) game().rt->notices.notification(resumed != 0);
