@@ -242,6 +242,14 @@ Json key(const Call& c) {
   return j;
 }
 
+Json turn(const Call& c) {
+  if (c.w.size() < 2 || (c.w[1] != "landscape" && c.w[1] != "portrait")) return error("turn takes: landscape, portrait");
+  if (c.rt.notices.turned) c.rt.notices.turned(c.w[1] == "landscape");
+  Json j = okJson();
+  j.set("paused", c.rt.paused());
+  return j;
+}
+
 Json activate(const Call& c) {
   if (c.rt.notices.activate) c.rt.notices.activate();
   return okJson();
@@ -317,6 +325,7 @@ constexpr Command commands[] = {
     {"profile", cmd::profile, "", "the stored profile, key by key"},
     {"random", cmd::random, "V...", "queues values in [0, 1), used before the generator's own"},
     {"key", cmd::key, "back", "the back key"},
+    {"turn", cmd::turn, "landscape|portrait", "a phone held sideways or upright again"},
     {"activate", cmd::activate, "", "the app comes back to the front"},
     {"deactivate", cmd::deactivate, "", "the app goes to the background"},
     {"dialog", cmd::dialog, "LABEL", "answers the open dialog with the button so labelled"},

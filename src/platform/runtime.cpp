@@ -63,6 +63,7 @@ Store& Runtime::store(const std::string& name) {
 }
 
 void Runtime::advance(double ms) {
+  if (paused_) return;
   double target = clock.nowMs() + ms;
   while (clock.nowMs() < target) {
     double now = clock.nowMs();
@@ -126,6 +127,10 @@ void Runtime::stepClips(double dtMs) {
 }
 
 void Runtime::frameUntil(double targetMs) {
+  if (paused_) {
+    backend_->render();
+    return;
+  }
   double dtMs = targetMs - clock.nowMs();
   clock.advanceTo(targetMs);
   tweens.step();

@@ -69,6 +69,7 @@ struct Notices {
   std::function<void(bool resumedFromNotification)> notification;
   std::function<void(const std::string& notice)> ad;  // dismissed, started, rewarded, closed
   std::function<void(bool online)> connection;        // the connection came back or went
+  std::function<void(bool sideways)> turned;          // a phone turned to landscape (true) or back
 };
 
 // The runtime of the process: clock, tweens, stage, artwork, random source, sound, store and the
@@ -106,6 +107,10 @@ class Runtime {
   void frameUntil(double targetMs);
   // Runs whole frames (the last one shorter) until ms have passed.
   void advance(double ms);
+  // Paused, the game's time stands still: frames only draw, and advance runs nothing. The wall
+  // clock goes on.
+  void setPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
   static constexpr double frameMs = 1000.0 / 60.0;
 
   // A tap at a point of the design area. Returns the element hit (or null) and whether a handler
@@ -140,6 +145,7 @@ class Runtime {
   void stepClips(double dtMs);
 
   std::unique_ptr<Backend> backend_;
+  bool paused_ = false;
   std::vector<std::pair<int, DisplayObject*>> stepping_;  // (depth, clip), kept between frames
   std::map<std::string, std::unique_ptr<Store>> stores_;
   struct OpenDialog {

@@ -28,6 +28,7 @@ Main::Main(platform::Runtime& runtime)
   rt.notices.activate = [this] { handleActivate(); };
   rt.notices.deactivate = [this] { handleDeactivate(); };
   rt.notices.key = [this](platform::KeyEvent& e) { handleKeys(e); };
+  rt.notices.turned = [this](bool sideways) { handleTurned(sideways); };
   scorePost = std::make_unique<services::ScorePost>(rt);
   rt.notices.connection = [this](bool online) {
     if (online) scorePost->connectionBack();
@@ -163,8 +164,22 @@ void Main::keepModalOnTop() {
   if (page && page->parent() == view.get()) view->addChild(page);
 }
 
+void Main::handleTurned(bool sideways) {
+  if (sideways && !turnPage) {
+    turnPage = addOnTop("turnPhone");
+    turnPage->x = rt.stage.stageWidth() / 2;
+    rt.setPaused(true);
+    rt.announce("Turn your phone upright to play");
+  } else if (!sideways && turnPage) {
+    turnPage->removeFromParent();
+    turnPage.reset();
+    rt.setPaused(false);
+  }
+}
+
 void Main::handleKeys(platform::KeyEvent& e) {
   e.preventDefault();
+  if (turnPage) return;  // nothing moves until the phone is upright
   // Back answers the rate prompt first, as "later".
   if (ratePopUpPage && ratePopUpPage->parent()) handleRate("laterBtn");
   else if (leaderBoardOn) closeLeaderBoard();
@@ -422,6 +437,7 @@ platform::Json Main::stateFields() const {
   s.set("realHeight", realHeight);
   s.set("settingPage", settingPage != nullptr);
   s.set("leaderBoardOn", leaderBoardOn);
+  s.set("turned", turnPage != nullptr);
   s.set("totalSpins", totalSpins);
   s.set("doubleTimerActive", doubleTimerActive);
   s.set("doubleTimeLeft", doubledWin->doubleTimeLeft);

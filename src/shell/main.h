@@ -67,6 +67,9 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void gotoLobby(platform::TapEvent* e = nullptr) override;
 
   void handleKeys(platform::KeyEvent& e);
+  // A phone held sideways: the game waits under the "turn your phone" page, its clock paused.
+  void handleTurned(bool sideways);
+  platform::DisplayObject::Ptr turnPage;
   void handleActivate();
   void handleDeactivate();
 

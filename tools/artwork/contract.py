@@ -47,7 +47,7 @@ OTHER = {
     'congratsPageMc': ['multiVal', 'thankYou'],
     'levelUpMsg': ['levelDisplay', 'winCredit', 'okBtn', 'newMachineMc'],
     'noVideoToast': [], 'creditsAddedToast': ['creditsAddedText'], 'loading': [], 'closeButtonBtn': [],
-    'leaderboardOffline': ['offlineText', 'closeBtn'],
+    'leaderboardOffline': ['offlineText', 'closeBtn'], 'turnPhone': [],
 }
 SOUNDS = ['spinSnd', 'reelStopSnd', 'bigWinStop', 'fastSpinSnd', 'winCountSnd', 'winEndSnd', 'wheelSpinSnd',
           'wheelSpinEndSnd', 'crazySpinSnd']

@@ -17,6 +17,17 @@ SEP_R = 300
 SEP_CY = 800
 
 
+def turn_phone_svg():
+    """A phone lying sideways, an arrow turning it upright, and the upright phone."""
+    body = rect(20, 300, 220, 130, '#2a1040', rx=22, stroke='#ffc928', stroke_width=8)
+    body += rect(42, 316, 176, 98, '#5a2a80', rx=8)
+    body += rect(200, 20, 150, 250, '#2a1040', rx=24, stroke='#ffffff', stroke_width=8)
+    body += rect(216, 46, 118, 196, '#7b1fa2', rx=8)
+    body += path('M 120 280 Q 120 120 190 120', 'none', stroke='#ffc928', stroke_width=14, stroke_linecap='round')
+    body += poly([(186, 96), (222, 120), (186, 144)], '#ffc928')
+    return svg(400, 520, body)
+
+
 def backdrop(alpha=0.75, colour='#000000', name=None):
     return R(-480, 0, 960, FULL_H, colour, name=name, alpha=alpha)
 
@@ -116,6 +127,7 @@ def build_pictures(lib):
                          stroke_linejoin='round') for i in range(5))
     rate_extra = (stars + text(380, 170, 'ENJOYING THE GAME?', 46, '#ffffff', stroke='#000000', sw=5) +
                   text(380, 390, 'Please rate us 5 stars!', 38, '#ffe066', weight='bold'))
+    pic('turnPhoneArt', 400, 520, turn_phone_svg())
     pic('offlinePanel', 700, 520, ui.panel_svg(700, 520, '#3a1457', '#14051f', '#ffc928', title='OFFLINE'))
     pic('ratePanel', 760, 760, ui.panel_svg(760, 760, '#3a1457', '#14051f', '#ffc928', title='RATE US',
                                             title_size=64, extra=rate_extra))
@@ -293,6 +305,14 @@ def credits_added_toast():
                     T('creditsAddedText', -390, -45, 780, 90, 'WELCOME BACK! +0 CREDITS ADDED', 34, '#ffe066')])
 
 
+def turn_phone():
+    """Over everything while a phone is held sideways; centred on x = 0."""
+    return C(None, [backdrop(0.94, '#14051f'),
+                    P('turnPhoneArt', -200, 420),
+                    T(None, -420, 1000, 840, 100, 'TURN YOUR PHONE', 80, '#ffc928'),
+                    T(None, -420, 1100, 840, 80, 'upright to carry on playing', 48, '#ffffff')])
+
+
 def leaderboard_offline():
     """The leaderboard's card without a connection, over its backdrop; centred on x = 0."""
     return C(None, [P('offlinePanel', -350, 500),
@@ -324,5 +344,6 @@ def build(lib):
     lib.cls('noVideoToast', no_video_toast())
     lib.cls('creditsAddedToast', credits_added_toast())
     lib.cls('leaderboardOffline', leaderboard_offline())
+    lib.cls('turnPhone', turn_phone())
     lib.cls('loading', leaderboard_backdrop())
     lib.cls('closeButtonBtn', B(None, [P('btnCloseWide', -110, -40)], say='Close leaderboard'))

@@ -98,6 +98,10 @@ EMSCRIPTEN_KEEPALIVE void slots_ad_notice(const char* notice) {
   if (game().rt->notices.ad) game().rt->notices.ad(n);
 }
 
+EMSCRIPTEN_KEEPALIVE void slots_turned(int sideways) {
+  if (game().rt && game().rt->notices.turned) game().rt->notices.turned(sideways != 0);
+}
+
 EMSCRIPTEN_KEEPALIVE void slots_connection(int online) {
   if (game().rt && game().rt->notices.connection) game().rt->notices.connection(online != 0);
 }
