@@ -163,6 +163,11 @@ class MachineScreen : public shell::MachinePage,
   bool onStage() const { return onStage_ && !removed_; }
 
  private:
+  // A short vibration as a reel stops, a longer pattern on a big win; with the sound switch only.
+  static constexpr int reelStopBuzzMs = 20, bigWinBuzzMs = 120;
+  void buzz(const std::vector<int>& patternMs) {
+    if (prnt.soundStatus == "on") rt.device().vibrate(patternMs);
+  }
   // meOnStage's steps, in their order.
   void layoutByShape();
   void setReelWindows();

@@ -117,6 +117,7 @@ void MachineScreen::beepSymbol() {
 }
 
 void MachineScreen::winLight() {
+  if (animType == "big") buzz({bigWinBuzzMs, 80, bigWinBuzzMs, 80, bigWinBuzzMs});
   if (!settings.winLights) return;
   if (animType == "big") {
     auto light = elPtr("bigWinLight");

@@ -196,6 +196,7 @@ void MachineScreen::finishSpin(int n) {
   } else {
     rt.sound.play("reelStopSnd");
   }
+  buzz({reelStopBuzzMs});
 
   if (n == 2 && num1 && num2 && isOneOf(machineRules.reels.fastSpinSymbols, *num1) &&
       isOneOf(machineRules.reels.fastSpinSymbols, *num2))

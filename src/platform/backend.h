@@ -76,6 +76,10 @@ class Backend {
   virtual void closeWebView() = 0;
   // A form post; its answer comes back as Runtime::formAnswered(id, delivered).
   virtual void postForm(int id, const std::string& url, const FormFields& fields) = 0;
+  // A vibration: on, off, on, ... in milliseconds; nothing where the device has none.
+  virtual void vibrate(const std::vector<int>& patternMs) = 0;
+  // The player asked for less motion (the system's setting).
+  virtual bool prefersReducedMotion() = 0;
   // Whether the device has a connection now; its changes come as the `connection` notice.
   virtual bool online() = 0;
   virtual void openUrl(const std::string& url) = 0;

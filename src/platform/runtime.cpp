@@ -50,6 +50,7 @@ void Sound::setVolume(double v) {
 
 Runtime::Runtime(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
   stage.setDevice(backend_->devicePixelWidth(), backend_->devicePixelHeight());
+  reducedMotion = backend_->prefersReducedMotion();
 }
 
 Runtime::~Runtime() {
@@ -134,7 +135,7 @@ void Runtime::frameUntil(double targetMs) {
   double dtMs = targetMs - clock.nowMs();
   clock.advanceTo(targetMs);
   tweens.step();
-  stepClips(dtMs);
+  if (!reducedMotion) stepClips(dtMs);
   clock.runFrameListeners(dtMs);
   modals.poll();
   backend_->render();

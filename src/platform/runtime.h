@@ -110,6 +110,9 @@ class Runtime {
   // Paused, the game's time stands still: frames only draw, and advance runs nothing. The wall
   // clock goes on.
   void setPaused(bool paused) { paused_ = paused; }
+  // The player asked for less motion: clips rest on their frame (the lights, the glows and their
+  // flashing) and the screens start no endless decoration; tweens, the reels among them, still run.
+  bool reducedMotion = false;
   bool paused() const { return paused_; }
   static constexpr double frameMs = 1000.0 / 60.0;
 

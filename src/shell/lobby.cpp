@@ -86,6 +86,7 @@ void Lobby::startWheels() {
     if (!wheel) continue;
     wheel->mouseEnabled = false;
     wheel->mouseChildren = false;
+    if (main_.rt.reducedMotion) continue;  // they turn for ever: a decoration that may stand still
     if (auto inside = wheel->childPtr("wheelInside")) {
       platform::TweenOptions o;
       o.ease = platform::Ease::linear();

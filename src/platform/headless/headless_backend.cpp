@@ -216,6 +216,14 @@ void HeadlessBackend::answerHeldPosts(bool delivered) {
   for (int id : std::exchange(heldPosts_, {})) runtime().formAnswered(id, delivered);
 }
 
+void HeadlessBackend::vibrate(const std::vector<int>& patternMs) {
+  Json j, p;
+  p.array();
+  for (int ms : patternMs) p.push(Json(static_cast<double>(ms)));
+  j.set("pattern", p);
+  record("vibrate", j);
+}
+
 void HeadlessBackend::announce(const std::string& text) {
   Json j;
   j.set("text", text);

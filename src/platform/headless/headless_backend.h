@@ -18,6 +18,7 @@ class HeadlessBackend : public Backend {
     double startWallMs = 0;          // wall clock at start; 0: the system clock
     bool dialogs = true, notifications = true, ads = true;
     bool failSaves = false;          // every store write fails (a full disk)
+    bool reducedMotion = false;      // the player asked for less motion
   };
   explicit HeadlessBackend(Options options);
 
@@ -32,6 +33,8 @@ class HeadlessBackend : public Backend {
   // Without a connection a post fails at once. The `connection` notice is the caller's to send.
   void setOnline(bool online) { online_ = online; }
   bool online() override { return online_; }
+  void vibrate(const std::vector<int>& patternMs) override;
+  bool prefersReducedMotion() override { return opt_.reducedMotion; }
   void answerHeldPosts(bool delivered);
   bool exited() const { return exited_; }
   bool awake() const { return awake_; }

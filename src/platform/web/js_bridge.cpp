@@ -46,6 +46,12 @@ EM_JS(void, slots_js_post_form, (int id, const char* url, const char* fields), {
   SlotsHost['postForm'](id, UTF8ToString(url), UTF8ToString(fields));
 });
 EM_JS(int, slots_js_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(void, slots_js_vibrate, (const int* p, int n), {
+  if (navigator.vibrate) navigator.vibrate(Array.from(HEAP32.subarray(p >> 2, (p >> 2) + n)));
+});
+EM_JS(int, slots_js_reduced_motion, (), {
+  return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
 EM_JS(int, slots_js_ask, (const char* method), {
   return SlotsHost[UTF8ToString(method)]() ? 1 : 0;
 });
@@ -120,6 +126,8 @@ void openUrl(const std::string& url) { slots_js_call_s("openUrl", url.c_str()); 
 // A page without a live region (one still cached from before) says nothing.
 void announce(const std::string& text) { slots_js_call_s_if("announce", text.c_str()); }
 bool online() { return slots_js_online() != 0; }
+void vibrate(const std::vector<int>& patternMs) { slots_js_vibrate(patternMs.data(), static_cast<int>(patternMs.size())); }
+bool prefersReducedMotion() { return slots_js_reduced_motion() != 0; }
 bool adsSupported() { return slots_js_ask("adsSupported") != 0; }
 void adsInitialise(const std::string& unit) { slots_js_call_s("adsInitialise", unit.c_str()); }
 void loadInterstitial(const std::string& unit) { slots_js_call_s("loadInterstitial", unit.c_str()); }

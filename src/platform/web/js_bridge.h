@@ -40,6 +40,8 @@ void postForm(int id, const std::string& url, const std::string& fieldsJson);
 void openUrl(const std::string& url);
 void announce(const std::string& text);
 bool online();
+void vibrate(const std::vector<int>& patternMs);
+bool prefersReducedMotion();
 bool adsSupported();
 void adsInitialise(const std::string& unit);
 void loadInterstitial(const std::string& unit);
