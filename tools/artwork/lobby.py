@@ -178,7 +178,10 @@ def build_pictures(lib):
 
 
 def splash(lib):
-    kids = [P('casinoBg', -480, 0),
+    # The game moves the splash down on tall screens; the backdrop's end colours reach beyond it
+    # both ways, so that no band shows above or below on 20:9 and taller screens.
+    kids = [R(-480, -600, 960, 600, '#4a0f6e'), R(-480, 1990, 960, 1200, '#0b0114'),
+            P('casinoBg', -480, 0),
             P('splashArt', -380, 250),
             P('splashLogo', -430, 520),
             T(None, -300, 1020, 600, 60, 'FREE SOCIAL CASINO', 40, '#ffe066'),
