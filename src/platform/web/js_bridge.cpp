@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <vector>
 
 // clang-format off
 EM_JS(void, slots_js_define_string, (int id, const char* p, int n), {

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <vector>
 #include <string>
 
 // Calls from the game into the page's JavaScript host (`SlotsHost`, which web/site/host.js puts
