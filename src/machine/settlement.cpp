@@ -5,6 +5,7 @@
 #include "bonus/don_game.h"
 #include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
+#include "machine/spin_timing.h"
 #include "platform/format.h"
 
 namespace machine {
@@ -40,6 +41,7 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
     amount *= bonusState_.singleMultiplierVal;
     bonusState_.singleMultiplier = false;
   }
+  celebrate(amount);
   // The count-up; a win has its count sound.
   countWin(amount);
   if (amount > 0) replayWin();
@@ -149,7 +151,8 @@ void MachineScreen::countWheelPrize(double amount) {
 
 void MachineScreen::stepCount(double amount, bool wheelPrize) {
   // The counter goes on from where the last count-up left it; only a spin start resets it.
-  winMoneyAnim += std::ceil(amount / 10);
+  if (countSkipped) winMoneyAnim = amount;
+  winMoneyAnim += std::ceil(amount / timing->countSteps);
   if (auto* t = el("winText")) t->text = platform::formatGrouped(winMoneyAnim);
   showCredit(prnt.ddSo.balanceOr0() + winMoneyAnim);
   if (winMoneyAnim < amount) {
@@ -208,6 +211,8 @@ void MachineScreen::countOver(double amount, bool wheelPrize) {
   if (profile.balanceOr0() <= 3) prnt.openMessageBox();
   totalSpin += 1;
   if (totalSpin == 1) prnt.openRatePage();
+  celebrationCounted();
+  afterCountUp(amount);
 }
 
 void MachineScreen::replayWin() {

@@ -375,7 +375,9 @@ def control_bar(mid, m):
     else:
         kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=r2))
         kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=r2))
-    kids.append(B('spinBtn', [P('btnSpin_' + mid)], x=124, y=r2))
+    kids.append(B('spinBtn', [P('btnSpin_' + mid),
+                              T('autoplayText', 218, -26, 130, 48, '', 36, '#ffe066', visible=False)],
+                  x=124, y=r2))
     return C('buttonCont', kids, y=1708)
 
 
