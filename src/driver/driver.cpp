@@ -267,9 +267,10 @@ Json log(const Call& c) {
   return j;
 }
 
-// The machine in front, or null.
+// The machine in front, or null. Every machine page is a MachineScreen (createMachinePage makes
+// no other), and the web build has no RTTI for a dynamic_cast.
 machine::MachineScreen* machineInFront(const Call& c) {
-  return dynamic_cast<machine::MachineScreen*>(c.main.gameOnePage.get());
+  return static_cast<machine::MachineScreen*>(c.main.gameOnePage.get());
 }
 
 Json autoplay(const Call& c) {

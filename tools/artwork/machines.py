@@ -494,7 +494,11 @@ def paychart_page(mid):
     kids = [R(-480, 0, 960, 2220, m['pal']['bg2'], alpha=0.96),
             P('paychart_' + mid, -470, 24),
             C('payRows', [], x=-440, y=260),
-            B('closeBtn', [P('btnClose')], x=364, y=44)]
+            B('closeBtn', [P('btnClose')], x=364, y=44),
+            # The chart's pages: the rows, then the machine's odds; a swipe turns them too.
+            B('prevBtn', [P('btnPagePrev')], x=-440, y=1580),
+            T('pageText', -200, 1580, 400, 90, '1 / 2', 36, '#ffffff', taps=False),
+            B('nextBtn', [P('btnPageNext')], x=240, y=1580)]
     return C(None, kids)
 
 
