@@ -7,6 +7,7 @@
 #include "machine/machine_screen.h"
 #include "machine/spin_timing.h"
 #include "platform/format.h"
+#include "rules/pay_table.h"
 
 namespace machine {
 
@@ -17,7 +18,7 @@ constexpr double bigLightFadeSec = 0.3;
 }  // namespace
 
 void MachineScreen::checkPayout(double n1, double n2, double n3) {
-  const rules::Payout p = rules::evaluate(machineRules.id, n1, n2, n3);
+  const rules::Payout p = rules::payTable(machineRules.id).payout(n1, n2, n3);
   // Only a row marked big changes the size, and only on machines that have one.
   if (machineRules.hasWinSize && p.big) animType = "big";
   settle(p.multiple * betMoney, p.compared);

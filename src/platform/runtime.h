@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/artwork.h"
 #include "platform/backend.h"
@@ -121,7 +123,14 @@ class Runtime {
   int openDialogId() const { return dialogs_.empty() ? 0 : dialogs_.begin()->first; }
 
  private:
+  // Nothing would happen in a frame but the timers: no tween, playing clip on the stage, frame
+  // listener, nor a backend that draws each frame.
+  bool idle();
+  bool onStage(const DisplayObject* node) const;  // present on every frame up to the stage
+  void stepClips(double dtMs);
+
   std::unique_ptr<Backend> backend_;
+  std::vector<std::pair<int, DisplayObject*>> stepping_;  // (depth, clip), kept between frames
   std::map<std::string, std::unique_ptr<Store>> stores_;
   std::map<int, std::function<void(const std::string&)>> dialogs_;
   int nextDialog_ = 1;

@@ -59,6 +59,9 @@ void HeadlessBackend::stopSound(int channel) {
   record("sound.stop", j);
 }
 
+// Not logged: the log has the plays and stops the game asked for.
+void HeadlessBackend::soundEnded(int channel) { playing_.erase(channel); }
+
 void HeadlessBackend::setVolume(double volume) {
   volume_ = volume;
   Json j;

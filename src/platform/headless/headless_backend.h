@@ -38,6 +38,8 @@ class HeadlessBackend : public Backend {
   double wallClockMs() override;
   void playSound(int channel, const std::string& name) override;
   void stopSound(int channel) override;
+  void soundEnded(int channel) override;
+  size_t soundsPlaying() const { return playing_.size(); }
   void setVolume(double volume) override;
   std::optional<std::string> readStore(const std::string& name) override;
   bool writeStore(const std::string& name, const std::string& data) override;
@@ -72,7 +74,7 @@ class HeadlessBackend : public Backend {
   std::string storePath(const std::string& name) const;
   Options opt_;
   std::vector<Json> log_;
-  std::map<int, std::string> playing_;
+  std::map<int, std::string> playing_;  // until stopped or ended
   std::map<int, DialogRequest> dialogs_;
   std::map<std::string, std::string> memoryStore_;
   bool exited_ = false, awake_ = false;

@@ -15,6 +15,7 @@ class WebBackend : public Backend {
   int devicePixelHeight() override;
   void setFullScreen(bool on) override;
   void render() override;
+  bool drawsFrames() override { return true; }
   double wallClockMs() override;
   void playSound(int channel, const std::string& name) override;
   void stopSound(int channel) override;
