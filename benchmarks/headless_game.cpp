@@ -69,7 +69,7 @@ void HeadlessGame::closePages() {
                        : view->find("miniGame.box1")         ? "miniGame.box1"
                        : view->find("levelUpMsg.okBtn")      ? "levelUpMsg.okBtn"
                                                              : nullptr;
-    if (!page && screen->countUpsUnderWay == 0 && !screen->controlsLocked()) break;
+    if (!page && screen->bonusState().countUpsUnderWay == 0 && !screen->controlsLocked()) break;
     if (page) drv->run("tap " + name + "." + page);
     rt->advance(100);
   }

@@ -14,7 +14,7 @@
 #include "rules/machine_id.h"
 #include "shell/game.h"
 #include "shell/main.h"
-#include "shell/player_profile.h"
+#include "services/player_profile.h"
 
 namespace bench {
 

@@ -1,21 +1,45 @@
-# Lays out the site in DIST_DIR: web/site/* as it is, the artwork library (assets/library.json), and sw.js with the
-# list of files to cache and a version that changes whenever one of them does.
+# Lays out the site in DIST_DIR: web/site/* as it is, but for the page's ES modules (scripts that
+# import or export), which go out as one script, host.js; the artwork library
+# (assets/library.json), and sw.js with the list of files to cache and a version that changes
+# whenever one of them does.
 file(GLOB_RECURSE site RELATIVE ${WEB_DIR}/site ${WEB_DIR}/site/*)
 foreach(f ${site})
-  if(NOT f STREQUAL "sw.js")
+  set(module_lines "")
+  if(f MATCHES "\\.js$")
+    file(STRINGS ${WEB_DIR}/site/${f} module_lines REGEX "^(import|export) ")
+  endif()
+  if(module_lines)
+    file(REMOVE ${DIST_DIR}/${f})
+  elseif(NOT f STREQUAL "sw.js")
     configure_file(${WEB_DIR}/site/${f} ${DIST_DIR}/${f} COPYONLY)
   endif()
 endforeach()
+
+# host.js and the modules it imports, bundled (Debian's esbuild) into one plain script, strict as
+# modules are: the page loads it as it loads the others, in one request.
+find_program(ESBUILD esbuild)
+if(NOT ESBUILD)
+  message(FATAL_ERROR "esbuild is missing: apt-get install -y esbuild")
+endif()
+execute_process(COMMAND ${ESBUILD} ${WEB_DIR}/site/host.js --bundle --format=iife --target=es2020 --minify-syntax
+                        "--banner:js=\"use strict\";" --log-level=warning --outfile=${DIST_DIR}/host.js
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "esbuild could not bundle host.js")
+endif()
 
 if(NOT EXISTS ${ASSETS_DIR}/library.json)
   message(FATAL_ERROR "assets/library.json is missing: make it with tools/artwork/build_library.py")
 endif()
 configure_file(${ASSETS_DIR}/library.json ${DIST_DIR}/library.json COPYONLY)
 
-# The scripts go out minified (Debian's terser); the module's loader too.
+# The scripts go out minified (Debian's terser): every script of the site (host.js as bundled)
+# and the module's loader; not the service worker, which is stamped below.
 find_program(TERSER terser)
 if(TERSER)
-  foreach(js sounds.js ads.js host.js slots.js)
+  file(GLOB scripts RELATIVE ${DIST_DIR} ${DIST_DIR}/*.js)
+  list(REMOVE_ITEM scripts sw.js)
+  foreach(js ${scripts})
     execute_process(COMMAND ${TERSER} ${DIST_DIR}/${js} --compress --mangle --ecma 2020 -o ${DIST_DIR}/${js}.min
                     RESULT_VARIABLE failed)
     if(failed)

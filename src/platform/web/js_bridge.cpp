@@ -1,5 +1,5 @@
-// The bodies of the calls into the page. Each forwards to the host object that web/host.js sets
-// up before the module starts; strings cross as UTF-8.
+// The bodies of the calls into the page. Each forwards to the host object that web/site/host.js
+// sets up before the module starts; strings cross as UTF-8.
 #include "platform/web/js_bridge.h"
 
 #include <emscripten.h>

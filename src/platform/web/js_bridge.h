@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
-// Calls from the game into the page's JavaScript host (`SlotsHost`, web/host.js). Every call is
-// synchronous and on the one thread; the answers of the page come back through the functions
-// that web_main.cpp exports.
+// Calls from the game into the page's JavaScript host (`SlotsHost`, which web/site/host.js puts
+// together from renderer.js and device.js). Every call is synchronous and on the one thread; the
+// answers of the page come back through the functions that web_main.cpp exports.
 namespace platform::web::js {
 
 // Renderer.

@@ -8,7 +8,8 @@ namespace platform::web {
 
 // The browser as a device: the display tree drawn on a canvas, Web Audio, localStorage, the
 // page's lifecycle, <dialog>, the Notification API, an <iframe> web view, fetch, window.open and
-// the house-ad client. The browser side of each call lives in web/host.js.
+// the house-ad client. The browser side of each call lives in web/site/device.js (sound in
+// sounds.js, ads in ads.js, drawing in renderer.js).
 class WebBackend : public Backend {
  public:
   int devicePixelWidth() override;

@@ -1,6 +1,6 @@
-// The web build's entry points, called by web/host.js: start-up, one frame per animation frame,
-// taps, lifecycle, keys, and the answers of dialogs, ads and notifications. All run on the page's
-// one thread, each in turn.
+// The web build's entry points, called by the page (web/site/host.js and device.js): start-up,
+// one frame per animation frame, taps, lifecycle, keys, and the answers of dialogs, ads and
+// notifications. All run on the page's one thread, each in turn.
 #include <emscripten.h>
 
 #include <memory>
