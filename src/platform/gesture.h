@@ -16,8 +16,9 @@ class Runtime;
 class Gestures {
  public:
   static constexpr double longPressMs = 600;
-  static constexpr double slopUnits = 24;    // a press that moves less than this stays in place
-  static constexpr double swipeUnits = 120;  // design units of horizontal travel
+  // Design units; on a phone in portrait 960 units span about 400 CSS pixels.
+  static constexpr double slopUnits = 64;    // a press that moves less than this stays in place
+  static constexpr double swipeUnits = 160;  // horizontal travel of a swipe
 
   explicit Gestures(Runtime& rt) : rt_(rt) {}
   void down(Point design);

@@ -70,7 +70,8 @@ TEST_F(GestureFixture, APressBecomesATapALongPressOrASwipe) {
       {"dragged left", {600, 500}, {400, 510}, 200, Gestures::Outcome::swipe, 0, 0, 1},
       {"dragged right from the button", on, {400, 140}, 200, Gestures::Outcome::swipe, 0, 0, 1},
       {"dragged mostly down", {600, 500}, {730, 800}, 200, Gestures::Outcome::none, 0, 0, 0},
-      {"dragged too short for a swipe", {600, 500}, {540, 500}, 200, Gestures::Outcome::none, 0, 0, 0},
+      {"dragged too short for a swipe", {600, 500}, {500, 500}, 200, Gestures::Outcome::none, 0, 0, 0},
+      {"released within the slop of the button", {200, 150}, {250, 170}, 100, Gestures::Outcome::tapTaken, 1, 0, 0},
   };
   for (const auto& c : cases) {
     taps = longPresses = swipes = 0;

@@ -89,7 +89,7 @@ def autoplay_panel():
 def celebration():
     banner = CL('tierFrame', [on((i + 1, i + 1), P('celebrationBanner%d' % (i + 1), -440, 0)) for i in range(3)],
                 y=520, totalFrames=3, taps=False)
-    return C(None, [R(-480, 0, 960, FULL_H, '#000000', alpha=0.6),
+    return C(None, [R(-480, 0, 960, FULL_H, '#000000', alpha=0.7),
                     banner,
                     T('celebrationTitle', -400, 580, 800, 180, 'BIG WIN', 120, '#ffffff', taps=False),
                     T('celebrationAmount', -400, 860, 800, 140, '0', 110, '#ffe066', taps=False),
