@@ -147,13 +147,31 @@ TEST(Autoplay, APrizeWheelStopsItAndIsLeftToThePlayer) {
         toWheel = {double(a), double(b), r.wheelStop};
         break;
       }
-  queueSpins(m, {toWheel, losing});
+  queueSpins(m, {toWheel});
+  m.g.rt->random.queue({8.5 / 12});  // the wheel's sector 8: 40 bets
   ASSERT_TRUE(m.g.cmd("autoplay 10")["ok"].asBool());
   for (double t = 0; !m.screen->wheelUp() && t < 10000; t += 10) m.g.advance(10);
   ASSERT_TRUE(m.screen->wheelUp());
   EXPECT_FALSE(m.screen->autoplay.running());
-  m.g.advance(10000);
-  EXPECT_EQ(spins(m), 1) << "no spin under the wheel";
+  m.g.entries();
+  EXPECT_EQ(m.playOutWheel(), 40 * 3);
+  EXPECT_EQ(spins(m), 2) << "the spin and the prize's count-up; no spin under the wheel";
+  // A bonus credit of 40 bets is no celebrated spin win.
+  EXPECT_EQ(m.state()["celebration"].asString(), "none");
+  for (auto& e : m.g.entries("sound.play")) EXPECT_EQ(e.str("name").find("WinSnd"), std::string::npos) << e.dump();
+  m.g.advance(5000);
+  EXPECT_EQ(spins(m), 2);
+}
+
+TEST(Autoplay, TheMultiplierPickStopsIt) {
+  MachineGame m(MachineId::gameEight);
+  // The run's 25th count-up opens the pick: the second spin's.
+  m.g.main->totalSpins = 23;
+  queueSpins(m, {losing, losing, losing});
+  ASSERT_TRUE(m.g.cmd("autoplay 10")["ok"].asBool());
+  runOut(m);
+  EXPECT_NE(m.screen->bonusState().miniGamePage, nullptr) << "the pick waits for the player";
+  EXPECT_EQ(spins(m), 2);
 }
 
 TEST(Autoplay, RefusedWhileASpinRunsAndForBadArguments) {

@@ -51,6 +51,11 @@ TEST(QuickSpin, SameOutcomeAndCreditsOnAShorterTimeline) {
     // Reels 1 and 2 stop at a third of their times.
     for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(quick.reelStops[i], normal.reelStops[i] / 3, platform::Runtime::frameMs);
     EXPECT_LE(quick.countSteps, normal.countSteps);
+    // The fast spin's run-on: reel 3 stops 3800 ms after reel 2, 1300 ms in a quick spin.
+    if (stops[0] == 0) {
+      EXPECT_NEAR(normal.reelStops[2] - normal.reelStops[1], 3800, platform::Runtime::frameMs);
+      EXPECT_NEAR(quick.reelStops[2] - quick.reelStops[1], 1300, platform::Runtime::frameMs);
+    }
   }
 }
 
