@@ -8,7 +8,8 @@
 //   spin_cycle.cpp      moveReel, spinReel, finishSpin, startFastSpin
 //   settlement.cpp      checkPayout, presentation, countWin, countOver, replayWin
 //   reel_features.cpp   gameFour's nudge, gameTwelve's crazy respin
-//   pay_chart_page.cpp  the pay chart page, drawn from the pay rules
+//   pay_chart_page.cpp  the pay chart page, drawn from the pay rules, and its odds page
+//   autoplay_panel.cpp  the autoplay panel's choices
 //   prize_wheel.cpp     activateSpinWheel, spinOver, removeSpinWheel, the prize page and collect
 //   wheel_screen.cpp    the separate wheel screen of gameEleven and gameTwelve
 //   autoplay_screen.cpp autoplay on the screen: start, stop, the next spin, its panel; quick spin

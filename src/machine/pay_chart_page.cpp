@@ -236,11 +236,21 @@ std::string decimals(double v) {
   return s;
 }
 
+// "1 spin in K": one decimal below 10, whole spins above.
+std::string oneIn(double chance) {
+  const double k = 1 / chance;
+  return k < 10 ? decimals(std::round(k * 10) / 10) : decimals(std::round(k));
+}
+
 // How much one spin's pay spreads, in plain words, by its standard deviation in bets.
-const char* volatilityWords(double sd) {
-  if (sd < 10) return "low: many small wins";
-  if (sd < 50) return "medium: small wins, now and then a large one";
-  return "high: long waits for large wins";
+struct Volatility {
+  const char* level;
+  const char* means;
+};
+Volatility volatilityWords(double sd) {
+  if (sd < 10) return {"low", "Many small wins"};
+  if (sd < 50) return {"medium", "Small wins, now and then a large one"};
+  return {"high", "Long waits, then large wins"};
 }
 
 // The last page: the machine's exact odds, from the same rules the game plays by.
@@ -254,10 +264,11 @@ DisplayObject::Ptr oddsPage(rules::MachineId id) {
   };
   line("THE ODDS OF THIS MACHINE", 44, gold, 90);
   line("Returns on average " + decimals(s.rtpTotal) + "\u00d7 the bet.", 36, "#ffffff", 70);
-  if (s.hitFrequency > 0) line("Wins about 1 spin in " + decimals(1 / s.hitFrequency) + ".", 36, "#ffffff", 70);
-  if (s.wheelChance > 0)
-    line("The prize wheel turns about 1 spin in " + decimals(1 / s.wheelChance) + ".", 36, "#ffffff", 70);
-  line("Volatility " + std::string(volatilityWords(s.volatility)) + ".", 36, "#ffffff", 70);
+  if (s.hitFrequency > 0) line("Wins about 1 spin in " + oneIn(s.hitFrequency) + ".", 36, "#ffffff", 70);
+  if (s.wheelChance > 0) line("The prize wheel turns about 1 spin in " + oneIn(s.wheelChance) + ".", 36, "#ffffff", 70);
+  const Volatility v = volatilityWords(s.volatility);
+  line("Volatility: " + std::string(v.level) + ".", 36, "#ffffff", 60);
+  line(std::string(v.means) + ".", 28, "#ffffff", 50);
   y += 30;
   line("Of the return, " + decimals(s.rtpBase) + "\u00d7 comes from the reels and " + decimals(s.rtpWheel) +
            "\u00d7 from the prize wheel.", 26, "#cccccc", 50);

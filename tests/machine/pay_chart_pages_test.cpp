@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "rules/machine_stats.h"
@@ -33,8 +34,10 @@ TEST(PayChartPages, TheLastPageShowsTheMachinesExactOddsInPlainWords) {
     ASSERT_NE(odds, nullptr) << m.name;
     const auto s = rules::machineStats(id);
     EXPECT_TRUE(anyTextHas(odds, "Returns on average " + twoDecimals(s.rtpTotal) + "\u00d7 the bet.")) << m.name;
-    EXPECT_TRUE(anyTextHas(odds, "Wins about 1 spin in " + twoDecimals(1 / s.hitFrequency) + ".")) << m.name;
-    EXPECT_TRUE(anyTextHas(odds, "Volatility ")) << m.name;
+    const double k = 1 / s.hitFrequency;
+    const std::string kText = k < 10 ? twoDecimals(std::round(k * 10) / 10) : twoDecimals(std::round(k));
+    EXPECT_TRUE(anyTextHas(odds, "Wins about 1 spin in " + kText + ".")) << m.name;
+    EXPECT_TRUE(anyTextHas(odds, "Volatility: ")) << m.name;
   }
 }
 

@@ -276,8 +276,8 @@ def paychart_svg(m):
     body += rect(w / 2 - 170, 148, 340, 60, p['ink'], rx=30, stroke=p['trim'], stroke_width=3)
     body += text(w / 2, 178, 'PAYTABLE', 40, p['trim'])
     body += rect(20, 230, w - 40, 1320, '#000000', rx=24, opacity='0.35')
-    body += text(w / 2, 1600, 'WINS PAY THE LISTED MULTIPLE OF YOUR BET', 30, '#ffffff',
-                 extra=" textLength='820' lengthAdjust='spacingAndGlyphs'")
+    # The strip below the rows holds the page buttons (the rows' first note says how wins pay).
+    body += rect(w / 2 - 110, 1568, 220, 72, p['ink'], rx=36, stroke=p['trim'], stroke_width=3)
     return w, h, svg(w, h, body, defs)
 
 
@@ -496,9 +496,9 @@ def paychart_page(mid):
             C('payRows', [], x=-440, y=260),
             B('closeBtn', [P('btnClose')], x=364, y=44),
             # The chart's pages: the rows, then the machine's odds; a swipe turns them too.
-            B('prevBtn', [P('btnPagePrev')], x=-440, y=1580),
-            T('pageText', -200, 1580, 400, 90, '1 / 2', 36, '#ffffff', taps=False),
-            B('nextBtn', [P('btnPageNext')], x=240, y=1580)]
+            B('prevBtn', [P('btnPagePrev')], x=-440, y=1583),
+            T('pageText', -110, 1592, 220, 72, '1 / 2', 36, '#ffffff', taps=False),
+            B('nextBtn', [P('btnPageNext')], x=240, y=1583)]
     return C(None, kids)
 
 
