@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,9 +13,23 @@
 using platform::Json;
 
 namespace {
+// A folder of this test process's own: the tests run in parallel, and so may other checkouts'.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
+    std::string tmpl = testing::TempDir() + "slots-driver-test-XXXXXX";
+    path = mkdtemp(tmpl.data());
+  }
+  ~ScratchDir() { std::filesystem::remove_all(path); }
+};
+const std::string& scratchDir() {
+  static ScratchDir dir;
+  return dir.path;
+}
+
 // Runs slots-driver on a script and returns one parsed answer per line.
 std::vector<Json> runDriver(const std::string& args, const std::string& script) {
-  std::string path = testing::TempDir() + "driver_script.txt";
+  std::string path = scratchDir() + "/driver_script.txt";
   std::ofstream(path) << script;
   std::string cmd = std::string(SLOTS_DRIVER) + " " + args + " --script " + path;
   FILE* p = popen(cmd.c_str(), "r");
@@ -67,10 +83,8 @@ TEST(Driver, AnswersEachCommandWithOneJsonLineOnASmallArtwork) {
 }
 
 TEST(Driver, StoreDirPresetAndNowCarryAcrossRuns) {
-  std::string dir = testing::TempDir() + "driver_store";
-  std::remove((dir + "/myScoresObject.json").c_str());
-  std::string mk = "mkdir -p " + dir;
-  ASSERT_EQ(system(mk.c_str()), 0);
+  std::string dir = scratchDir() + "/driver_store";
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
   std::string base = std::string("--assets ") + SLOTS_TEST_DATA + "/mini --store " + dir;
   auto first = runDriver(base + " --preset '{\"balance\":\"abc\",\"levelNumber\":33,"
                                 "\"lastPlayed\":{\"date\":\"2026-12-23T11:15:00\"}}' --now 2026-12-23T10:15:42",
