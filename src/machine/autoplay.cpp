@@ -21,8 +21,10 @@ void Autoplay::spinStarted() {
 bool Autoplay::another(double balance, double bet, double win) {
   if (!running_) return false;
   const bool countUsed = left_ == 0;
-  const bool lossReached = limits_.lossLimit && *limits_.lossLimit > 0 && startBalance_ - balance > *limits_.lossLimit;
-  const bool winReached = limits_.winLimitBets && *limits_.winLimitBets > 0 && win > *limits_.winLimitBets * bet;
+  const bool lossReached =
+      limits_.lossLimit && *limits_.lossLimit > 0 && startBalance_ - balance > *limits_.lossLimit;
+  const bool winReached =
+      limits_.winLimitBets && *limits_.winLimitBets > 0 && win > *limits_.winLimitBets * bet;
   // The next spin would be refused its stake: autoplay never lowers the bet by itself.
   const bool cannotPay = balance < bet;
   if (countUsed || lossReached || winReached || cannotPay) running_ = false;

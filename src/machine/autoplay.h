@@ -9,8 +9,9 @@ namespace machine {
 
 struct AutoplayLimits {
   static constexpr int untilStopped = -1;
-  int spins = 10;                      // how many spins, or untilStopped
-  std::optional<double> lossLimit;     // stop once the balance has fallen by more than this from the start
+  int spins = 10;  // how many spins, or untilStopped
+  std::optional<double>
+      lossLimit;  // stop once the balance has fallen by more than this from the start
   std::optional<double> winLimitBets;  // stop after a single win of more than this many bets
   bool stopOnOffer = false;            // stop when a win offers double-or-nothing
 };
@@ -18,7 +19,7 @@ struct AutoplayLimits {
 // The panel's choices, in the order it shows them.
 inline constexpr int autoplaySpinChoices[] = {10, 25, 50, 100, AutoplayLimits::untilStopped};
 inline constexpr double autoplayLossChoices[] = {0, 1000, 10000, 100000};  // 0: no loss limit
-inline constexpr double autoplayWinChoices[] = {0, 15, 50, 100};           // × bet; 0: no win limit
+inline constexpr double autoplayWinChoices[] = {0, 15, 50, 100};  // × bet; 0: no win limit
 
 // The pause between a settled spin and the next one it starts.
 inline constexpr double autoplayPauseMs = 400;

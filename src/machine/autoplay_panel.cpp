@@ -19,7 +19,8 @@ struct Choice {
 
 void showRow(DisplayObject& page, const char* prefix, size_t count, size_t chosen) {
   for (size_t i = 0; i < count; ++i)
-    if (auto* b = page.find(std::string(prefix) + std::to_string(i))) b->gotoAndStop(i == chosen ? 2 : 1);
+    if (auto* b = page.find(std::string(prefix) + std::to_string(i)))
+      b->gotoAndStop(i == chosen ? 2 : 1);
 }
 
 void showChoice(DisplayObject& page, const Choice& c) {
@@ -40,7 +41,8 @@ AutoplayLimits limitsOf(const Choice& c) {
 
 }  // namespace
 
-DisplayObject::Ptr buildAutoplayPanel(platform::Runtime& rt, std::function<void(const AutoplayLimits&)> start,
+DisplayObject::Ptr buildAutoplayPanel(platform::Runtime& rt,
+                                      std::function<void(const AutoplayLimits&)> start,
                                       std::function<void()> close) {
   if (!rt.library.hasClass("autoplayPanel")) {
     platform::logWarning("artwork class \"autoplayPanel\" is missing; autoplay has no panel");

@@ -44,8 +44,8 @@ void MachineScreen::showAutoplayLeft() {
 // Something that waits for the player is in front: a dialog, an overlay, a bonus game, the pay
 // chart or the panel.
 bool MachineScreen::playerBusyElsewhere() const {
-  return rt.dialogOpen() || prnt.overlayOpen() || bonusState_.miniGamePage || bonusState_.donGame || payChartPage ||
-         autoplayPanel;
+  return rt.dialogOpen() || prnt.overlayOpen() || bonusState_.miniGamePage || bonusState_.donGame ||
+         payChartPage || autoplayPanel;
 }
 
 // The end of every count-up. A spin's settlement leaves the controls free; then the next spin
@@ -85,7 +85,8 @@ void MachineScreen::autoplayNext() {
     afterCountUp(0);
     return;
   }
-  if (!onStage() || locked_ || wheelUp() || playerBusyElsewhere() || prnt.ddSo.balanceOr0() < betMoney) {
+  if (!onStage() || locked_ || wheelUp() || playerBusyElsewhere() ||
+      prnt.ddSo.balanceOr0() < betMoney) {
     stopAutoplay();
     return;
   }

@@ -30,7 +30,9 @@ const CelebrationLevel& levelOf(CelebrationTier tier) {
   return celebrationLevels[0];
 }
 
-std::string_view tierName(CelebrationTier tier) { return tier == CelebrationTier::none ? "none" : levelOf(tier).name; }
+std::string_view tierName(CelebrationTier tier) {
+  return tier == CelebrationTier::none ? "none" : levelOf(tier).name;
+}
 
 // Called with a spin's own win as it will be counted (doubling and multiplier applied); gifts and
 // bonus credits never come here.
@@ -48,7 +50,8 @@ void MachineScreen::celebrate(double amount) {
     if (auto s = weak.lock()) s->skipCelebration();
   };
   if (auto* frame = celebrationPage->find("tierFrame")) frame->gotoAndStop(static_cast<int>(tier));
-  if (auto* title = celebrationPage->find("celebrationTitle")) title->text = std::string(level.title);
+  if (auto* title = celebrationPage->find("celebrationTitle"))
+    title->text = std::string(level.title);
   if (auto* count = celebrationPage->find("celebrationAmount")) count->text = "0";
   view_->addChild(celebrationPage);
 
@@ -69,7 +72,8 @@ void MachineScreen::celebrate(double amount) {
       platform::TweenOptions o;
       o.delaySec = 0.07 * i;
       o.repeat = -1;
-      rt.tweens.tween(coin, coinFallSec, {platform::to("y", 1900), platform::to("rotation", 360)}, o);
+      rt.tweens.tween(coin, coinFallSec, {platform::to("y", 1900), platform::to("rotation", 360)},
+                      o);
     }
   // The amount follows the count-up.
   celebrationListener = rt.clock.addFrameListener([weak](double) {
@@ -102,7 +106,8 @@ void MachineScreen::skipCelebration() {
 void MachineScreen::celebrationCounted() {
   countSkipped = false;
   if (!celebrationPage || !celebrationPage->mouseEnabled) return;
-  if (auto* count = celebrationPage->find("celebrationAmount")) count->text = platform::formatGrouped(winMoneyAnim);
+  if (auto* count = celebrationPage->find("celebrationAmount"))
+    count->text = platform::formatGrouped(winMoneyAnim);
   celebrationPage->mouseEnabled = false;
   celebrationPage->mouseChildren = false;
   platform::TweenOptions fade;

@@ -4,10 +4,10 @@
 namespace machine {
 
 struct SpinTiming {
-  double stopAfterMs[3];   // each reel's stop after the spin starts
-  double fastSpinStopMs;   // reel 3 stops this long after reel 2 in a fast spin
-  int fastLightFades;      // of 0.3 s each, ending transparent; over before reel 3 stops
-  double countSteps;       // a count-up adds amount / countSteps (rounded up) every 50 ms
+  double stopAfterMs[3];  // each reel's stop after the spin starts
+  double fastSpinStopMs;  // reel 3 stops this long after reel 2 in a fast spin
+  int fastLightFades;     // of 0.3 s each, ending transparent; over before reel 3 stops
+  double countSteps;      // a count-up adds amount / countSteps (rounded up) every 50 ms
 };
 
 inline constexpr SpinTiming normalSpin{{500, 1000, 1500}, 3800, 11, 10};

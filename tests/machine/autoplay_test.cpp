@@ -17,7 +17,8 @@ void queueSpins(MachineGame& m, const std::vector<Stops>& spins) {
 
 // Runs until autoplay has stopped and the last spin has settled, at most `limitMs`.
 void runOut(MachineGame& m, double limitMs = 60000) {
-  for (double t = 0; (m.screen->autoplay.running() || m.screen->controlsLocked()) && t < limitMs; t += 10)
+  for (double t = 0; (m.screen->autoplay.running() || m.screen->controlsLocked()) && t < limitMs;
+       t += 10)
     m.g.advance(10);
   ASSERT_FALSE(m.screen->autoplay.running()) << "autoplay still runs after " << limitMs << " ms";
   // Nothing more starts by itself.
@@ -113,7 +114,8 @@ TEST(Autoplay, StopsWhenThePlayerOrTheGameTurnsAway) {
     queueSpins(m, {losing, losing, losing});
     ASSERT_TRUE(m.g.cmd("autoplay 3")["ok"].asBool()) << c.what;
     // (The first spin's end opens the rate prompt on a fresh profile, which closes any settings.)
-    for (double t = 0; !(m.screen->totalSpin == 1 && m.screen->controlsLocked()) && t < 10000; t += 10)
+    for (double t = 0; !(m.screen->totalSpin == 1 && m.screen->controlsLocked()) && t < 10000;
+         t += 10)
       m.g.advance(10);
     c.during(m);
     for (double t = 0; m.screen->controlsLocked() && t < 10000; t += 10) m.g.advance(10);
@@ -158,7 +160,8 @@ TEST(Autoplay, APrizeWheelStopsItAndIsLeftToThePlayer) {
   EXPECT_EQ(spins(m), 2) << "the spin and the prize's count-up; no spin under the wheel";
   // A bonus credit of 40 bets is no celebrated spin win.
   EXPECT_EQ(m.state()["celebration"].asString(), "none");
-  for (auto& e : m.g.entries("sound.play")) EXPECT_EQ(e.str("name").find("WinSnd"), std::string::npos) << e.dump();
+  for (auto& e : m.g.entries("sound.play"))
+    EXPECT_EQ(e.str("name").find("WinSnd"), std::string::npos) << e.dump();
   m.g.advance(5000);
   EXPECT_EQ(spins(m), 2);
 }
@@ -176,8 +179,8 @@ TEST(Autoplay, TheMultiplierPickStopsIt) {
 
 TEST(Autoplay, RefusedWhileASpinRunsAndForBadArguments) {
   MachineGame m(MachineId::gameEight);
-  for (const char* bad : {"autoplay", "autoplay 0", "autoplay -3", "autoplay 2.5", "autoplay many", "autoplay 5 -1",
-                          "autoplay 5 0 nan", "autoplay 5 0 0 maybe"})
+  for (const char* bad : {"autoplay", "autoplay 0", "autoplay -3", "autoplay 2.5", "autoplay many",
+                          "autoplay 5 -1", "autoplay 5 0 nan", "autoplay 5 0 0 maybe"})
     EXPECT_FALSE(m.g.cmd(bad)["ok"].asBool(true)) << bad;
   EXPECT_EQ(m.state().num("autoplayLeft", -1), 0);
   m.spinOnto(losing);

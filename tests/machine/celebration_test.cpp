@@ -13,11 +13,13 @@ TEST(Celebration, TiersStartAtTheirEdges) {
     double bets;
     CelebrationTier tier;
   };
-  const Case cases[] = {{0, CelebrationTier::none},  {14.9, CelebrationTier::none}, {15, CelebrationTier::big},
-                        {49.9, CelebrationTier::big}, {50, CelebrationTier::mega},   {99.9, CelebrationTier::mega},
+  const Case cases[] = {{0, CelebrationTier::none},   {14.9, CelebrationTier::none},
+                        {15, CelebrationTier::big},   {49.9, CelebrationTier::big},
+                        {50, CelebrationTier::mega},  {99.9, CelebrationTier::mega},
                         {100, CelebrationTier::epic}, {2000, CelebrationTier::epic}};
   for (double bet : {3.0, 250.0})
-    for (const auto& c : cases) EXPECT_EQ(machine::tierOf(c.bets * bet, bet), c.tier) << c.bets << " x " << bet;
+    for (const auto& c : cases)
+      EXPECT_EQ(machine::tierOf(c.bets * bet, bet), c.tier) << c.bets << " x " << bet;
 }
 
 namespace {
@@ -36,7 +38,8 @@ std::array<double, 3> stopsPaying(int bets) {
 
 TEST(Celebration, ABigSpinWinIsCelebratedAndATapSkipsToTheSameCredits) {
   const auto stops = stopsPaying(15);
-  const double pay = rules::evaluate(MachineId::gameEight, stops[0], stops[1], stops[2]).multiple * 3.0;
+  const double pay =
+      rules::evaluate(MachineId::gameEight, stops[0], stops[1], stops[2]).multiple * 3.0;
   const std::string tier = std::string(machine::tierName(machine::tierOf(pay, 3)));
   double fullMs = 0, fullBalance = 0;
   for (bool skip : {false, true}) {

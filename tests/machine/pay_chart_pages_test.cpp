@@ -33,9 +33,12 @@ TEST(PayChartPages, TheLastPageShowsTheMachinesExactOddsInPlainWords) {
     auto* odds = m.el(m.name + "Paychart.payRows.oddsPage");
     ASSERT_NE(odds, nullptr) << m.name;
     const auto s = rules::machineStats(id);
-    EXPECT_TRUE(anyTextHas(odds, "Returns on average " + twoDecimals(s.rtpTotal) + "\u00d7 the bet.")) << m.name;
+    EXPECT_TRUE(
+        anyTextHas(odds, "Returns on average " + twoDecimals(s.rtpTotal) + "\u00d7 the bet."))
+        << m.name;
     const double k = 1 / s.hitFrequency;
-    const std::string kText = k < 10 ? twoDecimals(std::round(k * 10) / 10) : twoDecimals(std::round(k));
+    const std::string kText =
+        k < 10 ? twoDecimals(std::round(k * 10) / 10) : twoDecimals(std::round(k));
     EXPECT_TRUE(anyTextHas(odds, "Wins about 1 spin in " + kText + ".")) << m.name;
     EXPECT_TRUE(anyTextHas(odds, "Volatility: ")) << m.name;
   }
@@ -67,7 +70,8 @@ TEST(PayChartPages, ButtonsAndSwipesTurnThePages) {
   for (const auto& s : steps) {
     m.g.cmd(s.command);
     EXPECT_EQ(showing(), s.page) << s.command;
-    EXPECT_EQ(m.g.get(page + ".pageText")["text"].asString(), std::to_string(s.page) + " / 2") << s.command;
+    EXPECT_EQ(m.g.get(page + ".pageText")["text"].asString(), std::to_string(s.page) + " / 2")
+        << s.command;
   }
   EXPECT_TRUE(m.g.tap(page + ".closeBtn"));
   EXPECT_FALSE(m.state()["payChartOpen"].asBool(true));

@@ -9,7 +9,7 @@ namespace {
 struct Played {
   std::array<double, 3> stops;
   double balance;
-  double settledAfterMs;  // from the tap to the controls' unlock
+  double settledAfterMs;          // from the tap to the controls' unlock
   std::vector<double> reelStops;  // ms after the tap
   int countSteps;                 // winText changes during the count-up
 };
@@ -31,7 +31,8 @@ Played play(bool quick, std::array<double, 3> stops) {
   }
   p.settledAfterMs = t;
   for (auto& e : m.g.entries("sound.play"))
-    if (e.str("name") == "reelStopSnd" || e.str("name") == "bigWinStop") p.reelStops.push_back(e.num("atMs", 0) - t0);
+    if (e.str("name") == "reelStopSnd" || e.str("name") == "bigWinStop")
+      p.reelStops.push_back(e.num("atMs", 0) - t0);
   p.stops = {m.state().num("num1", -1), m.state().num("num2", -1), m.state().num("num3", -1)};
   p.balance = m.balance();
   return p;
@@ -40,7 +41,8 @@ Played play(bool quick, std::array<double, 3> stops) {
 
 TEST(QuickSpin, SameOutcomeAndCreditsOnAShorterTimeline) {
   // A win of 24 (8 bets), a loss, and a fast spin (0 and 1 on reels 1 and 2 on gameEight).
-  for (const std::array<double, 3>& stops : {std::array<double, 3>{5, 5, 5}, {1, 2, 3}, {0, 1, 2}}) {
+  for (const std::array<double, 3>& stops :
+       {std::array<double, 3>{5, 5, 5}, {1, 2, 3}, {0, 1, 2}}) {
     const Played normal = play(false, stops), quick = play(true, stops);
     EXPECT_EQ(quick.stops, normal.stops);
     EXPECT_EQ(quick.stops, stops);
@@ -49,7 +51,8 @@ TEST(QuickSpin, SameOutcomeAndCreditsOnAShorterTimeline) {
     ASSERT_EQ(quick.reelStops.size(), 3u);
     ASSERT_EQ(normal.reelStops.size(), 3u);
     // Reels 1 and 2 stop at a third of their times.
-    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(quick.reelStops[i], normal.reelStops[i] / 3, platform::Runtime::frameMs);
+    for (size_t i = 0; i < 2; ++i)
+      EXPECT_NEAR(quick.reelStops[i], normal.reelStops[i] / 3, platform::Runtime::frameMs);
     EXPECT_LE(quick.countSteps, normal.countSteps);
     // The fast spin's run-on: reel 3 stops 3800 ms after reel 2, 1300 ms in a quick spin.
     if (stops[0] == 0) {

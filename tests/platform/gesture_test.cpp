@@ -8,6 +8,8 @@
 using namespace platform;
 
 namespace {
+using O = Gestures::Outcome;
+
 // A page holding a button; the page takes swipes, the button taps and long presses.
 struct GestureFixture : ::testing::Test {
   std::filesystem::path dir;
@@ -62,16 +64,16 @@ TEST_F(GestureFixture, APressBecomesATapALongPressOrASwipe) {
   };
   const Point on{200, 150};
   const Case cases[] = {
-      {"quick release", on, on, 100, Gestures::Outcome::tapTaken, 1, 0, 0},
-      {"just short of a long press", on, on, 599, Gestures::Outcome::tapTaken, 1, 0, 0},
-      {"held", on, on, 600, Gestures::Outcome::longPress, 0, 1, 0},
-      {"held, trembling inside the slop", on, {210, 155}, 700, Gestures::Outcome::longPress, 0, 1, 0},
-      {"released beside the button", {400, 150}, {400, 150}, 50, Gestures::Outcome::tap, 0, 0, 0},
-      {"dragged left", {600, 500}, {400, 510}, 200, Gestures::Outcome::swipe, 0, 0, 1},
-      {"dragged right from the button", on, {400, 140}, 200, Gestures::Outcome::swipe, 0, 0, 1},
-      {"dragged mostly down", {600, 500}, {730, 800}, 200, Gestures::Outcome::none, 0, 0, 0},
-      {"dragged too short for a swipe", {600, 500}, {500, 500}, 200, Gestures::Outcome::none, 0, 0, 0},
-      {"released within the slop of the button", {200, 150}, {250, 170}, 100, Gestures::Outcome::tapTaken, 1, 0, 0},
+      {"quick release", on, on, 100, O::tapTaken, 1, 0, 0},
+      {"599 ms", on, on, 599, O::tapTaken, 1, 0, 0},
+      {"held", on, on, 600, O::longPress, 0, 1, 0},
+      {"held, trembling", on, {210, 155}, 700, O::longPress, 0, 1, 0},
+      {"released beside the button", {400, 150}, {400, 150}, 50, O::tap, 0, 0, 0},
+      {"dragged left", {600, 500}, {400, 510}, 200, O::swipe, 0, 0, 1},
+      {"dragged right from the button", on, {400, 140}, 200, O::swipe, 0, 0, 1},
+      {"dragged mostly down", {600, 500}, {730, 800}, 200, O::none, 0, 0, 0},
+      {"dragged too short", {600, 500}, {500, 500}, 200, O::none, 0, 0, 0},
+      {"released a little aside", {200, 150}, {250, 170}, 100, O::tapTaken, 1, 0, 0},
   };
   for (const auto& c : cases) {
     taps = longPresses = swipes = 0;
@@ -89,9 +91,9 @@ TEST_F(GestureFixture, APressBecomesATapALongPressOrASwipe) {
 TEST_F(GestureFixture, WhatNoHandlerTakesStaysATapAsBefore) {
   button->onLongPress = nullptr;
   page->onSwipe = nullptr;
-  EXPECT_EQ(press({200, 150}, 900, {200, 150}), Gestures::Outcome::tapTaken) << "a long hold is a tap";
+  EXPECT_EQ(press({200, 150}, 900, {200, 150}), O::tapTaken) << "a long hold is a tap";
   EXPECT_EQ(taps, 1);
-  EXPECT_EQ(press({200, 150}, 100, {400, 150}), Gestures::Outcome::none) << "a drag is no tap";
+  EXPECT_EQ(press({200, 150}, 100, {400, 150}), O::none) << "a drag is no tap";
   EXPECT_EQ(taps, 1);
 }
 
@@ -110,10 +112,10 @@ TEST_F(GestureFixture, AStaleLongPressTimerNeverFires) {
   DisplayObject* pressed = button.get();
   button->onLongPress = [pressed] { pressed->removeFromParent(); };
   button.reset();
-  EXPECT_EQ(press({200, 150}, 700, {200, 150}), Gestures::Outcome::longPress);
+  EXPECT_EQ(press({200, 150}, 700, {200, 150}), O::longPress);
   // Cancelled: nothing at all.
   rt->gestures.down({600, 500});
   rt->gestures.cancel();
-  EXPECT_EQ(rt->gestures.up({400, 500}), Gestures::Outcome::none);
+  EXPECT_EQ(rt->gestures.up({400, 500}), O::none);
   EXPECT_EQ(swipes, 0);
 }
