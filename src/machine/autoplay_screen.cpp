@@ -34,10 +34,8 @@ void MachineScreen::spinTapped() {
 
 // The Spin button shows the spins left and stays tappable, so that a tap can stop autoplay.
 void MachineScreen::showAutoplayLeft() {
-  if (auto* t = el("buttonCont.spinBtn.autoplayText")) {
-    t->text = autoplay.leftText();
-    t->visible = autoplay.running();
-  }
+  if (auto* badge = el("buttonCont.spinBtn.autoplayBadge")) badge->visible = autoplay.running();
+  if (auto* t = el("buttonCont.spinBtn.autoplayBadge.autoplayText")) t->text = autoplay.leftText();
   if (auto* b = el("buttonCont.spinBtn")) b->mouseEnabled = autoplay.running() || !locked_;
 }
 

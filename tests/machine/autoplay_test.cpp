@@ -56,7 +56,7 @@ TEST(Autoplay, CountsAndLimitsDecideHowManySpinsRun) {
     runOut(m);
     EXPECT_EQ(spins(m), c.ran) << c.command;
     EXPECT_EQ(m.state().num("autoplayLeft", -1), 0) << c.command;
-    EXPECT_FALSE(m.el("buttonCont.spinBtn.autoplayText")->visible);
+    EXPECT_FALSE(m.el("buttonCont.spinBtn.autoplayBadge")->visible);
     EXPECT_FALSE(m.screen->controlsLocked());
   }
 }
@@ -71,7 +71,8 @@ TEST(Autoplay, EverySpinTakesItsStakeAndIsCreditedAsATappedOne) {
   queueSpins(auto3, spins3);
   ASSERT_TRUE(auto3.g.cmd("autoplay 3")["ok"].asBool());
   EXPECT_EQ(auto3.state().num("autoplayLeft", -1), 2) << "the first spin has started";
-  EXPECT_EQ(auto3.text("buttonCont.spinBtn.autoplayText"), "2");
+  EXPECT_EQ(auto3.text("buttonCont.spinBtn.autoplayBadge.autoplayText"), "2");
+  EXPECT_TRUE(auto3.el("buttonCont.spinBtn.autoplayBadge")->visible);
   EXPECT_EQ(auto3.balance(), 50000 - 3) << "staked and saved at once";
   runOut(auto3);
   EXPECT_EQ(auto3.balance(), tapped.balance());
@@ -83,7 +84,7 @@ TEST(Autoplay, UntilStoppedRunsUntilATapOnSpinWhichLetsTheSpinSettle) {
   queueSpins(m, std::vector<Stops>(4, losing));
   ASSERT_TRUE(m.g.cmd("autoplay until")["ok"].asBool());
   EXPECT_EQ(m.state()["autoplayLeft"].asString(), "until");
-  EXPECT_EQ(m.text("buttonCont.spinBtn.autoplayText"), "AUTO");
+  EXPECT_EQ(m.text("buttonCont.spinBtn.autoplayBadge.autoplayText"), "AUTO");
   // Three spins settle and the fourth is under way.
   for (double t = 0; spins(m) < 3 && t < 20000; t += 10) m.g.advance(10);
   for (double t = 0; !m.screen->controlsLocked() && t < 2000; t += 10) m.g.advance(10);

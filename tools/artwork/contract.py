@@ -18,7 +18,7 @@ MACHINE_ALL = ['buttonCont', 'buttonCont.spinBtn', 'buttonCont.betOneBtn', 'butt
                'creditText', 'betText', 'winText', 'reel1', 'reel2', 'reel3', 'jackpotLight1', 'jackpotLight2',
                'jackpotLight3', 'fastSpinLight', 'animation1', 'animation2', 'animation3', 'winBoxAnim', 'DONbtn',
                'singleMulVal', 'levelBar', 'levelBar.levelMask', 'levelNumberDisplay', 'hundredXImg', 'timerDisp',
-               'timerDisp.doubleTimeLeftText', 'dimension', 'stageHeight', 'buttonCont.spinBtn.autoplayText']
+               'timerDisp.doubleTimeLeftText', 'dimension', 'stageHeight', 'buttonCont.spinBtn.autoplayBadge.autoplayText']
 MACHINE_WHEEL = ['settingBtn', 'lobbyBtn', 'buttonCont.betMinusBtn', 'jackpotText', 'wheel', 'wheelSpinAnim',
                  'wheelLight', 'smallWinLight', 'bigWinLight', 'bigWinLight.bigwinLightInside']
 KINDS = {'text': ['creditText', 'betText', 'winText', 'singleMulVal', 'levelNumberDisplay', 'jackpotText',

@@ -375,9 +375,10 @@ def control_bar(mid, m):
     else:
         kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=r2))
         kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=r2))
-    kids.append(B('spinBtn', [P('btnSpin_' + mid),
-                              T('autoplayText', 218, -26, 130, 48, '', 36, '#ffe066', visible=False)],
-                  x=124, y=r2))
+    # The spins left while autoplay runs, on a badge at the button's corner.
+    badge = C('autoplayBadge', [R(0, 0, 124, 54, '#2a0b00', radius=27, stroke='#ffd54f', strokeWidth=4),
+                                T('autoplayText', 0, 0, 124, 54, '', 34, '#ffe066')], x=226, y=-20, visible=False)
+    kids.append(B('spinBtn', [P('btnSpin_' + mid), badge], x=124, y=r2))
     return C('buttonCont', kids, y=1708)
 
 
