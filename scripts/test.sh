@@ -4,7 +4,8 @@
 # build and runs the browser tests.
 set -e
 cd "$(dirname "$0")/.."
-sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libcpp-httplib-dev libsqlite3-dev
+sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
+  redis-server nginx brotli
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

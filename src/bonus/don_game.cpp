@@ -3,23 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bonus/levels.h"
 #include "platform/format.h"
 #include "platform/runtime.h"
 
 namespace bonus {
-
-namespace {
-
-// Credits in play, added to (a stake taken) and taken from (settled) so that two games, on a
-// screen left and on the next one, never overwrite each other's.
-void addInPlay(services::PlayerProfile& p, double delta) {
-  auto& store = p.store();
-  const double now = store.number(stakeKey).value_or(0) + delta;
-  if (now > 0) store.setNumber(stakeKey, now);
-  else store.remove(stakeKey);
-}
-
-}  // namespace
 
 void DONGame::setUp() {
   if (auto* card = page->find("cardSet")) card->scaleX = 0;
@@ -44,11 +32,12 @@ void DONGame::openCard(bool red) {
     c->gotoAndStop(card);
     screen->runtime().tweens.tween(c->self(), turnSec, {platform::to("scaleX", 1)});
   }
-  // The stake in play becomes the payout.
+  // The stake in play becomes the payout, which counts up on the machine.
   const bool redCard = card % 2 == 1;
   bonusWon = red == redCard ? 2 * stake : 0;
   auto& profile = screen->profile();
-  addInPlay(profile, bonusWon - stake);
+  if (bonusWon > 0) profile.credits().setAmount(owed, bonusWon, diamondsForBet(screen->bet()));
+  else profile.credits().remove(owed);
   profile.save();
   // The timer holds the screen: a payout decided before the player left is still counted.
   closeTimer = screen->runtime().clock.createTimer(closeAfterMs, 1, screen);
@@ -80,7 +69,7 @@ void openDonGame(Host& s) {
   if (auto* t = page->find("possibleWin")) t->text = platform::formatGrouped(2 * stake);
   // The stake leaves the balance and is kept in play, in one save.
   profile.setBalance(profile.balanceOr0() - stake);
-  addInPlay(profile, stake);
+  s.bonusState().donGame->owed = profile.credits().add(services::credit::doubleOrNothing, stake);
   profile.save();
   s.showCredit(profile.balanceOr0());
   s.adForMini(false);
@@ -94,22 +83,13 @@ void closeDonGame(Host& s, double payout) {
   if (game->closeTimer) game->closeTimer->stop();
   // The payout stays in play until its count-up has credited it.
   if (payout > 0) {
-    s.bonusState().donPayoutsCounting.push_back(payout);
-    s.countWin(payout);
+    s.countWin(payout, game->owed);
     s.replayWin();
   } else if (auto* t = s.el("winText")) {
     t->text = "0";
   }
   if (auto* d = s.el("DONbtn")) d->visible = false;
   s.adForMini(true);
-}
-
-void payoutCredited(Host& s, double amount) {
-  auto& pending = s.bonusState().donPayoutsCounting;
-  auto it = std::find(pending.begin(), pending.end(), amount);
-  if (it == pending.end()) return;
-  pending.erase(it);
-  addInPlay(s.profile(), -amount);
 }
 
 void donScreenRemoved(Host& s) {
@@ -120,7 +100,7 @@ void donScreenRemoved(Host& s) {
   game->page->removeFromParent();
   auto& profile = s.profile();
   profile.setBalance(profile.balanceOr0() + game->stake);
-  addInPlay(profile, -game->stake);
+  profile.credits().remove(game->owed);
   profile.save();
   s.adForMini(true);
 }

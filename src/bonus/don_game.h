@@ -3,11 +3,12 @@
 // colour of one card. The stake leaves the balance when the game opens; a right guess pays twice
 // the stake through the machine's count-up, a wrong one pays nothing.
 //
-// Credits in play are kept in the profile under `donStake` until they are in the balance: the
-// stake while the game waits for a guess, then the payout (twice the stake, or nothing) while the
-// turned card is shown and the payout counts up. Each change of the key is saved together with
-// the balance it belongs to, so a run that ends early (the app killed) loses nothing and counts
-// nothing twice: the profile's start-up repair pays what was in play at the next start-up.
+// The credits in play are a credit owed in the profile (services/pending_credits.h) until they are
+// in the balance: the stake while the game waits for a guess, then the payout (twice the stake, or
+// nothing) while the turned card is shown and the payout counts up. Each change is saved together
+// with the balance it belongs to, so a run that ends early (the app killed) loses nothing and
+// counts nothing twice: the next start-up pays what was in play.
+#include <cstdint>
 #include <memory>
 
 #include "bonus/host.h"
@@ -16,8 +17,6 @@
 #include "services/player_profile.h"
 
 namespace bonus {
-
-constexpr const char* stakeKey = services::PlayerProfile::stakeKey;
 
 class DONGame : public std::enable_shared_from_this<DONGame> {
  public:
@@ -39,15 +38,13 @@ class DONGame : public std::enable_shared_from_this<DONGame> {
   int card = 0;  // 1 to 4 once drawn; 1 and 3 red, 2 and 4 black
   bool guessed = false;
   std::shared_ptr<platform::Timer> closeTimer;
+  uint64_t owed = 0;  // the credit owed: the stake, then the payout
 };
 
 // DONbtn: takes the stake and opens the game, unless one is open or the stake is still counting.
 void openDonGame(Host& screen);
 // The close timer: removes the game and pays `payout` through the count-up.
 void closeDonGame(Host& screen, double payout);
-// The end of a count-up has credited `amount`: a double-or-nothing payout of that amount leaves
-// the credits in play (the caller saves).
-void payoutCredited(Host& screen, double amount);
 // The machine is left: a game still waiting for a guess gives its stake back.
 void donScreenRemoved(Host& screen);
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the bonus games and levels need of the machine screen they open on, and the state they
 // keep there. The machine screen implements Host; the bonus layer knows nothing else of it.
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,6 @@ struct BonusState {
   platform::DisplayObject::Ptr miniGamePage;   // the multiplier pick while it is open
   platform::DisplayObject::Ptr congratsPage;   // the pick's confirmation while it is open
   std::shared_ptr<DONGame> donGame;            // double-or-nothing while it is open
-  std::vector<double> donPayoutsCounting;      // double-or-nothing payouts not yet credited
   bool shouldOpenLevelUpPage = false;          // a level-up waits for its message
   int countUpsUnderWay = 0;                    // started and not yet credited
   bool singleMultiplier = false;               // a picked multiplier waits for the next win
@@ -48,8 +48,9 @@ class Host {
   // The screen's height over its width; from 2 the screen is stretched.
   virtual double screenAspect() const = 0;
 
-  // The count-up that credits a win, and what goes with it.
-  virtual void countWin(double amount) = 0;
+  // The count-up that credits a win, and what goes with it; `owed`, when not 0, is the credit owed
+  // (in the profile's credits in play) that its end puts into the balance.
+  virtual void countWin(double amount, uint64_t owed = 0) = 0;
   virtual void replayWin() = 0;
   virtual void disableButton() = 0;
   virtual void showCredit(double amount) = 0;

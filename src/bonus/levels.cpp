@@ -85,6 +85,19 @@ void levelUpBlink(Host& s, bool animate, double newLevel, double metRequirement)
   });
 }
 
+// The reward's credit owed, with the amount now paid. A message opened without one (it cannot be
+// otherwise today) gets one, saved, so that its count-up is owed as the others are.
+uint64_t owedReward(Host& s, double amount) {
+  auto& p = s.profile();
+  auto credits = p.credits();
+  auto owed = credits.oldest(services::credit::levelUp);
+  if (owed && owed->amount == amount) return owed->id;
+  if (owed) credits.setAmount(owed->id, amount);
+  const uint64_t id = owed ? owed->id : credits.add(services::credit::levelUp, amount, diamondsForBet(s.bet()));
+  p.save();
+  return id;
+}
+
 }  // namespace
 
 double diamondsForBet(double bet) {
@@ -99,10 +112,18 @@ double diamondsForBet(double bet) {
 
 double diamondRequirement(double level) { return std::min(level * 50, 900.0); }
 
+double levelUpReward(double level) { return level * rewardPerLevel; }
+
+LevelTest levelTest(double level, double diamond, double requirement) {
+  // At the highest level the diamonds keep adding up and nothing more is paid.
+  if (requirement > 0 && diamond >= requirement && level + 1 <= services::highestLevel)
+    return {level + 1, diamond - requirement, true};
+  return {level, diamond, false};
+}
+
 void updateDiamond(Host& s) {
   auto& p = s.profile();
-  p.setDiamond(p.diamondOr0() + diamondsForBet(s.bet()));
-  p.save();
+  p.setDiamond(std::min(p.diamondOr0() + diamondsForBet(s.bet()), services::creditLimit));
   updateLevel(s, true);
 }
 
@@ -110,13 +131,14 @@ void updateLevel(Host& s, bool animate) {
   auto& p = s.profile();
   const double level = p.levelNumber().value_or(1);
   const double diamond = p.diamondOr0();
-  // A level-up: both keys change together and are saved once.
-  if (s.bonusState().diamondRequired > 0 && diamond >= s.bonusState().diamondRequired) {
-    p.setDiamond(diamond - s.bonusState().diamondRequired);
-    p.setLevelNumber(level + 1);
+  // A level-up: both keys change together, with the reward owed.
+  const LevelTest test = levelTest(level, diamond, s.bonusState().diamondRequired);
+  if (test.levelledUp) {
+    p.setDiamond(test.diamond);
+    p.setLevelNumber(test.level);
+    p.credits().add(services::credit::levelUp, levelUpReward(test.level), diamondsForBet(s.bet()));
     s.bonusState().shouldOpenLevelUpPage = true;
   }
-  p.save();
 
   if (s.bonusState().shouldOpenLevelUpPage) {
     // The previous requirement stands until the blink ends.
@@ -147,7 +169,7 @@ void openLevelUpMsg(Host& s) {
   page->name = "levelUpMsg";
   s.view()->addChild(page);
   if (auto* t = page->find("levelDisplay")) t->text = platform::formatPlain(level);
-  if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(level * rewardPerLevel);
+  if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(levelUpReward(level));
   // The message's own rule; the lobby unlocks machines by its own levels.
   if (auto* m = page->find("newMachineMc")) m->visible = std::fmod(level, 5) == 0 && level <= 25;
   if (auto* ok = page->find("okBtn")) {
@@ -166,11 +188,22 @@ void closeLevelUpMsg(Host& s, const DisplayObject::Ptr& page) {
   // A second press on a page already gone pays nothing.
   if (!page || !page->parent()) return;
   page->removeFromParent();
-  // The reward is that of the level held now.
-  s.setWin(s.profile().levelNumber().value_or(1) * rewardPerLevel);
+  // The reward is that of the level held now; the credit owed since the level-up carries it.
+  s.setWin(levelUpReward(s.profile().levelNumber().value_or(1)));
   s.disableButton();
-  s.countWin(s.win());  // without the count sound; it ends with winEndSnd
+  s.countWin(s.win(), owedReward(s, s.win()));  // without the count sound; it ends with winEndSnd
   s.showInterAds();
+}
+
+void levelUpScreenRemoved(Host& s) {
+  auto page = s.elPtr("levelUpMsg");
+  if (!page) return;
+  page->removeFromParent();
+  auto& p = s.profile();
+  const double reward = levelUpReward(p.levelNumber().value_or(1));
+  if (auto owed = p.credits().oldest(services::credit::levelUp)) p.credits().remove(owed->id);
+  p.setBalance(p.balanceOr0() + reward);
+  p.save();
 }
 
 }  // namespace bonus

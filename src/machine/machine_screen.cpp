@@ -195,6 +195,7 @@ void MachineScreen::drawLevel() {
   }
   // The level test without animation: a profile that already holds enough diamonds levels up here.
   bonus::updateLevel(*this, false);
+  prnt.ddSo.save();
 }
 
 void MachineScreen::showBet() {
@@ -288,6 +289,7 @@ void MachineScreen::removed() {
   closePayChart();
   leaveWheel();
   bonus::donScreenRemoved(*this);
+  bonus::levelUpScreenRemoved(*this);
 }
 
 platform::Json MachineScreen::stateFields() const {

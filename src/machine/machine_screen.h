@@ -19,6 +19,7 @@
 // runs on out of sight. Every timer and tween that will call back into the screen is given the
 // screen's shared_ptr as its owner (or holds it), so the screen lives until that work is done.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,7 +53,8 @@ class MachineScreen : public shell::MachinePage,
   DisplayObject::Ptr view() override { return view_; }
   void meOnStage() override;
   void removed() override;
-  void countWin(double amount) override;
+  // owed: the credit owed that the count-up's end puts into the balance (0: none written).
+  void countWin(double amount, uint64_t owed = 0) override;
   bool hasPayChart() const override { return settings.payChart; }
   void openPayChart() override;
   void showSoundFrame(int frame) override;
@@ -93,6 +95,8 @@ class MachineScreen : public shell::MachinePage,
   int totalSpin = 0;
   std::optional<double> num1, num2, num3;
   std::optional<double> oddRandom, oddWinRandom;
+  std::array<double, 3> drawnStops{};  // a paid spin's stops, drawn at the tap
+  uint64_t spinOwed = 0;               // the credit owed for the spin under way (0: none)
   std::string animType = "small";
   double progressiveVal = 50;
   int winId = 0;
@@ -126,11 +130,16 @@ class MachineScreen : public shell::MachinePage,
 
   // --- settlement (settlement.cpp) ---
   void checkPayout(double n1, double n2, double n3);
+  // What a spin's own win of `spinWin` pays now: doubled in a doubled-win period, times a pending
+  // pick multiplier.
+  double paidAmount(double spinWin) const;
+  // The spin's own win on three stops, after the machine's reel feature.
+  double spinWinOn(const std::array<double, 3>& stops) const;
   void beepSymbol();
   void animateFull();
   // wheelPrize: the count-up of a collected wheel prize, the one whose end frees the controls
   // that the wheel holds.
-  void countOver(double amount, bool wheelPrize = false);
+  void countOver(double amount, bool wheelPrize = false, uint64_t owed = 0);
   void replayWin() override;
   void checkSpinStreak();
 
@@ -158,6 +167,9 @@ class MachineScreen : public shell::MachinePage,
   // --- prize wheel (prize_wheel.cpp) ---
   void activateSpinWheel();
   void spinOver();
+  // The sector is drawn: its prize is owed from now on (one save).
+  void wheelPrizeDrawn(const rules::WheelSector& prize);
+  double prizeFor(const rules::WheelSector& prize) const;
   void removeSpinWheel(const rules::WheelSector& prize);
   void collectWheelPrize();
   bool wheelUp() const { return prizeWheel.phase != WheelPhase::idle; }
@@ -199,8 +211,13 @@ class MachineScreen : public shell::MachinePage,
   void showPrizePage(double amount, bool counted);
   void drawLevel();
   void hidePresentation();
-  void stepCount(double amount, bool wheelPrize);
-  void countWheelPrize(double amount);
+  void stepCount(double amount, bool wheelPrize, uint64_t owed);
+  void countWheelPrize(double amount, uint64_t owed);
+  void drawOutcome();
+  // Writes the credit owed by a paid spin, a crazy respin or a wheel prize; the caller saves.
+  uint64_t owe(const std::string& source, double amount);
+  // The amount of a credit owed, once fixed: saved when it differs from the one written.
+  void fixOwed(uint64_t owed, double amount);
   void startWheelLight();
   void leaveWheel();
   void wheelPrizeCounted();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "machine/machine_screen.h"
 #include "machine/wheel_screen.h"
@@ -125,6 +126,7 @@ void MachineScreen::activateSpinWheel() {
   } else {
     // The sector is drawn before the wheel moves; the turn ends on it.
     winId = drawWinId(rt.random);
+    wheelPrizeDrawn(rules::wheelSectors(rules::WheelKind::inMachine)[static_cast<size_t>(winId)]);
     auto wheel = elPtr("wheel");
     if (wheel) {
       wheel->rotation = 0;
@@ -162,6 +164,16 @@ void MachineScreen::activateSpinWheel() {
   if (auto* d = el("DONbtn")) d->visible = false;
 }
 
+double MachineScreen::prizeFor(const rules::WheelSector& prize) const {
+  return (prize.jackpot ? progressiveVal : prize.prizeBets) * betMoney;
+}
+
+void MachineScreen::wheelPrizeDrawn(const rules::WheelSector& prize) {
+  // The jackpot may still grow while the wheel turns: the amount is fixed when the wheel stops.
+  prizeWheel.owed = owe(services::credit::wheelPrize, prizeFor(prize));
+  prnt.ddSo.save();
+}
+
 void MachineScreen::spinOver() {
   if (prizeWheel.spinSound) {
     prizeWheel.spinSound->stop();
@@ -177,6 +189,7 @@ void MachineScreen::removeSpinWheel(const rules::WheelSector& prize) {
     return;
   }
   const double amount = wheelPrizeAmount(prize);
+  fixOwed(prizeWheel.owed, amount);
   prizeWheel.prizeAmount = amount;
 
   if (prizeWheel.wheelScreen) {
@@ -200,9 +213,8 @@ void MachineScreen::removeSpinWheel(const rules::WheelSector& prize) {
 // The sector's prize in credits at the current bet; the jackpot pays the progressive amount,
 // which starts again from 50.
 double MachineScreen::wheelPrizeAmount(const rules::WheelSector& prize) {
-  double amount = prize.prizeBets * betMoney;
+  const double amount = prizeFor(prize);
   if (prize.jackpot) {
-    amount = progressiveVal * betMoney;
     progressiveVal = 50;
     if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
   }
@@ -253,7 +265,7 @@ void MachineScreen::collectWheelPrize() {
     prizeWheel.prizeCount.reset();
   }
   // The full amount, also when the page's own count has not finished.
-  countWheelPrize(prizeWheel.prizeAmount);
+  countWheelPrize(prizeWheel.prizeAmount, std::exchange(prizeWheel.owed, 0));
   if (shown) {
     replayWin();
     prizeWheel.prizePage->removeFromParent();

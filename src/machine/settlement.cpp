@@ -1,8 +1,10 @@
 // From the evaluated win to the next spin: presentation, doubling, the pending pick multiplier,
 // the count-up in 50 ms steps, and the end of every count-up (credit, save, what comes next).
 #include <cmath>
+#include <utility>
 
 #include "bonus/don_game.h"
+#include "bonus/levels.h"
 #include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
 #include "machine/spin_timing.h"
@@ -16,6 +18,36 @@ constexpr double countStepMs = 50;
 constexpr double blinkSec = 0.2;        // each fade of the symbol blink and the full blink
 constexpr double bigLightFadeSec = 0.3;
 }  // namespace
+
+double MachineScreen::spinWinOn(const std::array<double, 3>& stops) const {
+  const auto& id = machineRules.id;
+  return rules::evaluate(id, rules::afterReelFeature(id, stops[0]), rules::afterReelFeature(id, stops[1]),
+                         rules::afterReelFeature(id, stops[2]))
+             .multiple *
+         betMoney;
+}
+
+double MachineScreen::paidAmount(double spinWin) const {
+  double amount = spinWin;
+  if (prnt.doubleTimerActive) amount *= 2;
+  if (bonusState_.singleMultiplier) amount *= bonusState_.singleMultiplierVal;
+  return amount;
+}
+
+uint64_t MachineScreen::owe(const std::string& source, double amount) {
+  // Each count-up on a machine earns the diamonds of the bet when it ends.
+  return prnt.ddSo.credits().add(source, amount, bonus::diamondsForBet(betMoney));
+}
+
+void MachineScreen::fixOwed(uint64_t owed, double amount) {
+  auto credits = prnt.ddSo.credits();
+  auto written = credits.find(owed);
+  if (!written || written->amount == amount) return;
+  // Something changed since the tap (the doubled-win period ended while the reels ran, a pick
+  // multiplier was chosen): the count-up pays what it always has, and the record follows it.
+  credits.setAmount(owed, amount);
+  prnt.ddSo.save();
+}
 
 void MachineScreen::checkPayout(double n1, double n2, double n3) {
   const rules::Payout p = rules::payTable(machineRules.id).payout(n1, n2, n3);
@@ -35,16 +67,14 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
     beepSymbol();
     if (auto* d = el("DONbtn")) d->visible = true;
   }
-  // The doubled-win period doubles it.
-  if (prnt.doubleTimerActive) amount *= 2;
-  // The pending multiplier is used up by this spin, won or not.
-  if (bonusState_.singleMultiplier) {
-    amount *= bonusState_.singleMultiplierVal;
-    bonusState_.singleMultiplier = false;
-  }
+  // The doubled-win period doubles it; the pending multiplier is used up by this spin, won or not.
+  amount = paidAmount(amount);
+  bonusState_.singleMultiplier = false;
   celebrate(amount);
-  // The count-up; a win has its count sound.
-  countWin(amount);
+  // The count-up; a win has its count sound. What the spin owes follows what it pays.
+  const uint64_t owed = std::exchange(spinOwed, 0);
+  fixOwed(owed, amount);
+  countWin(amount, owed);
   if (amount > 0) replayWin();
 }
 
@@ -134,23 +164,23 @@ void MachineScreen::animateFull() {
 
 // --- count-up ---
 
-void MachineScreen::countWin(double amount) {
+void MachineScreen::countWin(double amount, uint64_t owed) {
   winMoney = amount;
   ++bonusState_.countUpsUnderWay;
   // The step timers hold the screen: a count-up under way when the player leaves still ends and
   // credits its amount.
   auto self = shared_from_this();
-  rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount, false); });
+  rt.clock.after(countStepMs, [self, amount, owed] { self->stepCount(amount, false, owed); });
 }
 
-void MachineScreen::countWheelPrize(double amount) {
+void MachineScreen::countWheelPrize(double amount, uint64_t owed) {
   winMoney = amount;
   ++bonusState_.countUpsUnderWay;
   auto self = shared_from_this();
-  rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount, true); });
+  rt.clock.after(countStepMs, [self, amount, owed] { self->stepCount(amount, true, owed); });
 }
 
-void MachineScreen::stepCount(double amount, bool wheelPrize) {
+void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
   // The counter goes on from where the last count-up left it; only a spin start resets it.
   if (countSkipped) winMoneyAnim = amount;
   winMoneyAnim += std::ceil(amount / timing->countSteps);
@@ -158,26 +188,27 @@ void MachineScreen::stepCount(double amount, bool wheelPrize) {
   showCredit(prnt.ddSo.balanceOr0() + winMoneyAnim);
   if (winMoneyAnim < amount) {
     auto self = shared_from_this();
-    rt.clock.after(countStepMs, [self, amount, wheelPrize] { self->stepCount(amount, wheelPrize); });
+    rt.clock.after(countStepMs, [self, amount, wheelPrize, owed] { self->stepCount(amount, wheelPrize, owed); });
   } else {
     --bonusState_.countUpsUnderWay;
-    countOver(amount, wheelPrize);
+    countOver(amount, wheelPrize, owed);
   }
 }
 
-void MachineScreen::countOver(double amount, bool wheelPrize) {
+void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   auto keep = shared_from_this();
   auto& profile = prnt.ddSo;
   // The multiplier's text is used up with it.
   if (auto* m = el("singleMulVal")) m->text = "";
+  // The diamonds and a level-up are saved below, with the credit.
   checkSpinStreak();
   // The win shows at its full amount.
   winMoneyAnim = amount;
   if (auto* t = el("winText")) t->text = platform::formatGrouped(amount);
-  // Each count-up credits exactly its own amount. A double-or-nothing payout leaves the credits
-  // kept in play in the same save.
+  // Each count-up credits exactly its own amount, and its credit owed leaves the credits in play
+  // in the same save as the diamonds, the level and the balance.
   profile.setBalance(profile.balanceOr0() + amount);
-  bonus::payoutCredited(*this, amount);
+  profile.credits().remove(owed);
   profile.save();
   showCredit(profile.balanceOr0());
   // What comes next. A screen the player has left starts no crazy respin out of sight, but a

@@ -41,7 +41,9 @@ void MachineScreen::moveReel() {
   hidePresentation();
   hideSpinLights();
   playSpinSound(crazy);
-  drawSpinOdds();
+  // A paid spin drew its whole outcome at the tap. The crazy respin still takes the two draws of a
+  // spin (unused by its stops), so that the random values after it are those they always were.
+  if (crazy) drawSpinOdds();
   hideWinLights();
 }
 
@@ -60,11 +62,23 @@ void MachineScreen::clearLastWin() {
   if (auto* t = el("winText")) t->text = "0";
 }
 
-// The stake is taken and saved before anything moves.
+// The outcome is drawn at the tap, and the stake is saved before anything moves, in the same write
+// as what the spin will pay: from here on a lost app still pays the spin at its next start.
 void MachineScreen::takeStake() {
   auto& profile = prnt.ddSo;
+  drawOutcome();
   profile.setBalance(profile.balanceOr0() - betMoney);
+  spinOwed = owe(services::credit::spin, paidAmount(spinWinOn(drawnStops)));
   profile.save();
+}
+
+// The random values in the order the reels have always taken them: the two draws of the spin,
+// read by all three stops, then each reel's own.
+void MachineScreen::drawOutcome() {
+  drawSpinOdds();
+  for (int n = 1; n <= 3; ++n)
+    drawnStops[static_cast<size_t>(n - 1)] = rules::drawStop(machineRules.id, n, oddRandom.value_or(0),
+                                                             oddWinRandom.value_or(100), [this] { return rt.random.next(); });
 }
 
 void MachineScreen::hideSpinLights() {
@@ -153,8 +167,7 @@ void MachineScreen::finishSpin(int n) {
     // The crazy respin lands on the reel's own result of the spin before (-1 after a wheel).
     endID = recorded.value_or(0);
   } else {
-    endID = rules::drawStop(machineRules.id, n, oddRandom.value_or(0), oddWinRandom.value_or(100),
-                            [this] { return rt.random.next(); });
+    endID = drawnStops[static_cast<size_t>(n - 1)];
   }
   if (rules::writesDiagnostic(machineRules.id))
     if (auto* logs = el("logs"))

@@ -74,7 +74,8 @@ class Backend {
   // Web view, HTTP, outside addresses.
   virtual void showWebView(const std::string& url, Rect viewport) = 0;
   virtual void closeWebView() = 0;
-  virtual void postForm(const std::string& url, const FormFields& fields) = 0;
+  // A form post; its answer comes back as Runtime::formAnswered(id, delivered).
+  virtual void postForm(int id, const std::string& url, const FormFields& fields) = 0;
   virtual void openUrl(const std::string& url) = 0;
   // A short vibration, where the device has one.
   virtual void vibrate(int /*ms*/) {}

@@ -23,6 +23,14 @@ std::string wholeText(double w) {
 
 // Rounds to three decimals and splits into a whole-number text and a fraction text.
 void split(double value, std::string& whole, std::string& frac, bool& negative) {
+  // From 2^40 on a thousandth is near the last bits of a double, and scaling by 1000 would move
+  // the whole part; such values are shown as whole numbers.
+  if (std::fabs(value) >= 1099511627776.0) {
+    negative = value < 0;
+    whole = wholeText(std::fabs(std::round(value)));
+    frac.clear();
+    return;
+  }
   double r = std::round(value * 1000.0) / 1000.0;
   negative = r < 0;
   r = std::fabs(r);

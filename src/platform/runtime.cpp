@@ -150,6 +150,20 @@ bool Runtime::showDialog(const DialogRequest& request, std::function<void(const 
   return true;
 }
 
+void Runtime::postForm(const std::string& url, const FormFields& fields, std::function<void(bool)> answered) {
+  int id = nextPost_++;
+  posts_[id] = std::move(answered);
+  backend_->postForm(id, url, fields);
+}
+
+void Runtime::formAnswered(int id, bool delivered) {
+  auto it = posts_.find(id);
+  if (it == posts_.end()) return;
+  auto fn = std::move(it->second);
+  posts_.erase(it);
+  if (fn) fn(delivered);
+}
+
 void Runtime::dialogAnswered(int id, const std::string& label) {
   auto it = dialogs_.find(id);
   if (it == dialogs_.end()) return;

@@ -122,6 +122,10 @@ class Runtime {
   bool dialogOpen() const { return !dialogs_.empty(); }
   int openDialogId() const { return dialogs_.empty() ? 0 : dialogs_.begin()->first; }
 
+  // A form post; `answered` is called once the server answered (true) or the post failed.
+  void postForm(const std::string& url, const FormFields& fields, std::function<void(bool delivered)> answered);
+  void formAnswered(int id, bool delivered);
+
  private:
   // Nothing would happen in a frame but the timers: no tween, playing clip on the stage, frame
   // listener, nor a backend that draws each frame.
@@ -134,6 +138,8 @@ class Runtime {
   std::map<std::string, std::unique_ptr<Store>> stores_;
   std::map<int, std::function<void(const std::string&)>> dialogs_;
   int nextDialog_ = 1;
+  std::map<int, std::function<void(bool)>> posts_;
+  int nextPost_ = 1;
 };
 
 // The runtime of this process, set by whoever starts the game (the driver, the web entry, a test).

@@ -22,7 +22,8 @@ std::string urlEncode(const std::string& s) {
   return out;
 }
 
-void submitScore(platform::Runtime& rt, double balance, double levelNumber, const std::string& deviceId) {
+void submitScore(platform::Runtime& rt, double balance, double levelNumber, const std::string& deviceId,
+                 std::function<void()> answered) {
   std::string level = platform::formatPlain(levelNumber);
   platform::FormFields fields = {
       {"status", "postScore"},
@@ -30,7 +31,10 @@ void submitScore(platform::Runtime& rt, double balance, double levelNumber, cons
       {"score", platform::formatPlain(balance)},
       {"userData", "{\"levelNumber\": " + level + "}"},
   };
-  rt.device().postForm(config().leaderboardBase + "/post/vantoric/score/", fields);
+  rt.postForm(config().leaderboardBase + "/post/vantoric/score/", fields,
+              [answered = std::move(answered)](bool) {
+                if (answered) answered();
+              });
 }
 
 std::string leaderboardPageUrl(double balance, const std::string& deviceId) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -7,8 +8,10 @@ class Runtime;
 
 namespace services {
 
-// Posts the balance as the score of the device `deviceId`, with its level; the answer is not read.
-void submitScore(platform::Runtime& rt, double balance, double level, const std::string& deviceId);
+// Posts the balance as the score of the device `deviceId`, with its level; `answered` runs once
+// the post was answered or failed (its answer is not read).
+void submitScore(platform::Runtime& rt, double balance, double level, const std::string& deviceId,
+                 std::function<void()> answered);
 // The all-time leaderboard page for the player of `deviceId` holding `balance`.
 std::string leaderboardPageUrl(double balance, const std::string& deviceId);
 // Percent-encodes everything but unreserved characters, so an identifier cannot change the path.

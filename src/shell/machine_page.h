@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -61,7 +62,9 @@ class MachinePage : public services::CountdownView {
   // The shell leaves the machine: repeating timers stop; work under way (a spin, a count-up)
   // still runs to its end and credits what it pays.
   virtual void removed() = 0;
-  virtual void countWin(double amount) = 0;
+  // A count-up of `amount`; `owed`, when not 0, is the credit owed (in the profile's credits in
+  // play) that its end puts into the balance.
+  virtual void countWin(double amount, uint64_t owed = 0) = 0;
   virtual bool hasPayChart() const = 0;
   virtual void openPayChart() = 0;
   // Frame 1 sound on, frame 2 off.

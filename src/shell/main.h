@@ -38,6 +38,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   double aspect = 0;
   platform::DisplayObject::Ptr settingPage;
   bool leaderBoardOn = false;
+  int leaderBoardOpening = 0;  // counts openings, so a late post answer finds its own
   std::shared_ptr<services::AdManager> adSelector;
   std::unique_ptr<HourlyBonus> hourlyBonus;
 
@@ -91,6 +92,10 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void onVideoAdFinished(double value);
   // The notice that no rewarded video can be shown now.
   void showToast();
+  // The notice of credits a run that ended had left owed, paid at this start-up.
+  void showCreditsAdded(double amount);
+  static constexpr double giftCredits = 10000;
+  static constexpr double creditsAddedShownMs = 3000;
   void handleRate(const std::string& buttonName);
   platform::DisplayObject::Ptr ratePopUpPage;  // the rate prompt of this run, kept once shown
 
@@ -103,6 +108,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
  private:
   void askExit();
   void applySoundSwitch();
+  double creditsAddedAtStart_ = 0;  // shown when the lobby first opens
 };
 
 }  // namespace shell

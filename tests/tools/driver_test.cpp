@@ -197,8 +197,8 @@ TEST(Driver, TheUnknownCommandAnswerListsEveryCommand) {
 TEST(Driver, AStoredDateOutOfRangeShowsAsInvalid) {
   testing_support::GameHarness g;
   g.preset("{}");
-  g.rt->store(shell::PlayerProfile::storeName).setDate("lastPlayed", 1e300);
-  g.rt->store(shell::PlayerProfile::storeName).save();
   g.start();
+  // Written after start-up, whose repair would remove it.
+  g.rt->store(shell::PlayerProfile::storeName).setDate("lastPlayed", 1e300);
   EXPECT_EQ(g.profile()["lastPlayed"].asString(), "Invalid Date");
 }

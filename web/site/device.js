@@ -334,18 +334,20 @@ export function closeWebView() {
   webView = null;
 }
 
-export function postForm(url, fieldsJson) {
+export function postForm(id, url, fieldsJson) {
+  const answered = (delivered) => M._slots_form_answered(id, delivered ? 1 : 0);
   const u = httpUrl(url);
-  if (!u) return;
+  if (!u) return answered(false);
   const body = new URLSearchParams(JSON.parse(fieldsJson));
-  // A form post is a simple request: it needs no preflight, and its answer is not read.
+  // A form post is a simple request: it needs no preflight. Across origins its answer is
+  // opaque: that it came is all the game learns.
   fetch(u.href, {
     method: 'POST',
     body,
     mode: u.origin === location.origin ? 'same-origin' : 'no-cors',
     credentials: 'omit',
     keepalive: true,
-  }).catch(() => {});
+  }).then((r) => answered(r.type === 'opaque' || r.ok), () => answered(false));
 }
 
 export function openUrl(url) {

@@ -26,6 +26,10 @@ class HeadlessBackend : public Backend {
   const std::vector<Json>& log() const { return log_; }
   const Options& options() const { return opt_; }
   void setFailSaves(bool fail) { opt_.failSaves = fail; }
+  // There is no network here: a form post is answered as delivered at once, unless posts are
+  // held; held ones wait for answerHeldPosts.
+  void setHoldPosts(bool hold) { holdPosts_ = hold; }
+  void answerHeldPosts(bool delivered);
   bool exited() const { return exited_; }
   bool awake() const { return awake_; }
   double volume() const { return volume_; }
@@ -55,7 +59,7 @@ class HeadlessBackend : public Backend {
   void cancelAllNotifications() override;
   void showWebView(const std::string& url, Rect viewport) override;
   void closeWebView() override;
-  void postForm(const std::string& url, const FormFields& fields) override;
+  void postForm(int id, const std::string& url, const FormFields& fields) override;
   void openUrl(const std::string& url) override;
   void vibrate(int ms) override;
   bool adsSupported() override { return opt_.ads; }
@@ -79,6 +83,8 @@ class HeadlessBackend : public Backend {
   std::map<std::string, std::string> memoryStore_;
   bool exited_ = false, awake_ = false;
   bool videoReady_ = false;
+  bool holdPosts_ = false;
+  std::vector<int> heldPosts_;
   double volume_ = 1;
 };
 

@@ -36,7 +36,7 @@ void cancelNotification(int id);
 void cancelAllNotifications();
 void showWebView(const std::string& url, double x, double y, double w, double h);
 void closeWebView();
-void postForm(const std::string& url, const std::string& fieldsJson);
+void postForm(int id, const std::string& url, const std::string& fieldsJson);
 void openUrl(const std::string& url);
 void vibrate(int ms);
 bool adsSupported();

@@ -35,7 +35,7 @@ class WebBackend : public Backend {
   void cancelAllNotifications() override;
   void showWebView(const std::string& url, Rect viewport) override;
   void closeWebView() override;
-  void postForm(const std::string& url, const FormFields& fields) override;
+  void postForm(int id, const std::string& url, const FormFields& fields) override;
   void openUrl(const std::string& url) override;
   void vibrate(int ms) override;
   bool adsSupported() override;
