@@ -9,6 +9,7 @@
 #include "platform/artwork.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/gesture.h"
 #include "platform/modal_queue.h"
 #include "platform/random.h"
 #include "platform/stage.h"
@@ -124,6 +125,8 @@ class Runtime {
     bool handled = false;
   };
   TapResult tapAt(Point design);
+  // Presses, drags and releases of the pointer, made into taps, long presses and swipes.
+  Gestures gestures{*this};
 
   // Says a line to assistive technology (a polite live region in the page): what a player sees
   // change without a tap of theirs.

@@ -260,6 +260,6 @@ TEST(SpinCycle, EachReelStopVibratesWhileTheSoundIsOn) {
     g.advance(8000);
     auto buzzes = g.entries("vibrate");
     ASSERT_EQ(buzzes.size(), soundOn ? 3u : 0u) << (soundOn ? "sound on" : "sound off");
-    for (auto& b : buzzes) EXPECT_EQ(b["pattern"].dump(), "[20]");
+    for (auto& b : buzzes) EXPECT_EQ(b["ms"].asNumber(), 20);
   }
 }

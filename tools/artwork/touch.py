@@ -6,7 +6,7 @@ share the gap between them, so that no two areas overlap.
 
 MIN_SIDE = 120
 # Controls that are clips (their frames show a state) rather than buttons.
-CLIP_CONTROLS = {'soundOnOff', 'notificationBtn'}
+CLIP_CONTROLS = {'soundOnOff', 'notificationBtn', 'quickSpinBtn'}
 # The machine's diagnostic hotspot keeps its drawn size: it is no player's control.
 NOT_CONTROLS = {'stageHeight'}
 

@@ -216,14 +216,6 @@ void HeadlessBackend::answerHeldPosts(bool delivered) {
   for (int id : std::exchange(heldPosts_, {})) runtime().formAnswered(id, delivered);
 }
 
-void HeadlessBackend::vibrate(const std::vector<int>& patternMs) {
-  Json j, p;
-  p.array();
-  for (int ms : patternMs) p.push(Json(static_cast<double>(ms)));
-  j.set("pattern", p);
-  record("vibrate", j);
-}
-
 void HeadlessBackend::announce(const std::string& text) {
   Json j;
   j.set("text", text);
@@ -234,6 +226,12 @@ void HeadlessBackend::openUrl(const std::string& url) {
   Json j;
   j.set("url", url);
   record("url.open", j);
+}
+
+void HeadlessBackend::vibrate(int ms) {
+  Json j;
+  j.set("ms", ms);
+  record("vibrate", j);
 }
 
 void HeadlessBackend::adsInitialise(const std::string& unit) {

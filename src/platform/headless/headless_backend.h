@@ -33,7 +33,6 @@ class HeadlessBackend : public Backend {
   // Without a connection a post fails at once. The `connection` notice is the caller's to send.
   void setOnline(bool online) { online_ = online; }
   bool online() override { return online_; }
-  void vibrate(const std::vector<int>& patternMs) override;
   bool prefersReducedMotion() override { return opt_.reducedMotion; }
   void answerHeldPosts(bool delivered);
   bool exited() const { return exited_; }
@@ -68,6 +67,7 @@ class HeadlessBackend : public Backend {
   void postForm(int id, const std::string& url, const FormFields& fields) override;
   void openUrl(const std::string& url) override;
   void announce(const std::string& text) override;
+  void vibrate(int ms) override;
   bool adsSupported() override { return opt_.ads; }
   void adsInitialise(const std::string& interstitialUnit) override;
   void loadInterstitial(const std::string& unit) override;

@@ -47,9 +47,6 @@ EM_JS(void, slots_js_post_form, (int id, const char* url, const char* fields), {
   SlotsHost['postForm'](id, UTF8ToString(url), UTF8ToString(fields));
 });
 EM_JS(int, slots_js_online, (), { return navigator.onLine ? 1 : 0; });
-EM_JS(void, slots_js_vibrate, (const int* p, int n), {
-  if (navigator.vibrate) navigator.vibrate(Array.from(HEAP32.subarray(p >> 2, (p >> 2) + n)));
-});
 EM_JS(int, slots_js_reduced_motion, (), {
   return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
 });
@@ -58,6 +55,10 @@ EM_JS(int, slots_js_ask, (const char* method), {
 });
 EM_JS(int, slots_js_ask_s, (const char* method, const char* s), {
   return SlotsHost[UTF8ToString(method)](UTF8ToString(s)) ? 1 : 0;
+});
+// Straight to the browser: a vibration needs nothing of the page.
+EM_JS(void, slots_js_vibrate, (int ms), {
+  if (navigator.vibrate) navigator.vibrate(ms);
 });
 EM_JS(int, slots_js_write_store, (const char* name, const char* data), {
   return SlotsHost['writeStore'](UTF8ToString(name), UTF8ToString(data)) ? 1 : 0;
@@ -127,8 +128,8 @@ void openUrl(const std::string& url) { slots_js_call_s("openUrl", url.c_str()); 
 // A page without a live region (one still cached from before) says nothing.
 void announce(const std::string& text) { slots_js_call_s_if("announce", text.c_str()); }
 bool online() { return slots_js_online() != 0; }
-void vibrate(const std::vector<int>& patternMs) { slots_js_vibrate(patternMs.data(), static_cast<int>(patternMs.size())); }
 bool prefersReducedMotion() { return slots_js_reduced_motion() != 0; }
+void vibrate(int ms) { slots_js_vibrate(ms); }
 bool adsSupported() { return slots_js_ask("adsSupported") != 0; }
 void adsInitialise(const std::string& unit) { slots_js_call_s("adsInitialise", unit.c_str()); }
 void loadInterstitial(const std::string& unit) { slots_js_call_s("loadInterstitial", unit.c_str()); }

@@ -39,8 +39,8 @@ class WebBackend : public Backend {
   void openUrl(const std::string& url) override;
   void announce(const std::string& text) override;
   bool online() override;
-  void vibrate(const std::vector<int>& patternMs) override;
   bool prefersReducedMotion() override;
+  void vibrate(int ms) override;
   bool adsSupported() override;
   void adsInitialise(const std::string& interstitialUnit) override;
   void loadInterstitial(const std::string& unit) override;
