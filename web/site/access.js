@@ -3,6 +3,7 @@
 // order, kept in step with the display), a polite live region for what changes, Space or Enter to
 // spin, and the phone held sideways. Activating a button presses the canvas where the control's
 // touch area is, through the same pointer path as a finger.
+/* global SlotsAds */
 import { canvas } from './canvas.js';
 import { M, started, withString, readString } from './game.js';
 
@@ -36,6 +37,11 @@ function place(button, device) {
 // Rebuilds the buttons when what the screen offers changed; keeps the focus on the control that had it.
 export function refresh() {
   if (!started || !tree) return;
+  // Under a house ad, a dialog or the leaderboard's page the canvas takes nothing: its buttons
+  // leave the keyboard's and the screen reader's reach until that closes.
+  const covered = SlotsAds.isOpen() || !!document.querySelector('dialog[open]') || !!document.querySelector('iframe.webview');
+  tree.inert = covered;
+  if (covered) return;
   const controls = command('semantics').controls || [];
   const json = JSON.stringify(controls);
   if (json === shown) return;

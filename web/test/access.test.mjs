@@ -61,6 +61,8 @@ test('the lobby and a machine as buttons, and a spin played with the keyboard al
     // Arriving shows an interstitial: its close button is a button too.
     if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
       const close = page.locator('.ad-interstitial .ad-close');
+      await page.waitForTimeout(300);
+      assert.ok(await page.locator('#controls').evaluate((e) => e.inert), name + ': under the ad the game\'s buttons are out of reach');
       await close.waitFor({ state: 'visible', timeout: 10000 });
       await close.focus();
       await page.keyboard.press('Enter');
