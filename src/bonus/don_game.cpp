@@ -5,6 +5,7 @@
 
 #include "machine/machine_screen.h"
 #include "platform/format.h"
+#include "services/credit_ledger.h"
 #include "shell/main.h"
 #include "shell/player_profile.h"
 
@@ -82,6 +83,7 @@ void openDonGame(machine::MachineScreen& s) {
   if (auto* t = page->find("possibleWin")) t->text = platform::formatGrouped(2 * stake);
   // 3. The stake leaves the balance and is kept in play, in one save.
   profile.setBalance(profile.balanceOr0() - stake);
+  services::ledgerStake(stake, services::BalanceEntry::donStake);
   addInPlay(profile, stake);
   profile.save();
   s.showCredit(profile.balanceOr0());
@@ -99,6 +101,7 @@ void closeDonGame(machine::MachineScreen& s, double payout) {
   // 2. The payout stays in play until its count-up has credited it.
   if (payout > 0) {
     s.donPayoutsCounting.push_back(payout);
+    services::ledgerAward(payout, services::WinSource::doubleOrNothing);
     s.countWin(payout);
     s.replayWin();
   } else if (auto* t = s.el("winText")) {
@@ -125,6 +128,7 @@ void donScreenRemoved(machine::MachineScreen& s) {
   game->page->removeFromParent();
   auto& profile = s.prnt.ddSo;
   profile.setBalance(profile.balanceOr0() + game->stake);
+  services::ledgerCredit(game->stake, services::BalanceEntry::donReturned);
   addInPlay(profile, -game->stake);
   profile.save();
   s.prnt.adForMini(true);
@@ -135,6 +139,7 @@ void returnInterruptedStake(shell::PlayerProfile& profile) {
   if (!profile.store().number(stakeKey)) return;
   profile.store().remove(stakeKey);
   if (inPlay > 0) profile.setBalance(profile.balanceOr0() + inPlay);
+  if (inPlay > 0) services::ledgerCredit(inPlay, services::BalanceEntry::donReturned);
   profile.save();
 }
 

@@ -5,6 +5,7 @@
 
 #include "machine/machine_screen.h"
 #include "platform/format.h"
+#include "services/credit_ledger.h"
 #include "shell/main.h"
 
 namespace bonus {
@@ -168,6 +169,7 @@ void closeLevelUpMsg(machine::MachineScreen& s, const DisplayObject::Ptr& page) 
   // The reward is that of the level held now.
   s.winMoney = s.prnt.ddSo.levelNumber().value_or(1) * rewardPerLevel;
   s.disableButton();
+  services::ledgerAward(s.winMoney, services::WinSource::levelUp);
   s.countWin(s.winMoney);  // without the count sound; it ends with winEndSnd
   s.prnt.showInterAds();
 }

@@ -8,6 +8,7 @@
 #include "machine/machine_screen.h"
 #include "machine/wheel_screen.h"
 #include "platform/format.h"
+#include "services/credit_ledger.h"
 #include "platform/log.h"
 #include "shell/main.h"
 
@@ -185,6 +186,7 @@ void MachineScreen::removeSpinWheel(const rules::WheelSector& prize) {
     if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
   }
   prizeWheel.prizeAmount = amount;
+  services::ledgerAward(amount, prize.jackpot ? services::WinSource::jackpot : services::WinSource::wheelPrize);
 
   auto showPage = [this, amount](bool counted) {
     prizeWheel.phase = WheelPhase::prizeShown;

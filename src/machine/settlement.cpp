@@ -6,6 +6,7 @@
 #include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
 #include "platform/format.h"
+#include "services/credit_ledger.h"
 #include "shell/main.h"
 
 namespace machine {
@@ -34,6 +35,7 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
     beepSymbol();
     if (auto* d = el("DONbtn")) d->visible = true;
   }
+  services::ledgerSpinWin(amount, prnt.doubleTimerActive, singleMultiplier ? singleMultiplierVal : 1);
   // 2.
   if (prnt.doubleTimerActive) amount *= 2;
   // 3. The pending multiplier is used up by this spin, won or not.
@@ -175,6 +177,7 @@ void MachineScreen::countOver(double amount, bool wheelPrize) {
   // 4. Each count-up credits exactly its own amount. A double-or-nothing payout leaves the credits
   // kept in play in the same save.
   profile.setBalance(profile.balanceOr0() + amount);
+  services::ledgerCredit(amount, services::BalanceEntry::countUp);
   bonus::payoutCredited(*this, amount);
   profile.save();
   showCredit(profile.balanceOr0());

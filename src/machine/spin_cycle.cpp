@@ -5,6 +5,7 @@
 #include "machine/bet_ladder.h"
 #include "machine/machine_screen.h"
 #include "platform/format.h"
+#include "services/credit_ledger.h"
 #include "shell/main.h"
 
 namespace machine {
@@ -51,6 +52,7 @@ void MachineScreen::moveReel() {
   // 3. The stake is taken and saved before anything moves.
   if (!crazy) {
     profile.setBalance(profile.balanceOr0() - betMoney);
+    services::ledgerStake(betMoney, services::BalanceEntry::spinStake);
     profile.save();
   }
   // 4.

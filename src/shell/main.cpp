@@ -6,6 +6,7 @@
 #include "services/ad_manager.h"
 #include "services/ad_pacing.h"
 #include "services/config.h"
+#include "services/credit_ledger.h"
 #include "services/doubled_win.h"
 #include "services/leaderboard.h"
 #include "shell/hourly_bonus.h"
@@ -323,9 +324,11 @@ void Main::openMessageBox() {
   // player have left it meanwhile, the credits go straight into the balance rather than be lost.
   rt.showDialog(d, [this](const std::string&) {
     if (gameOnePage) {
+      services::ledgerAward(10000, services::WinSource::gift);
       gameOnePage->countWin(10000);
     } else {
       ddSo.setBalance(ddSo.balanceOr0() + 10000);
+      services::ledgerCredit(10000, services::BalanceEntry::gift);
       ddSo.save();
       if (lobbyPage) lobbyPage->showCredits(ddSo.balanceOr0());
     }

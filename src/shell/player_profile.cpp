@@ -1,5 +1,7 @@
 #include "shell/player_profile.h"
 
+#include "services/credit_ledger.h"
+
 namespace shell {
 
 void PlayerProfile::normaliseDiamond() {
@@ -14,6 +16,7 @@ void PlayerProfile::normaliseBalanceAndLaunches() {
   auto b = balance();
   if (!b || *b <= 0) {
     setBalance(50000);
+    services::ledgerCredit(50000 - b.value_or(0), services::BalanceEntry::startRepair);
     save();
   }
   auto t = totalOpen();
