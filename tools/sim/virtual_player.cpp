@@ -128,6 +128,18 @@ class Player {
     return s && s->betMoney == bet;
   }
 
+  // Looks at the screen until nothing runs or waits any more (a crazy respin may follow a count-up).
+  void waitWhileBusy(const std::string& after) {
+    double waited = 0;
+    do {
+      step();
+      waited += stepMs;
+    } while (busy() && waited < stuckMs);
+    if (waited >= stuckMs)
+      fail("the machine stays busy " + platform::formatPlain(stuckMs / 1000) + " s after the " + after + " of spin " +
+           std::to_string(r_.spins));
+  }
+
   // One paid spin and everything it leads to.
   void spin() {
     auto* s = g_.screen();
@@ -136,22 +148,19 @@ class Player {
     g_.ledger.machine = static_cast<int>(s->id());
     if (!g_.tap(m + "buttonCont.spinBtn")) {
       step();
-      if (!g_.tap(m + "buttonCont.spinBtn")) return fail("the spin button takes no tap");
+      const platform::Json answer = g_.command("tap " + m + "buttonCont.spinBtn");
+      if (!answer["taken"].asBool())
+        return fail("the spin button takes no tap (the tap hits " + answer["hit"].dump() + "; machine state " +
+                    s->stateFields().dump() + ")");
     }
     ++r_.spins;
     done_.fetch_add(1, std::memory_order_relaxed);
-    double waited = 0;
-    do {
-      step();
-      waited += stepMs;
-    } while (busy() && waited < stuckMs);
-    if (waited >= stuckMs) fail("the machine stays busy " + std::to_string(stuckMs / 1000) + " s after spin " +
-                                std::to_string(r_.spins));
+    waitWhileBusy("spin");
     // A player's choice after a win: double it now and then.
     if (opt_.policy == Policy::player && s->winMoney > 0 && g_.visible(m + "DONbtn") && uniform() < 0.05) {
       if (g_.tap(m + "DONbtn")) {
         r_.doublesPlayed += 1;
-        for (int i = 0; i < 100 && busy(); ++i) step();
+        waitWhileBusy("double-or-nothing");
       }
     }
     check("after spin " + std::to_string(r_.spins));
