@@ -35,7 +35,7 @@ std::string esc(const std::string& s) {
 // A plot area of 320 x 200 units with margins, x and y mapped from data ranges.
 struct Plot {
   double x0, x1, y0, y1;
-  static constexpr double W = 340, H = 210, L = 48, R = 8, T = 10, B = 28;
+  static constexpr double W = 340, H = 210, L = 48, R = 18, T = 10, B = 28;
   double px(double x) const { return L + (x1 > x0 ? (x - x0) / (x1 - x0) : 0) * (W - L - R); }
   double py(double y) const { return H - B - (y1 > y0 ? (y - y0) / (y1 - y0) : 0) * (H - T - B); }
   std::string frame(const std::string& xLabel) const {
