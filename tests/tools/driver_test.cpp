@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,7 +14,8 @@ using platform::Json;
 namespace {
 // Runs slots-driver on a script and returns one parsed answer per line.
 std::vector<Json> runDriver(const std::string& args, const std::string& script) {
-  std::string path = testing::TempDir() + "driver_script.txt";
+  // One file per process: ctest runs the cases of this file side by side.
+  std::string path = testing::TempDir() + "driver_script_" + std::to_string(getpid()) + ".txt";
   std::ofstream(path) << script;
   std::string cmd = std::string(SLOTS_DRIVER) + " " + args + " --script " + path;
   FILE* p = popen(cmd.c_str(), "r");
@@ -66,7 +69,7 @@ TEST(Driver, AnswersEachCommandWithOneJsonLineOnASmallArtwork) {
 }
 
 TEST(Driver, StoreDirPresetAndNowCarryAcrossRuns) {
-  std::string dir = testing::TempDir() + "driver_store";
+  std::string dir = testing::TempDir() + "driver_store_" + std::to_string(getpid());
   std::remove((dir + "/myScoresObject.json").c_str());
   std::string mk = "mkdir -p " + dir;
   ASSERT_EQ(system(mk.c_str()), 0);

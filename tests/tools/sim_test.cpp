@@ -1,6 +1,8 @@
 // slots-sim as a designer runs it: its report's figures, the same whatever the thread count.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,7 +21,8 @@ struct SimRun {
 };
 
 SimRun runSim(const std::string& args, const std::string& dirName) {
-  const std::string dir = testing::TempDir() + dirName;
+  // One folder per process: ctest runs the cases side by side, and other checkouts may too.
+  const std::string dir = testing::TempDir() + dirName + "_" + std::to_string(getpid());
   const std::string cmd = std::string(SLOTS_SIM) + " " + args + " --out " + dir + " > /dev/null 2>&1";
   SimRun r;
   r.status = std::system(cmd.c_str());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
       playersDone.fetch_add(1);
     }
   };
+  tzset();  // the time zone read once, before the games read the local time on their threads
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(work);
   const bool progress = o.progress || isatty(2);

@@ -93,8 +93,16 @@ PlayerResult monkeyGame(const SimOptions& options, int index, const std::string&
   } catch (const std::exception& e) {
     fail(std::string("exception: ") + e.what());
   }
+  // Whatever is still counting ends; every part reported must then have been credited.
+  if (r.failures.empty()) {
+    g.advance(120000);
+    if (g.ledger.uncredited() != 0)
+      fail("count-ups of " + platform::formatPlain(g.ledger.uncredited()) + " credits reported but never credited");
+    if (g.ledger.expectedBalance() != g.balance()) fail("the balance is not the ledger's at the end");
+  }
+  g.ledger.closeSpin();
   r.virtualMs = g.nowMs();
-  r.spins = g.main->totalSpins;
+  for (const auto& m : g.ledger.machines) r.spins += static_cast<long>(m.spins);
   return r;
 }
 

@@ -19,8 +19,10 @@ double presetBalance(const std::string& presetJson) {
 SimGame::SimGame(uint64_t seed, const std::string& libraryText, const std::string& presetJson)
     : ledger(presetBalance(presetJson)) {
   platform::HeadlessBackend::Options o;  // the store kept in memory
-  // A fixed start, so that a seed replays the same hourly bonuses.
-  o.startWallMs = *platform::parseIsoLocal("2026-12-23T10:15:42");
+  // A fixed start, so that a seed replays the same hourly bonuses. Worked out once: mktime resets
+  // the C library's time zone on every call.
+  static const double startWallMs = *platform::parseIsoLocal("2026-12-23T10:15:42");
+  o.startWallMs = startWallMs;
   auto b = std::make_unique<platform::HeadlessBackend>(o);
   backend = b.get();
   rt = std::make_unique<platform::Runtime>(std::move(b));
