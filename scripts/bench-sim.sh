@@ -5,7 +5,7 @@
 #   scripts/bench-sim.sh [--spins N] [--policy plain|player] [--total N]
 set -e
 cd "$(dirname "$0")/.."
-spins=2000
+spins=5000
 policy=plain
 total=""
 while [ $# -gt 0 ]; do
@@ -24,18 +24,22 @@ cmake --build build-release --target slots-sim >/dev/null
 out=$(mktemp -d /tmp/slots-bench-sim-XXXXXX)
 trap 'rm -rf "$out"' EXIT INT TERM
 cores=$(nproc)
-rate() {  # threads players spins -> spins/s from the report
+key() { sed -n "s/.*\"$1\":\([0-9.e+-]*\).*/\1/p" "$out/report.json"; }
+rate() {  # threads players spins -> "spins/s cpu-µs-a-spin" from the report
   ./build-release/slots-sim --players "$2" --spins "$3" --threads "$1" --policy "$policy" --out "$out" >/dev/null
-  sed -n 's/.*"spins_per_second":\([0-9.e+]*\).*/\1/p' "$out/report.json"
+  echo "$(key spins_per_second) $(key cpu_seconds) $(key spins)"
 }
 echo "slots-sim, policy $policy, $spins spins a player, 4 players a thread, $cores cores"
-printf '%8s %14s %12s\n' threads spins/s "vs linear"
+# The machine may be shared: the processor time a spin takes shows what the threads cost each
+# other, apart from the cores that other work takes.
+printf '%8s %14s %12s %14s\n' threads spins/s "vs linear" "cpu µs/spin"
 one=""
 t=1
 while :; do
-  r=$(rate "$t" $((4 * t)) "$spins")
-  [ -z "$one" ] && one="$r"
-  awk -v t="$t" -v r="$r" -v one="$one" 'BEGIN { printf "%8d %14.0f %11.2fx\n", t, r, r / (t * one) }'
+  set -- $(rate "$t" $((4 * t)) "$spins")
+  [ -z "$one" ] && one="$1"
+  awk -v t="$t" -v r="$1" -v one="$one" -v cpu="$2" -v n="$3" \
+    'BEGIN { printf "%8d %14.0f %11.2fx %14.1f\n", t, r, r / (t * one), 1e6 * cpu / n }'
   [ "$t" -ge "$cores" ] && break
   t=$((t * 2))
   [ "$t" -gt "$cores" ] && t="$cores"

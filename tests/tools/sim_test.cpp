@@ -37,7 +37,7 @@ SimRun runSim(const std::string& args, const std::string& dirName) {
 
 // The report without what depends on the machine it ran on.
 std::string figures(Json report) {
-  for (const char* k : {"threads", "seconds", "spins_per_second"}) report.object().erase(k);
+  for (const char* k : {"threads", "seconds", "spins_per_second", "cpu_seconds"}) report.object().erase(k);
   return report.dump();
 }
 

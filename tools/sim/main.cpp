@@ -105,9 +105,13 @@ int main(int argc, char** argv) {
   std::atomic<long> spinsDone{0};
   std::atomic<int> playersDone{0};
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpuStart = std::clock();
   // Players are handed out in turn; each writes only its own slot, and the report sums them in
   // player order.
-  auto work = [&] {
+  // Each thread notes when it ran out of players: the run's time ends with the last of them, not
+  // with the progress loop's next look.
+  std::vector<std::chrono::steady_clock::time_point> finished(static_cast<size_t>(threads), start);
+  auto work = [&](int thread) {
     for (int i; (i = next.fetch_add(1)) < o.players;) {
       try {
         results[static_cast<size_t>(i)] =
@@ -119,14 +123,15 @@ int main(int argc, char** argv) {
       }
       playersDone.fetch_add(1);
     }
+    finished[static_cast<size_t>(thread)] = std::chrono::steady_clock::now();
   };
   tzset();  // the time zone read once, before the games read the local time on their threads
   std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+  for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
   const bool progress = o.progress || isatty(2);
   const double total = o.monkey ? o.players : static_cast<double>(o.players) * static_cast<double>(o.spins);
   while (playersDone.load() < o.players) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(progress ? 200 : 20));
     if (progress) drawProgress(o.monkey ? playersDone.load() : static_cast<double>(spinsDone.load()), total);
   }
   for (auto& t : pool) t.join();
@@ -136,7 +141,8 @@ int main(int argc, char** argv) {
   }
   sim::RunFacts facts;
   facts.threads = threads;
-  facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  facts.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  facts.seconds = std::chrono::duration<double>(*std::max_element(finished.begin(), finished.end()) - start).count();
 
   const platform::Json report = sim::buildReport(o, results, facts);
   std::filesystem::create_directories(o.out);

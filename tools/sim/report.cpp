@@ -135,6 +135,7 @@ Json buildReport(const SimOptions& o, const std::vector<PlayerResult>& players, 
   r.set("spins", spins);
   r.set("seconds", facts.seconds);
   r.set("spins_per_second", facts.seconds > 0 ? spins / facts.seconds : 0);
+  r.set("cpu_seconds", facts.cpuSeconds);
   r.set("virtual_hours", virtualMs / 3600000);
   r.set("ledger_violations", violations);
   r.set("ledger_violation_seeds", seeds);

@@ -13,7 +13,8 @@ namespace sim {
 
 struct RunFacts {
   int threads = 1;
-  double seconds = 0;  // real time of the run
+  double seconds = 0;     // real time of the run
+  double cpuSeconds = 0;  // processor time of all its threads
 };
 
 platform::Json buildReport(const SimOptions& options, const std::vector<PlayerResult>& players, const RunFacts& facts);
