@@ -46,6 +46,7 @@ void SimLedger::balanceChanged(double delta, BalanceEntry entry) {
   expected_ += delta;
   switch (entry) {
     case BalanceEntry::spinStake:
+      ++stakes;
       closeSpin();
       open_ = true;
       spinMachine_ = machine;

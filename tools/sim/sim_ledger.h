@@ -45,6 +45,7 @@ class SimLedger : public services::CreditLedger {
   std::array<MachineTally, machineCount> machines{};
   double levelUpCredits = 0, giftCredits = 0, hourlyCredits = 0, repairCredits = 0;
   int gifts = 0;
+  long stakes = 0;  // paid spins started
 
  private:
   double expected_;

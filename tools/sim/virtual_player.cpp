@@ -164,6 +164,11 @@ class Player {
       }
     }
     check("after spin " + std::to_string(r_.spins));
+    if (g_.ledger.stakes != r_.spins && !unpressedSpin_) {
+      unpressedSpin_ = true;  // reported once
+      fail("a bet taken without a press, after spin " + std::to_string(r_.spins) + " (" +
+           std::to_string(g_.ledger.stakes) + " paid spins); machine state " + s->stateFields().dump());
+    }
     sample();
   }
 
@@ -215,6 +220,7 @@ class Player {
   std::atomic<long>& done_;
   std::mt19937_64 choices_;
   PlayerResult r_;
+  bool unpressedSpin_ = false;
 };
 
 }  // namespace
