@@ -1,11 +1,11 @@
 #!/bin/sh
 # Measures slots-sim (not a test): spins per real second by thread count, 1, 2, 4, ... up to the
-# cores, each thread with the same work (4 players of --spins spins), and each rate against
+# cores, each thread with the same work (8 players of --spins spins), and each rate against
 # threads x the one-thread rate. --total N also times one run of N spins on every core.
 #   scripts/bench-sim.sh [--spins N] [--policy plain|player] [--total N]
 set -e
 cd "$(dirname "$0")/.."
-spins=5000
+spins=10000
 policy=plain
 total=""
 while [ $# -gt 0 ]; do
@@ -29,14 +29,14 @@ rate() {  # threads players spins -> "spins/s cpu-µs-a-spin" from the report
   ./build-release/slots-sim --players "$2" --spins "$3" --threads "$1" --policy "$policy" --out "$out" >/dev/null
   echo "$(key spins_per_second) $(key cpu_seconds) $(key spins)"
 }
-echo "slots-sim, policy $policy, $spins spins a player, 4 players a thread, $cores cores"
+echo "slots-sim, policy $policy, $spins spins a player, 8 players a thread, $cores cores"
 # The machine may be shared: the processor time a spin takes shows what the threads cost each
 # other, apart from the cores that other work takes.
 printf '%8s %14s %12s %14s\n' threads spins/s "vs linear" "cpu µs/spin"
 one=""
 t=1
 while :; do
-  set -- $(rate "$t" $((4 * t)) "$spins")
+  set -- $(rate "$t" $((8 * t)) "$spins")
   [ -z "$one" ] && one="$1"
   awk -v t="$t" -v r="$1" -v one="$one" -v cpu="$2" -v n="$3" \
     'BEGIN { printf "%8d %14.0f %11.2fx %14.1f\n", t, r, r / (t * one), 1e6 * cpu / n }'
