@@ -1,12 +1,20 @@
 #!/bin/sh
-# Runs every test: installs what is missing, builds the native game, runs the native tests,
-# then builds the web build and runs the browser tests.
+# Runs every test: installs what is missing, builds the native game, runs the native tests (plain
+# and under the sanitizers), checks that both builds' JSON readers agree, then builds the web
+# build and runs the browser tests.
 set -e
 cd "$(dirname "$0")/.."
-sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libcpp-httplib-dev libsqlite3-dev
+sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
+  redis-server nginx brotli
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The native tests again under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan-ubsan:
+# a memory fault, a leak or undefined behaviour stops the program, and so fails its test.
+cmake --preset asan-ubsan >/dev/null
+cmake --build --preset asan-ubsan -j"$(nproc)"
+ctest --preset asan-ubsan -j"$(nproc)"
+sh scripts/json-agreement.sh
 if [ -f scripts/web-tests.sh ]; then
   sh scripts/web-tests.sh
 fi

@@ -1,14 +1,17 @@
 #!/bin/sh
-# The browser tests: installs what is missing (Emscripten, Chromium, playwright-core from npm,
-# which downloads no browser), builds the web build, and runs the tests in headless Chromium with
-# a phone profile. Screenshots are kept in artifacts/web/.
+# The web tests: installs what is missing (Emscripten, Chromium, playwright-core and ESLint from
+# npm; no browser is downloaded), runs the page's unit tests (node:test, no browser), builds the
+# web build, lints the page's scripts, the tests and the web tools with ESLint, and runs the
+# browser tests in headless Chromium with a phone profile. Screenshots are kept in artifacts/web/.
 set -e
 cd "$(dirname "$0")/.."
-sh scripts/web-build.sh
-sh scripts/ensure-packages.sh chromium
 command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages.sh npm
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
-if [ ! -d web/test/node_modules/playwright-core ]; then
+if [ ! -d web/test/node_modules/playwright-core ] || [ ! -d web/test/node_modules/eslint ]; then
   (cd web/test && npm ci --no-audit --no-fund --silent)
 fi
-node --test web/test/game.test.mjs
+node --test web/test/ops.test.mjs web/test/damage.test.mjs web/test/site.test.mjs
+sh scripts/web-build.sh
+web/test/node_modules/.bin/eslint -c web/test/eslint.config.mjs web/site web/test tools/web build-web/dist/sw.js
+sh scripts/ensure-packages.sh chromium
+node --test web/test/game.test.mjs web/test/credits.test.mjs

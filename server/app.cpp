@@ -1,87 +1,31 @@
 #include "app.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <iterator>
-#include <mutex>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
-#include <vector>
+#include <thread>
 
+#include "accept_encoding.h"
 #include "input.h"
 #include "page.h"
 #include "static_files.h"
 
 namespace slots_server {
 
+namespace http = boost::beast::http;
+
 std::size_t ServerOptions::defaultThreads() {
   std::size_t cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores * 2, 4, 64);
+  return std::clamp<std::size_t>(cores, 2, 16);
 }
 
 namespace {
-
-// A fixed set of workers with a bounded queue of accepted connections. When the queue is full
-// the accept loop waits here, so further clients wait in the kernel's listen backlog instead of
-// piling up threads or memory.
-class BoundedPool final : public httplib::TaskQueue {
- public:
-  BoundedPool(std::size_t threads, std::size_t maxQueued) : maxQueued_(std::max<std::size_t>(1, maxQueued)) {
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, threads); ++i) workers_.emplace_back([this] { work(); });
-  }
-  ~BoundedPool() override { shutdown(); }
-
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock lock(mutex_);
-    roomLeft_.wait(lock, [&] { return jobs_.size() < maxQueued_ || stopping_; });
-    jobs_.push_back(std::move(fn));
-    jobAdded_.notify_one();
-  }
-
-  // Runs what was queued, then joins the workers.
-  void shutdown() override {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_ && workers_.empty()) return;
-      stopping_ = true;
-    }
-    jobAdded_.notify_all();
-    roomLeft_.notify_all();
-    for (auto& t : workers_) t.join();
-    workers_.clear();
-  }
-
- private:
-  void work() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::unique_lock lock(mutex_);
-        jobAdded_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
-        if (jobs_.empty()) return;
-        fn = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      roomLeft_.notify_one();
-      fn();
-    }
-  }
-
-  const std::size_t maxQueued_;
-  std::mutex mutex_;
-  std::condition_variable jobAdded_, roomLeft_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> workers_;
-  bool stopping_ = false;
-};
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -90,149 +34,235 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-void answerText(httplib::Response& res, int status, const std::string& text) {
-  res.status = status;
-  res.set_content(text + "\n", "text/plain; charset=utf-8");
+HttpResponse text(http::status status, std::string_view body) {
+  HttpResponse res{status, 11};
+  res.set(http::field::content_type, "text/plain; charset=utf-8");
+  res.body() = std::string(body) + "\n";
+  return res;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& path) {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The request path without its query, %XX decoded ("+" stays: it is not a space in a path).
+// A "%" without two hex digits is kept as it is.
+std::string decodedPath(std::string_view target) {
+  target = target.substr(0, target.find('?'));
+  std::string out;
+  out.reserve(target.size());
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    int hi = -1, lo = -1;
+    if (target[i] == '%' && i + 2 < target.size() && (hi = hexDigit(target[i + 1])) >= 0 &&
+        (lo = hexDigit(target[i + 2])) >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += target[i];
+    }
+  }
+  return out;
+}
+
+struct FileData {
+  std::string bytes;
+  std::string etag;
+};
+
+// The file and a validator from its size and modification time (changed by every build).
+std::optional<FileData> readFile(const std::filesystem::path& path, std::string_view encoding) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileData f;
+  f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  return data;
+  char tag[96];
+  std::snprintf(tag, sizeof tag, "\"%llx-%llx%s%.*s\"", static_cast<unsigned long long>(st.st_size),
+                static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                    static_cast<unsigned long long>(st.st_mtim.tv_nsec),
+                encoding.empty() ? "" : "-", static_cast<int>(encoding.size()), encoding.data());
+  f.etag = tag;
+  return f;
+}
+
+// If-None-Match: "*" or a list of entity tags, compared weakly.
+bool matchesEtag(std::string_view header, std::string_view etag) {
+  while (!header.empty()) {
+    std::size_t comma = header.find(',');
+    std::string_view t = header.substr(0, comma);
+    header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    if (t.starts_with("W/")) t.remove_prefix(2);
+    if (t == "*" || t == etag) return true;
+  }
+  return false;
+}
+
+bool isFile(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
 }
 
 }  // namespace
 
-// The library's server, with access to its listening socket for the backlog.
-class LeaderboardServer::Http : public httplib::Server {
- public:
-  // The library listens with a backlog of 5, fixed when it was compiled; on Linux a second
-  // listen() on the bound socket sets the real one.
-  bool setBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
-};
-
 LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
-    : store_(store), options_(std::move(options)), http_(std::make_unique<Http>()) {
+    : store_(store), options_(std::move(options)) {
   if (!options_.webRoot.empty()) {
     std::error_code ec;
     webRoot_ = std::filesystem::canonical(options_.webRoot, ec);
     if (ec || !std::filesystem::is_directory(webRoot_))
       throw std::runtime_error("the web root " + options_.webRoot.string() + " is not a folder");
   }
-  Http& h = *http_;
-  std::size_t threads = options_.threads, queued = options_.queuedConnections;
-  h.new_task_queue = [threads, queued] { return new BoundedPool(threads, queued); };
-  h.set_tcp_nodelay(true);  // accepted sockets inherit it from the listening one
-  h.set_payload_max_length(options_.payloadMaxBytes);
-  h.set_keep_alive_timeout(options_.keepAliveTimeoutSec);
-  h.set_keep_alive_max_count(options_.keepAliveMaxRequests);
-  h.set_read_timeout(options_.readTimeoutSec, 0);
-  h.set_write_timeout(options_.writeTimeoutSec, 0);
-  h.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Referrer-Policy", "no-referrer"}});
-  routes();
+  HttpLimits limits = options_.http;
+  limits.threads = options_.threads;
+  http_ = std::make_unique<HttpServer>(limits, [this](HttpRequest& req, Reply reply) { answer(req, reply); });
 }
 
 LeaderboardServer::~LeaderboardServer() { stop(); }
 
-void LeaderboardServer::routes() {
-  Http& h = *http_;
+namespace {
 
-  h.Post("/post/vantoric/score/?", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!startsWithNoCase(req.get_header_value("Content-Type"), "application/x-www-form-urlencoded"))
-      return answerText(res, 400, "expected a form-encoded body");
-    auto checked = checkScorePost(req.body);
-    if (auto* refusal = std::get_if<Refusal>(&checked)) return answerText(res, 400, refusal->reason);
-    store_.put(std::get<ScoreRow>(checked));
-    answerText(res, 200, "score saved");
-  });
+// Headers every answer carries.
+HttpResponse finished(HttpResponse res) {
+  res.set("X-Content-Type-Options", "nosniff");
+  res.set("Referrer-Policy", "no-referrer");
+  return res;
+}
 
-  h.Get(std::string(kPagePrefix) + "([^/]*)/([\\s\\S]+)", [this](const httplib::Request& req, httplib::Response& res) {
-    auto balance = checkScore(req.matches[1].str());
-    if (auto* refusal = std::get_if<Refusal>(&balance)) return answerText(res, 400, refusal->reason);
-    auto id = checkDeviceId(req.matches[2].str());
-    if (auto* refusal = std::get_if<Refusal>(&id)) return answerText(res, 400, refusal->reason);
-    PageData d;
-    d.myDeviceId = std::get<std::string>(id);
-    d.pathBalance = std::get<double>(balance);
-    d.top = store_.top(options_.topCount);
-    d.mine = store_.find(d.myDeviceId);
-    if (!d.mine) d.pathRank = store_.rankOf(d.pathBalance);
-    d.players = store_.count();
-    res.set_content(renderLeaderboard(d), "text/html; charset=utf-8");
-    res.set_header("Cache-Control", "no-store");
-    // Nothing but the inline styles may load or run, whatever a stored value holds.
-    res.set_header("Content-Security-Policy",
-                   "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'");
-  });
+}  // namespace
 
-  h.Get("/.*", [this](const httplib::Request& req, httplib::Response& res) {
-    if (webRoot_.empty()) return answerText(res, 404, "not found");
-    StaticFile f = findStaticFile(webRoot_, req.path);
-    if (f.result == Lookup::Refused) return answerText(res, 403, "forbidden");
-    std::optional<std::string> data;
-    if (f.result == Lookup::Found) data = readFile(f.path);
-    if (!data) return answerText(res, 404, "not found");
-    std::string name = f.path.filename().string();
-    res.set_content(std::move(*data), std::string(mimeType(name)));
-    // The page and the service worker are looked at on every visit; the rest is revalidated.
-    bool lookedAtEveryVisit = name == "sw.js" || mimeType(name).starts_with("text/html");
-    res.set_header("Cache-Control", lookedAtEveryVisit ? "no-cache" : "public, max-age=0, must-revalidate");
-  });
-
-  h.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    const char* text = res.status == 404   ? "not found"
-                       : res.status == 413 ? "payload too large"
-                       : res.status == 414 ? "address too long"
-                       : res.status == 405 ? "method not allowed"
-                                           : "request refused";
-    answerText(res, res.status, text);
-  });
-
-  h.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-    std::string what = "unknown";
-    try {
-      std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {
+void LeaderboardServer::answer(HttpRequest& req, const Reply& reply) {
+  HttpResponse res;
+  try {
+    std::string path = decodedPath(req.target());
+    bool isGet = req.method() == http::verb::get || req.method() == http::verb::head;
+    std::string_view pagePrefix = kPagePrefix;
+    if (req.method() == http::verb::post) {
+      if (path == kScorePath || path + "/" == kScorePath) return scorePost(req, reply);
+      res = text(http::status::not_found, "not found");
+    } else if (!isGet) {
+      res = text(http::status::method_not_allowed, "method not allowed");
+      res.set(http::field::allow, "GET, HEAD, POST");
+    } else if (path.starts_with(pagePrefix) && path.find('/', pagePrefix.size()) != std::string::npos &&
+               path.find('/', pagePrefix.size()) + 1 < path.size()) {
+      std::size_t slash = path.find('/', pagePrefix.size());
+      res = page(std::string_view(path).substr(pagePrefix.size(), slash - pagePrefix.size()),
+                 std::string_view(path).substr(slash + 1));
+    } else {
+      res = staticFile(req, path);
     }
-    std::fprintf(stderr, "slots-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), what.c_str());
-    answerText(res, 500, "server error");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "slots-server: %s %s failed: %s\n", std::string(req.method_string()).c_str(),
+                 std::string(req.target()).c_str(), e.what());
+    res = text(http::status::internal_server_error, "server error");
+  }
+  reply(finished(std::move(res)));
+}
+
+void LeaderboardServer::scorePost(const HttpRequest& req, const Reply& reply) {
+  if (!startsWithNoCase(req[http::field::content_type], "application/x-www-form-urlencoded"))
+    return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
+  auto checked = checkScorePost(req.body());
+  if (auto* refusal = std::get_if<Refusal>(&checked))
+    return reply(finished(text(http::status::bad_request, refusal->reason)));
+  {
+    std::lock_guard lock(postsMutex_);
+    ++postsInFlight_;
+  }
+  // The I/O thread goes on with other connections while the post waits for its commit.
+  store_.putAsync(std::get<ScoreRow>(checked), [this, reply](std::exception_ptr error) {
+    if (error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "slots-server: a score post failed: %s\n", e.what());
+      } catch (...) {
+      }
+    }
+    reply(finished(error ? text(http::status::internal_server_error, "server error")
+                         : text(http::status::ok, "score saved")));
+    std::lock_guard lock(postsMutex_);
+    if (--postsInFlight_ == 0) postsDone_.notify_all();
   });
+}
+
+HttpResponse LeaderboardServer::page(std::string_view balanceText, std::string_view deviceId) {
+  auto balance = checkScore(balanceText);
+  if (auto* refusal = std::get_if<Refusal>(&balance)) return text(http::status::bad_request, refusal->reason);
+  auto id = checkDeviceId(deviceId);
+  if (auto* refusal = std::get_if<Refusal>(&id)) return text(http::status::bad_request, refusal->reason);
+  PageData d;
+  d.myDeviceId = std::get<std::string>(id);
+  d.pathBalance = std::get<double>(balance);
+  d.top = store_.top(options_.topCount);
+  d.mine = store_.find(d.myDeviceId);
+  if (!d.mine) d.pathRank = store_.rankOf(d.pathBalance);
+  d.players = store_.count();
+  HttpResponse res{http::status::ok, 11};
+  res.set(http::field::content_type, "text/html; charset=utf-8");
+  res.set(http::field::cache_control, "no-store");
+  // Nothing but the inline styles may load or run, whatever a stored value holds.
+  res.set("Content-Security-Policy",
+          "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'");
+  res.body() = renderLeaderboard(d);
+  return res;
+}
+
+HttpResponse LeaderboardServer::staticFile(const HttpRequest& req, const std::string& path) {
+  if (webRoot_.empty()) return text(http::status::not_found, "not found");
+  StaticFile f = findStaticFile(webRoot_, path);
+  if (f.result == Lookup::Refused) return text(http::status::forbidden, "forbidden");
+  if (f.result != Lookup::Found) return text(http::status::not_found, "not found");
+  std::string name = f.path.filename().string();
+  std::string type(mimeType(name));
+  // The build writes .br and .gz siblings beside the files worth compressing.
+  bool siblings = compressible(type);
+  bool br = siblings && isFile(f.path.string() + ".br");
+  bool gz = siblings && isFile(f.path.string() + ".gz");
+  Encoding e = chooseEncoding(req[http::field::accept_encoding], br, gz);
+  auto data = readFile(f.path.string() + std::string(siblingSuffix(e)), encodingToken(e));
+  if (!data) return text(http::status::not_found, "not found");
+
+  HttpResponse res{http::status::ok, 11};
+  res.set(http::field::cache_control, cacheControl(name));
+  res.set(http::field::etag, data->etag);
+  if (br || gz) res.set(http::field::vary, "Accept-Encoding");
+  if (matchesEtag(req[http::field::if_none_match], data->etag)) {
+    res.result(http::status::not_modified);
+    return res;
+  }
+  res.set(http::field::content_type, type);
+  if (e != Encoding::Identity) res.set(http::field::content_encoding, encodingToken(e));
+  res.body() = std::move(data->bytes);
+  return res;
 }
 
 void LeaderboardServer::bind() {
   if (port_ >= 0) return;
-  int port = options_.port;
-  bool ok = port == 0 ? (port = http_->bind_to_any_port(options_.host)) > 0 : http_->bind_to_port(options_.host, port);
-  if (!ok) throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
-  if (!http_->setBacklog(options_.listenBacklog))
-    std::fprintf(stderr, "slots-server: could not raise the listen backlog to %d\n", options_.listenBacklog);
-  port_ = port;
+  port_ = http_->bind(options_.host, options_.port);
 }
 
 void LeaderboardServer::run() {
   bind();
-  http_->listen_after_bind();
+  http_->run(true);
 }
 
 void LeaderboardServer::start() {
   bind();
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  thread_ = std::thread([this, ended] {
-    http_->listen_after_bind();
-    *ended = true;
-  });
-  while (!http_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (*ended) throw std::runtime_error("the server stopped at once");
+  http_->start();
 }
 
 void LeaderboardServer::stop() {
+  std::unique_lock lock(postsMutex_);
+  postsDone_.wait(lock, [&] { return postsInFlight_ == 0; });
+  lock.unlock();
   http_->stop();
-  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace slots_server

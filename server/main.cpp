@@ -1,35 +1,35 @@
 // slots-server: the leaderboard server, and the web build's files, in one process.
-//   slots-server [--host 127.0.0.1] [--port 8080] [--db FILE] [--web-root DIR]
-//                [--threads N]
-#include <csignal>
+//   slots-server [--host 127.0.0.1] [--port 8080] [--store sqlite:FILE | redis://HOST:PORT[/DB]]
+//                [--db FILE] [--web-root DIR]
+//                [--threads N] [--max-connections N] [--max-per-address N]
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app.h"
+#include "redis_store.h"
 #include "sqlite_store.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: slots-server [--host ADDRESS] [--port N] [--db FILE] [--web-root DIR] [--threads N]\n"
+    "usage: slots-server [--host ADDRESS] [--port N] [--store STORE] [--db FILE] [--web-root DIR]\n"
+    "                    [--threads N] [--max-connections N] [--max-per-address N]\n"
     "  --host      address to listen on (default 127.0.0.1)\n"
     "  --port      port, 0 for any free one (default 8080)\n"
-    "  --db        the SQLite score file; its folder is created\n"
+    "  --store     where the scores are kept: sqlite:FILE (the default, see --db), or\n"
+    "              redis://HOST:PORT[/DB] (one board for several instances)\n"
+    "  --db        the SQLite score file, as --store sqlite:FILE; its folder is created\n"
     "              (default $XDG_DATA_HOME/slots-server/scores.sqlite3, or under ~/.local/share)\n"
     "  --web-root  folder of the web build, served at / (default: none)\n"
-    "  --threads   worker threads (default 2 per core, 4 to 64)\n";
-
-slots_server::LeaderboardServer* running = nullptr;
-
-extern "C" void onSignal(int) {
-  // Server::stop only shuts the listening socket and sets a flag: safe enough here, and the
-  // only way out of the accept loop.
-  if (running) running->stop();
-}
+    "  --threads   I/O threads (default 1 per core, 2 to 16)\n"
+    "  --max-connections  open connections in all; more are answered 503 (default 10000)\n"
+    "  --max-per-address  open connections per client address, 0 for no cap (default 64;\n"
+    "                     0 behind a proxy, where every client is the proxy's address)\n";
 
 // The user's data folder, so that scores outlive a fresh build folder.
 std::string defaultDb() {
@@ -55,6 +55,7 @@ bool number(const char* text, long lo, long hi, long& out) {
 int main(int argc, char** argv) {
   slots_server::ServerOptions options;
   std::string db = defaultDb();
+  std::string redisUrl;  // set: the scores are on Redis
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -82,6 +83,17 @@ int main(int argc, char** argv) {
       options.port = static_cast<int>(n);
     } else if (arg == "--db") {
       db = value;
+      redisUrl.clear();
+    } else if (arg == "--store") {
+      if (value.rfind("sqlite:", 0) == 0 && value.size() > 7) {
+        db = value.substr(7);
+        redisUrl.clear();
+      } else if (slots_server::parseRedisUrl(value)) {
+        redisUrl = value;
+      } else {
+        std::fprintf(stderr, "slots-server: --store needs sqlite:FILE or redis://HOST:PORT[/DB]\n");
+        return 2;
+      }
     } else if (arg == "--web-root") {
       options.webRoot = value;
     } else if (arg == "--threads") {
@@ -90,6 +102,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.threads = static_cast<std::size_t>(n);
+    } else if (arg == "--max-connections" || arg == "--max-per-address") {
+      if (!number(value.c_str(), arg == "--max-connections" ? 1 : 0, 1000000, n)) {
+        std::fprintf(stderr, "slots-server: %s needs a number from %d to 1000000\n", arg.c_str(),
+                     arg == "--max-connections" ? 1 : 0);
+        return 2;
+      }
+      (arg == "--max-connections" ? options.http.maxConnections : options.http.maxConnectionsPerAddress) =
+          static_cast<std::size_t>(n);
     } else {
       std::fprintf(stderr, "slots-server: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;
@@ -97,20 +117,21 @@ int main(int argc, char** argv) {
   }
 
   try {
-    std::filesystem::path dbPath(db);
-    if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
-    slots_server::SqliteStore store(db);
-    slots_server::LeaderboardServer server(store, options);
+    std::unique_ptr<slots_server::ScoreStore> store;
+    if (!redisUrl.empty()) {
+      store = std::make_unique<slots_server::RedisStore>(*slots_server::parseRedisUrl(redisUrl));
+    } else {
+      std::filesystem::path dbPath(db);
+      if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
+      store = std::make_unique<slots_server::SqliteStore>(db);
+    }
+    slots_server::LeaderboardServer server(*store, options);
     server.bind();
-    running = &server;
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     std::printf("slots-server: http://%s:%d/ (scores in %s%s%s)\n", options.host.c_str(), server.port(),
-                db.c_str(), options.webRoot.empty() ? "" : ", web build from ",
+                redisUrl.empty() ? db.c_str() : redisUrl.c_str(), options.webRoot.empty() ? "" : ", web build from ",
                 options.webRoot.string().c_str());
     std::fflush(stdout);
-    server.run();
-    running = nullptr;
+    server.run();  // until SIGINT or SIGTERM
   } catch (const std::exception& e) {
     std::fprintf(stderr, "slots-server: %s\n", e.what());
     return 1;

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <future>
 #include <stdexcept>
+#include <utility>
 
 namespace slots_server {
 
@@ -73,75 +77,273 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
-}  // namespace
-
-struct SqliteStore::Statements {
-  explicit Statements(sqlite3* db)
-      // A post that repeats the stored score keeps its place among equal scores.
-      : upsert(db,
-               "INSERT INTO scores(device_id, score, level, seq) VALUES(?1, ?2, ?3, ?4) "
-               "ON CONFLICT(device_id) DO UPDATE SET "
-               "seq = CASE WHEN score = excluded.score THEN seq ELSE excluded.seq END, "
-               "score = excluded.score, level = excluded.level"),
-        top(db, "SELECT device_id, score, level FROM scores ORDER BY score DESC, seq ASC LIMIT ?1"),
-        find(db, "SELECT device_id, score, level FROM scores WHERE device_id = ?1"),
-        higher(db, "SELECT COUNT(*) FROM scores WHERE score > ?1"),
-        count(db, "SELECT COUNT(*) FROM scores"),
-        maxSeq(db, "SELECT COALESCE(MAX(seq), 0) FROM scores") {}
-  Statement upsert, top, find, higher, count, maxSeq;
-};
-
-SqliteStore::SqliteStore(const std::string& path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
+// One connection with the pragmas every connection here uses.
+sqlite3* openConnection(const std::string& path, bool create) {
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
     throw std::runtime_error("cannot open the score database " + path + ": " + msg);
   }
+  sqlite3_busy_timeout(db, 5000);
+  return db;
+}
+
+struct Connection {
+  explicit Connection(sqlite3* d) : db(d) {}
+  ~Connection() { sqlite3_close(db); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  sqlite3* db;
+};
+
+}  // namespace
+
+// The writer's connection, declared before its statements so that they are finalized first.
+struct SqliteStore::Writer {
+  explicit Writer(sqlite3* db)
+      : conn(db),
+        old(db, "SELECT score, seq FROM scores WHERE device_id = ?1"),
+        upsert(db,
+               "INSERT INTO scores(device_id, score, level, seq) VALUES(?1, ?2, ?3, ?4) "
+               "ON CONFLICT(device_id) DO UPDATE SET "
+               "score = excluded.score, level = excluded.level, seq = excluded.seq"),
+        begin(db, "BEGIN IMMEDIATE"),
+        commit(db, "COMMIT"),
+        all(db, "SELECT score, seq FROM scores") {}
+  Connection conn;
+  Statement old, upsert, begin, commit, all;
+  long long sequence = 0;  // orders posts: the later post of equal score ranks after
+  std::unique_ptr<Connection> checkpointer;
+};
+
+struct SqliteStore::Reader {
+  explicit Reader(sqlite3* db)
+      : conn(db),
+        top(db, "SELECT device_id, score, level FROM scores ORDER BY score DESC, seq ASC LIMIT ?1"),
+        find(db, "SELECT device_id, score, level FROM scores WHERE device_id = ?1") {}
+  Connection conn;
+  Statement top, find;
+};
+
+struct SqliteStore::Pending {
+  ScoreRow row;
+  Done done;
+};
+
+// A reader connection for one call, given back after it.
+class SqliteStore::ReaderLease {
+ public:
+  explicit ReaderLease(SqliteStore& s) : store_(s), reader_(s.takeReader()) {}
+  ~ReaderLease() { store_.giveBack(std::move(reader_)); }
+  Reader* operator->() { return reader_.get(); }
+
+ private:
+  SqliteStore& store_;
+  std::unique_ptr<Reader> reader_;
+};
+
+SqliteStore::SqliteStore(const std::string& path) : path_(path) {
+  sqlite3* db = openConnection(path, true);
   try {
-    sqlite3_busy_timeout(db_, 2000);
-    // WAL with synchronous=NORMAL: a post costs no fsync; a power cut may lose the last posts,
-    // never the file.
-    exec(db_, "PRAGMA journal_mode=WAL");
-    exec(db_, "PRAGMA synchronous=NORMAL");
-    exec(db_,
+    // WAL with synchronous=NORMAL: a commit costs no fsync; a power cut may lose the last posts,
+    // never the file. The checkpoint (and its fsync) is the checkpointer's, not a post's.
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=NORMAL");
+    exec(db, "PRAGMA wal_autocheckpoint=0");
+    exec(db,
          "CREATE TABLE IF NOT EXISTS scores("
          " device_id TEXT PRIMARY KEY NOT NULL,"
          " score REAL NOT NULL,"
          " level INTEGER NOT NULL,"
          " seq INTEGER NOT NULL)");
-    exec(db_, "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(score DESC, seq ASC)");
-    st_ = std::make_unique<Statements>(db_);
-    Resetter r{st_->maxSeq};
-    st_->maxSeq.step();
-    sequence_ = sqlite3_column_int64(st_->maxSeq.get(), 0);
+    exec(db, "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(score DESC, seq ASC)");
   } catch (...) {
-    st_.reset();
-    sqlite3_close(db_);
+    sqlite3_close(db);
+    throw;
+  }
+  writer_ = std::make_unique<Writer>(db);
+  {
+    Statement& all = writer_->all;
+    Resetter r{all};
+    while (all.step()) {
+      long long seq = sqlite3_column_int64(all.get(), 1);
+      ranks_.add(sqlite3_column_double(all.get(), 0), seq);
+      writer_->sequence = std::max(writer_->sequence, seq);
+    }
+  }
+  writer_->checkpointer = std::make_unique<Connection>(openConnection(path, false));
+  exec(writer_->checkpointer->db, "PRAGMA synchronous=NORMAL");
+  // The WAL grows by the writer's commits; past ~4 MB the checkpointer is woken early.
+  sqlite3_wal_hook(
+      db,
+      [](void* self, sqlite3*, const char*, int frames) {
+        if (frames >= 1000) {
+          auto* s = static_cast<SqliteStore*>(self);
+          {
+            std::lock_guard lock(s->checkpointMutex_);
+            s->walGrew_ = true;
+          }
+          s->checkpointWanted_.notify_one();
+        }
+        return SQLITE_OK;
+      },
+      this);
+  writerThread_ = std::thread([this] { writeLoop(); });
+  checkpointThread_ = std::thread([this] { checkpointLoop(); });
+}
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  writerThread_.join();  // after what was queued is written
+  {
+    std::lock_guard lock(checkpointMutex_);
+    walGrew_ = true;
+  }
+  checkpointWanted_.notify_all();
+  checkpointThread_.join();
+  readers_.clear();
+  writer_.reset();  // the last connection to close checkpoints what is left
+}
+
+void SqliteStore::put(const ScoreRow& row) {
+  std::promise<void> stored;
+  putAsync(row, [&](std::exception_ptr e) {
+    if (e)
+      stored.set_exception(e);
+    else
+      stored.set_value();
+  });
+  stored.get_future().get();
+}
+
+void SqliteStore::putAsync(const ScoreRow& row, Done done) {
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back({row, std::move(done)});
+  }
+  queued_.notify_one();
+}
+
+void SqliteStore::writeLoop() {
+  struct Change {
+    std::optional<std::pair<double, long long>> before;
+    std::pair<double, long long> after;
+  };
+  for (;;) {
+    std::vector<Pending> group;
+    {
+      std::unique_lock lock(queueMutex_);
+      queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+      if (queue_.empty()) return;
+      while (!queue_.empty() && group.size() < 1024) {
+        group.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+    }
+    Writer& w = *writer_;
+    std::vector<Change> changes;
+    std::exception_ptr error;
+    long long sequence = w.sequence;
+    try {
+      {
+        Resetter r{w.begin};
+        w.begin.step();
+      }
+      for (Pending& p : group) {
+        Change c;
+        {
+          Resetter r{w.old};
+          w.old.bind(1, p.row.deviceId);
+          if (w.old.step()) c.before.emplace(sqlite3_column_double(w.old.get(), 0), sqlite3_column_int64(w.old.get(), 1));
+        }
+        // A post that repeats the stored score keeps its place among equal scores.
+        c.after = {p.row.score, c.before && c.before->first == p.row.score ? c.before->second : ++sequence};
+        Resetter r{w.upsert};
+        w.upsert.bind(1, p.row.deviceId);
+        w.upsert.bind(2, p.row.score);
+        w.upsert.bind(3, static_cast<long long>(p.row.level));
+        w.upsert.bind(4, c.after.second);
+        w.upsert.step();
+        changes.push_back(c);
+      }
+      Resetter r{w.commit};
+      w.commit.step();
+      w.sequence = sequence;
+    } catch (...) {
+      error = std::current_exception();
+      if (!sqlite3_get_autocommit(w.conn.db)) sqlite3_exec(w.conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+      changes.clear();
+    }
+    if (!changes.empty()) {
+      std::unique_lock lock(ranksMutex_);
+      for (const Change& c : changes) {
+        if (c.before) ranks_.remove(c.before->first, c.before->second);
+        ranks_.add(c.after.first, c.after.second);
+      }
+    }
+    for (Pending& p : group) {
+      try {
+        p.done(error);
+      } catch (...) {
+        // An answer that cannot be sent changes nothing stored.
+      }
+    }
+  }
+}
+
+void SqliteStore::checkpointLoop() {
+  for (;;) {
+    bool stop;
+    {
+      std::unique_lock lock(checkpointMutex_);
+      checkpointWanted_.wait_for(lock, std::chrono::seconds(1), [&] { return walGrew_; });
+      walGrew_ = false;
+      std::lock_guard q(queueMutex_);
+      stop = stopping_;
+    }
+    if (stop) return;
+    // PASSIVE: copies what no reader still needs, never waits for the writer or readers.
+    int rc = sqlite3_wal_checkpoint_v2(writer_->checkpointer->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+      std::fprintf(stderr, "slots-server: checkpoint of %s failed: %s\n", path_.c_str(),
+                   sqlite3_errmsg(writer_->checkpointer->db));
+  }
+}
+
+std::unique_ptr<SqliteStore::Reader> SqliteStore::takeReader() {
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!readers_.empty()) {
+      auto r = std::move(readers_.back());
+      readers_.pop_back();
+      return r;
+    }
+  }
+  sqlite3* db = openConnection(path_, false);
+  try {
+    exec(db, "PRAGMA query_only=1");
+    return std::make_unique<Reader>(db);
+  } catch (...) {
+    sqlite3_close(db);
     throw;
   }
 }
 
-SqliteStore::~SqliteStore() {
-  st_.reset();  // statements before the connection
-  sqlite3_close(db_);
-}
-
-void SqliteStore::put(const ScoreRow& row) {
-  std::lock_guard lock(mutex_);
-  Statement& s = st_->upsert;
-  Resetter r{s};
-  s.bind(1, row.deviceId);
-  s.bind(2, row.score);
-  s.bind(3, static_cast<long long>(row.level));
-  s.bind(4, ++sequence_);
-  s.step();
+void SqliteStore::giveBack(std::unique_ptr<Reader> r) {
+  if (!r) return;
+  std::lock_guard lock(readersMutex_);
+  readers_.push_back(std::move(r));
 }
 
 std::vector<RankedRow> SqliteStore::top(std::size_t limit) {
-  std::lock_guard lock(mutex_);
-  Statement& s = st_->top;
+  ReaderLease reader(*this);
+  Statement& s = reader->top;
   Resetter r{s};
   s.bind(1, static_cast<long long>(limit));
   std::vector<RankedRow> out;
@@ -153,39 +355,28 @@ std::vector<RankedRow> SqliteStore::top(std::size_t limit) {
   return out;
 }
 
-long SqliteStore::rankOfLocked(double score) {
-  Statement& s = st_->higher;
-  Resetter r{s};
-  s.bind(1, score);
-  s.step();
-  return static_cast<long>(sqlite3_column_int64(s.get(), 0)) + 1;
-}
-
 std::optional<RankedRow> SqliteStore::find(std::string_view deviceId) {
-  std::lock_guard lock(mutex_);
-  Statement& s = st_->find;
   std::optional<ScoreRow> row;
   {
+    ReaderLease reader(*this);
+    Statement& s = reader->find;
     Resetter r{s};
     s.bind(1, deviceId);
     if (s.step()) row = readRow(s.get());
   }
   if (!row) return std::nullopt;
-  long rank = rankOfLocked(row->score);
+  long rank = rankOf(row->score);
   return RankedRow{rank, std::move(*row)};
 }
 
 long SqliteStore::rankOf(double score) {
-  std::lock_guard lock(mutex_);
-  return rankOfLocked(score);
+  std::shared_lock lock(ranksMutex_);
+  return ranks_.higherThan(score) + 1;
 }
 
 long SqliteStore::count() {
-  std::lock_guard lock(mutex_);
-  Statement& s = st_->count;
-  Resetter r{s};
-  s.step();
-  return static_cast<long>(sqlite3_column_int64(s.get(), 0));
+  std::shared_lock lock(ranksMutex_);
+  return ranks_.size();
 }
 
 }  // namespace slots_server

@@ -1,17 +1,27 @@
 // ScoreStore on one SQLite file (WAL journal), the default for a single server instance.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "rank_index.h"
 #include "store.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace slots_server {
 
+// Posts go to one writer thread, which commits every post waiting at that moment in one
+// transaction and then answers each of them: many clients posting at once cost one commit, not
+// one each. The WAL is checkpointed by a thread of its own, never inside a post. Pages read on
+// connections of their own, which never wait for the writer, and take ranks from a RankIndex.
 class SqliteStore final : public ScoreStore {
  public:
   // Opens or creates the database file and its table; throws std::runtime_error naming the
@@ -21,22 +31,49 @@ class SqliteStore final : public ScoreStore {
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
+  // Returns once the post's transaction has committed.
   void put(const ScoreRow& row) override;
+  // `done` runs on the writer thread after the commit.
+  void putAsync(const ScoreRow& row, Done done) override;
   std::vector<RankedRow> top(std::size_t limit) override;
   std::optional<RankedRow> find(std::string_view deviceId) override;
   long rankOf(double score) override;
   long count() override;
 
  private:
-  struct Statements;
-  long rankOfLocked(double score);
+  struct Reader;
+  struct Writer;
+  struct Pending;
+  class ReaderLease;
 
-  // One connection shared by the workers: SQLite answers these queries in microseconds, so a
-  // mutex costs less than a connection per thread and keeps writes strictly ordered.
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  std::unique_ptr<Statements> st_;
-  long long sequence_ = 0;  // orders posts: the later post of equal score ranks after
+  void writeLoop();
+  void checkpointLoop();
+  std::unique_ptr<Reader> takeReader();
+  void giveBack(std::unique_ptr<Reader> r);
+
+  const std::string path_;
+  std::unique_ptr<Writer> writer_;
+
+  // Posts waiting for the writer.
+  std::mutex queueMutex_;
+  std::condition_variable queued_;
+  std::deque<Pending> queue_;
+  bool stopping_ = false;
+
+  // Ranks of what has committed.
+  std::shared_mutex ranksMutex_;
+  RankIndex ranks_;
+
+  // Idle reader connections; more are opened when all are busy.
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<Reader>> readers_;
+
+  // The checkpointer wakes when the WAL has grown, or once a second.
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWanted_;
+  bool walGrew_ = false;
+
+  std::thread writerThread_, checkpointThread_;
 };
 
 }  // namespace slots_server

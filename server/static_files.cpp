@@ -35,6 +35,25 @@ std::string_view mimeType(std::string_view fileName) {
   return "application/octet-stream";
 }
 
+bool compressible(std::string_view type) {
+  return type.starts_with("text/") || type.starts_with("application/json") ||
+         type.starts_with("application/manifest+json") || type == "application/wasm" || type == "image/svg+xml";
+}
+
+std::string_view cacheControl(std::string_view name) {
+  if (name == "sw.js" || mimeType(name).starts_with("text/html")) return "no-cache";
+  // A dot-separated segment of at least 8 hex digits between the stem and the extension.
+  std::size_t first = name.find('.'), last = name.rfind('.');
+  while (first != std::string_view::npos && first < last) {
+    std::size_t next = name.find('.', first + 1);
+    std::string_view seg = name.substr(first + 1, next - first - 1);
+    if (seg.size() >= 8 && std::all_of(seg.begin(), seg.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+      return "public, max-age=31536000, immutable";
+    first = next;
+  }
+  return "public, max-age=0, must-revalidate";
+}
+
 StaticFile findStaticFile(const std::filesystem::path& root, std::string_view requestPath) {
   namespace fs = std::filesystem;
   if (requestPath.empty() || requestPath.front() != '/') return {Lookup::Refused, {}};

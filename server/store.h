@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,18 @@ class ScoreStore {
   virtual ~ScoreStore() = default;
   // Stores the device's score and level, replacing its earlier row.
   virtual void put(const ScoreRow& row) = 0;
+  // The same, answered later: `done` gets null once the row is stored, or the failure. It may
+  // run on another thread. A backend that has no better way stores the row at once.
+  using Done = std::function<void(std::exception_ptr)>;
+  virtual void putAsync(const ScoreRow& row, Done done) {
+    std::exception_ptr error;
+    try {
+      put(row);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done(error);
+  }
   // The best `limit` rows, highest score first; among equal scores the earlier one first.
   virtual std::vector<RankedRow> top(std::size_t limit) = 0;
   // The device's row and its rank, if it has posted.

@@ -1,11 +1,10 @@
 #include "bonus/bonus_state.h"
 
 #include "bonus/don_game.h"
-#include "machine/machine_screen.h"
 
 namespace bonus {
 
-void addStateFields(const machine::MachineScreen& s, platform::Json& f) {
+void addStateFields(const BonusState& s, platform::Json& f) {
   f.set("shouldOpenLevelUpPage", s.shouldOpenLevelUpPage);
   f.set("miniGameOpen", s.miniGamePage != nullptr);
   f.set("congratsOpen", s.congratsPage != nullptr);

@@ -3,33 +3,27 @@
 // colour of one card. The stake leaves the balance when the game opens; a right guess pays twice
 // the stake through the machine's count-up, a wrong one pays nothing.
 //
-// Credits in play are kept in the profile under `donStake` until they are in the balance: the
-// stake while the game waits for a guess, then the payout (twice the stake, or nothing) while the
-// turned card is shown and the payout counts up. Each change of the key is saved together with
-// the balance it belongs to, so a run that ends early (the app killed) loses nothing and counts
-// nothing twice: returnInterruptedStake pays what was in play at the next start-up.
+// The credits in play are a credit owed in the profile (services/pending_credits.h) until they are
+// in the balance: the stake while the game waits for a guess, then the payout (twice the stake, or
+// nothing) while the turned card is shown and the payout counts up. Each change is saved together
+// with the balance it belongs to, so a run that ends early (the app killed) loses nothing and
+// counts nothing twice: the next start-up pays what was in play.
+#include <cstdint>
 #include <memory>
 
+#include "bonus/host.h"
 #include "platform/clock.h"
 #include "platform/display_object.h"
-
-namespace machine {
-class MachineScreen;
-}
-namespace shell {
-class PlayerProfile;
-}
+#include "services/player_profile.h"
 
 namespace bonus {
-
-constexpr const char* stakeKey = "donStake";
 
 class DONGame : public std::enable_shared_from_this<DONGame> {
  public:
   static constexpr double closeAfterMs = 3000;
   static constexpr double turnSec = 0.5;
 
-  DONGame(std::weak_ptr<machine::MachineScreen> owner, platform::DisplayObject::Ptr page, double stake)
+  DONGame(std::weak_ptr<Host> owner, platform::DisplayObject::Ptr page, double stake)
       : owner(std::move(owner)), page(std::move(page)), stake(stake) {}
 
   // Set-up when the page is added: the card edge-on, the two guesses wired.
@@ -37,26 +31,21 @@ class DONGame : public std::enable_shared_from_this<DONGame> {
   // The first press of redBtn or blackBtn; later presses do nothing.
   void openCard(bool red);
 
-  std::weak_ptr<machine::MachineScreen> owner;
+  std::weak_ptr<Host> owner;
   platform::DisplayObject::Ptr page;
   double stake;
   double bonusWon = 0;
   int card = 0;  // 1 to 4 once drawn; 1 and 3 red, 2 and 4 black
   bool guessed = false;
   std::shared_ptr<platform::Timer> closeTimer;
+  uint64_t owed = 0;  // the credit owed: the stake, then the payout
 };
 
 // DONbtn: takes the stake and opens the game, unless one is open or the stake is still counting.
-void openDonGame(machine::MachineScreen& screen);
+void openDonGame(Host& screen);
 // The close timer: removes the game and pays `payout` through the count-up.
-void closeDonGame(machine::MachineScreen& screen, double payout);
-// The end of a count-up has credited `amount`: a double-or-nothing payout of that amount leaves
-// the credits in play (the caller saves).
-void payoutCredited(machine::MachineScreen& screen, double amount);
+void closeDonGame(Host& screen, double payout);
 // The machine is left: a game still waiting for a guess gives its stake back.
-void donScreenRemoved(machine::MachineScreen& screen);
-// Start-up, before the balance is repaired: credits left in play by an earlier run go back into
-// the balance (one save).
-void returnInterruptedStake(shell::PlayerProfile& profile);
+void donScreenRemoved(Host& screen);
 
 }  // namespace bonus

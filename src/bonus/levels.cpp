@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "machine/machine_screen.h"
+#include "bonus/host.h"
 #include "platform/format.h"
+#include "platform/runtime.h"
 #include "services/credit_ledger.h"
-#include "shell/main.h"
+#include "services/player_profile.h"
 
 namespace bonus {
 
@@ -24,65 +25,78 @@ constexpr double rewardPerLevel = 100;
 
 using platform::DisplayObject;
 
-void tintBar(machine::MachineScreen& s, const DisplayObject::Ptr& bar, uint32_t color, double sec, int repeat = 0) {
+void tintBar(Host& s, const DisplayObject::Ptr& bar, uint32_t color, double sec, int repeat = 0) {
   bar->tintColor = color;
   platform::TweenOptions o;
   o.repeat = repeat;
   o.reverse = true;
-  s.rt.tweens.tween(bar, sec, {platform::to("tintAmount", 1)}, o);
+  s.runtime().tweens.tween(bar, sec, {platform::to("tintAmount", 1)}, o);
 }
 
 // The fill of the bar: the fraction of the requirement collected; not clamped, as in the lobby.
-void fillBar(machine::MachineScreen& s, double fraction, bool animate) {
+void fillBar(Host& s, double fraction, bool animate) {
   auto mask = s.elPtr("levelBar.levelMask");
   if (!mask) return;
-  s.rt.tweens.killTweensOf(mask.get());
+  s.runtime().tweens.killTweensOf(mask.get());
   if (!animate) {
     mask->scaleX = fraction;
     return;
   }
   platform::TweenOptions o;
   o.ease = platform::Ease::quintOut();
-  s.rt.tweens.tween(mask, fillSec, {platform::to("scaleX", fraction)}, o);
+  s.runtime().tweens.tween(mask, fillSec, {platform::to("scaleX", fraction)}, o);
 }
 
-void showLevel(machine::MachineScreen& s, double level) {
+void showLevel(Host& s, double level) {
   if (auto* t = s.el("levelNumberDisplay")) t->text = platform::formatPlain(level);
 }
 
 // The bar's blink after a level-up and, when it ends, the new requirement.
-void levelUpBlink(machine::MachineScreen& s, bool animate, double newLevel, double metRequirement) {
+void levelUpBlink(Host& s, bool animate, double newLevel, double metRequirement) {
   auto bar = s.elPtr("levelBar");
   if (auto mask = s.elPtr("levelBar.levelMask")) {
-    s.rt.tweens.killTweensOf(mask.get());
+    s.runtime().tweens.killTweensOf(mask.get());
     mask->scaleX = 1;
   }
   if (bar) {
-    s.rt.tweens.killTweensOf(bar.get());
+    s.runtime().tweens.killTweensOf(bar.get());
     tintBar(s, bar, white, levelUpWhiteSec);
   }
   // Timers, not tween completions, carry the steps: another update of the bar may end its tweens,
   // and the new requirement must still arrive.
-  std::weak_ptr<machine::MachineScreen> weak = s.weak_from_this();
-  s.rt.clock.after(levelUpWhiteSec * 1000, [weak] {
+  std::weak_ptr<Host> weak = s.weakHost();
+  s.runtime().clock.after(levelUpWhiteSec * 1000, [weak] {
     auto sp = weak.lock();
     if (!sp) return;
-    if (auto b = sp->elPtr("levelBar")) sp->rt.tweens.removeTint(b, untintSec);
+    if (auto b = sp->elPtr("levelBar")) sp->runtime().tweens.removeTint(b, untintSec);
   });
-  s.rt.clock.after(cyanStartMs, [weak] {
+  s.runtime().clock.after(cyanStartMs, [weak] {
     auto sp = weak.lock();
     if (!sp) return;
     // Eight fades: in, out, ... out; the bar ends untinted.
     if (auto b = sp->elPtr("levelBar")) tintBar(*sp, b, lightCyan, cyanFadeSec, cyanFades - 1);
   });
-  s.rt.clock.after(blinkEndMs, [weak, animate, newLevel, metRequirement] {
+  s.runtime().clock.after(blinkEndMs, [weak, animate, newLevel, metRequirement] {
     auto sp = weak.lock();
     if (!sp) return;
-    if (auto b = sp->elPtr("levelBar")) sp->rt.tweens.removeTint(b, untintSec);
+    if (auto b = sp->elPtr("levelBar")) sp->runtime().tweens.removeTint(b, untintSec);
     showLevel(*sp, newLevel);
-    fillBar(*sp, sp->prnt.ddSo.diamondOr0() / metRequirement, animate);
-    sp->diamondRequired = diamondRequirement(newLevel);
+    fillBar(*sp, sp->profile().diamondOr0() / metRequirement, animate);
+    sp->bonusState().diamondRequired = diamondRequirement(newLevel);
   });
+}
+
+// The reward's credit owed, with the amount now paid. A message opened without one (it cannot be
+// otherwise today) gets one, saved, so that its count-up is owed as the others are.
+uint64_t owedReward(Host& s, double amount) {
+  auto& p = s.profile();
+  auto credits = p.credits();
+  auto owed = credits.oldest(services::credit::levelUp);
+  if (owed && owed->amount == amount) return owed->id;
+  if (owed) credits.setAmount(owed->id, amount);
+  const uint64_t id = owed ? owed->id : credits.add(services::credit::levelUp, amount, diamondsForBet(s.bet()));
+  p.save();
+  return id;
 }
 
 }  // namespace
@@ -99,59 +113,68 @@ double diamondsForBet(double bet) {
 
 double diamondRequirement(double level) { return std::min(level * 50, 900.0); }
 
-void updateDiamond(machine::MachineScreen& s) {
-  auto& p = s.prnt.ddSo;
-  p.setDiamond(p.diamondOr0() + diamondsForBet(s.betMoney));
-  p.save();
+double levelUpReward(double level) { return level * rewardPerLevel; }
+
+LevelTest levelTest(double level, double diamond, double requirement) {
+  // At the highest level the diamonds keep adding up and nothing more is paid.
+  if (requirement > 0 && diamond >= requirement && level + 1 <= services::highestLevel)
+    return {level + 1, diamond - requirement, true};
+  return {level, diamond, false};
+}
+
+void updateDiamond(Host& s) {
+  auto& p = s.profile();
+  p.setDiamond(std::min(p.diamondOr0() + diamondsForBet(s.bet()), services::creditLimit));
   updateLevel(s, true);
 }
 
-void updateLevel(machine::MachineScreen& s, bool animate) {
-  auto& p = s.prnt.ddSo;
+void updateLevel(Host& s, bool animate) {
+  auto& p = s.profile();
   const double level = p.levelNumber().value_or(1);
   const double diamond = p.diamondOr0();
-  // 1. 2. Both keys change together and are saved once.
-  if (s.diamondRequired > 0 && diamond >= s.diamondRequired) {
-    p.setDiamond(diamond - s.diamondRequired);
-    p.setLevelNumber(level + 1);
-    s.shouldOpenLevelUpPage = true;
+  // A level-up: both keys change together, with the reward owed.
+  const LevelTest test = levelTest(level, diamond, s.bonusState().diamondRequired);
+  if (test.levelledUp) {
+    p.setDiamond(test.diamond);
+    p.setLevelNumber(test.level);
+    p.credits().add(services::credit::levelUp, levelUpReward(test.level), diamondsForBet(s.bet()));
+    s.bonusState().shouldOpenLevelUpPage = true;
   }
-  p.save();
 
-  if (s.shouldOpenLevelUpPage) {
-    // 3. The previous requirement stands until the blink ends.
-    levelUpBlink(s, animate, p.levelNumber().value_or(level + 1), s.diamondRequired);
+  if (s.bonusState().shouldOpenLevelUpPage) {
+    // The previous requirement stands until the blink ends.
+    levelUpBlink(s, animate, p.levelNumber().value_or(level + 1), s.bonusState().diamondRequired);
     openLevelUpMsg(s);
     return;
   }
-  // 4.
+  // No level-up: the level and the bar's share of the requirement.
   showLevel(s, level);
-  fillBar(s, s.diamondRequired > 0 ? diamond / s.diamondRequired : 0, animate);
+  fillBar(s, s.bonusState().diamondRequired > 0 ? diamond / s.bonusState().diamondRequired : 0, animate);
   if (animate)
     if (auto bar = s.elPtr("levelBar")) {
-      s.rt.tweens.killTweensOf(bar.get());
+      s.runtime().tweens.killTweensOf(bar.get());
       tintBar(s, bar, lightCyan, 1);
-      std::weak_ptr<machine::MachineScreen> weak = s.weak_from_this();
-      s.rt.clock.after(1000, [weak, bar] {
-        if (auto sp = weak.lock()) sp->rt.tweens.removeTint(bar, untintSec);
+      std::weak_ptr<Host> weak = s.weakHost();
+      s.runtime().clock.after(1000, [weak, bar] {
+        if (auto sp = weak.lock()) sp->runtime().tweens.removeTint(bar, untintSec);
       });
     }
-  s.diamondRequired = diamondRequirement(level);
+  s.bonusState().diamondRequired = diamondRequirement(level);
 }
 
-void openLevelUpMsg(machine::MachineScreen& s) {
-  if (!s.shouldOpenLevelUpPage) return;
-  s.shouldOpenLevelUpPage = false;
-  const double level = s.prnt.ddSo.levelNumber().value_or(1);
-  auto page = s.rt.create("levelUpMsg");
+void openLevelUpMsg(Host& s) {
+  if (!s.bonusState().shouldOpenLevelUpPage) return;
+  s.bonusState().shouldOpenLevelUpPage = false;
+  const double level = s.profile().levelNumber().value_or(1);
+  auto page = s.runtime().create("levelUpMsg");
   page->name = "levelUpMsg";
   s.view()->addChild(page);
   if (auto* t = page->find("levelDisplay")) t->text = platform::formatPlain(level);
-  if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(level * rewardPerLevel);
+  if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(levelUpReward(level));
   // The message's own rule; the lobby unlocks machines by its own levels.
   if (auto* m = page->find("newMachineMc")) m->visible = std::fmod(level, 5) == 0 && level <= 25;
   if (auto* ok = page->find("okBtn")) {
-    std::weak_ptr<machine::MachineScreen> weak = s.weak_from_this();
+    std::weak_ptr<Host> weak = s.weakHost();
     std::weak_ptr<DisplayObject> weakPage = page;
     ok->onTap = [weak, weakPage](platform::TapEvent&) {
       auto sp = weak.lock();
@@ -159,19 +182,31 @@ void openLevelUpMsg(machine::MachineScreen& s) {
       if (sp && pg) closeLevelUpMsg(*sp, pg);
     };
   }
-  s.prnt.loadInterAds();
+  s.loadInterAds();
 }
 
-void closeLevelUpMsg(machine::MachineScreen& s, const DisplayObject::Ptr& page) {
+void closeLevelUpMsg(Host& s, const DisplayObject::Ptr& page) {
   // A second press on a page already gone pays nothing.
   if (!page || !page->parent()) return;
   page->removeFromParent();
-  // The reward is that of the level held now.
-  s.winMoney = s.prnt.ddSo.levelNumber().value_or(1) * rewardPerLevel;
+  // The reward is that of the level held now; the credit owed since the level-up carries it.
+  s.setWin(levelUpReward(s.profile().levelNumber().value_or(1)));
   s.disableButton();
-  services::ledgerAward(s.winMoney, services::WinSource::levelUp);
-  s.countWin(s.winMoney);  // without the count sound; it ends with winEndSnd
-  s.prnt.showInterAds();
+  services::ledgerAward(s.win(), services::WinSource::levelUp);
+  s.countWin(s.win(), owedReward(s, s.win()));  // without the count sound; it ends with winEndSnd
+  s.showInterAds();
+}
+
+void levelUpScreenRemoved(Host& s) {
+  auto page = s.elPtr("levelUpMsg");
+  if (!page) return;
+  page->removeFromParent();
+  auto& p = s.profile();
+  const double reward = levelUpReward(p.levelNumber().value_or(1));
+  if (auto owed = p.credits().oldest(services::credit::levelUp)) p.credits().remove(owed->id);
+  p.setBalance(p.balanceOr0() + reward);
+  services::ledgerCredit(reward, services::BalanceEntry::levelUpLeft);
+  p.save();
 }
 
 }  // namespace bonus

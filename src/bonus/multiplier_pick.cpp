@@ -5,69 +5,68 @@
 #include <string>
 
 #include "bonus/levels.h"
-#include "machine/machine_screen.h"
+#include "bonus/host.h"
 #include "platform/format.h"
-#include "shell/main.h"
+#include "platform/runtime.h"
 
 namespace bonus {
 
 namespace {
 
 template <class Fn>
-void wireTap(machine::MachineScreen& s, platform::DisplayObject* button, Fn fn) {
+void wireTap(Host& s, platform::DisplayObject* button, Fn fn) {
   if (!button) return;
-  std::weak_ptr<machine::MachineScreen> weak = s.weak_from_this();
+  std::weak_ptr<Host> weak = s.weakHost();
   button->onTap = [weak, fn](platform::TapEvent&) {
     if (auto sp = weak.lock()) fn(*sp);
   };
 }
 
-void openPick(machine::MachineScreen& s) {
-  s.prnt.adForMini(false);
-  auto page = s.rt.create("miniGame");
+void openPick(Host& s) {
+  s.adForMini(false);
+  auto page = s.runtime().create("miniGame");
   page->name = "miniGame";
   s.view()->addChild(page);
-  s.miniGamePage = page;
+  s.bonusState().miniGamePage = page;
   for (int n = 1; n <= 6; ++n) wireTap(s, page->find("box" + std::to_string(n)), openMultiplier);
 }
 
 }  // namespace
 
-void checkSpinStreak(machine::MachineScreen& s) {
+void checkSpinStreak(Host& s) {
   // The counter is the shell's: all machines of the run count on it.
-  s.prnt.totalSpins += 1;
-  if (s.prnt.totalSpins % pickEvery == 0) {
+  if (s.advanceSpinStreak() % pickEvery == 0) {
     // No diamonds for this count-up, whether or not a page opens.
-    if (!s.miniGamePage) openPick(s);
+    if (!s.bonusState().miniGamePage) openPick(s);
   } else {
     updateDiamond(s);
   }
 }
 
-void openMultiplier(machine::MachineScreen& s) {
-  if (!s.miniGamePage) return;
-  s.miniGamePage->removeFromParent();
-  s.miniGamePage.reset();
+void openMultiplier(Host& s) {
+  if (!s.bonusState().miniGamePage) return;
+  s.bonusState().miniGamePage->removeFromParent();
+  s.bonusState().miniGamePage.reset();
   // The value is drawn at the press: 2 x (1 to 10).
-  const double k = std::min(std::floor(s.rt.random.next() * 10) + 1, 10.0);
-  s.singleMultiplier = true;
-  s.singleMultiplierVal = 2 * k;
-  if (s.congratsPage) s.congratsPage->removeFromParent();
-  auto page = s.rt.create("congratsPageMc");
+  const double k = std::min(std::floor(s.runtime().random.next() * 10) + 1, 10.0);
+  s.bonusState().singleMultiplier = true;
+  s.bonusState().singleMultiplierVal = 2 * k;
+  if (s.bonusState().congratsPage) s.bonusState().congratsPage->removeFromParent();
+  auto page = s.runtime().create("congratsPageMc");
   page->name = "congratsPageMc";
   s.view()->addChild(page);
-  s.congratsPage = page;
-  if (auto* t = page->find("multiVal")) t->text = platform::formatPlain(s.singleMultiplierVal) + "x";
+  s.bonusState().congratsPage = page;
+  if (auto* t = page->find("multiVal")) t->text = platform::formatPlain(s.bonusState().singleMultiplierVal) + "x";
   wireTap(s, page->find("thankYou"), removeCongo);
 }
 
-void removeCongo(machine::MachineScreen& s) {
-  if (!s.congratsPage) return;
-  s.congratsPage->removeFromParent();
-  s.congratsPage.reset();
-  s.prnt.adForMini(true);
+void removeCongo(Host& s) {
+  if (!s.bonusState().congratsPage) return;
+  s.bonusState().congratsPage->removeFromParent();
+  s.bonusState().congratsPage.reset();
+  s.adForMini(true);
   // Shown until the end of the next count-up empties it.
-  if (auto* t = s.el("singleMulVal")) t->text = "x" + platform::formatPlain(s.singleMultiplierVal);
+  if (auto* t = s.el("singleMulVal")) t->text = "x" + platform::formatPlain(s.bonusState().singleMultiplierVal);
 }
 
 }  // namespace bonus

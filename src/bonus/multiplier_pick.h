@@ -3,8 +3,8 @@
 // advances the shell's `totalSpins`; every 25th opens a pick of six boxes instead of earning
 // diamonds. The box reveals a multiplier (2 to 20, even) that waits on this screen for the next
 // spin's win (`singleMultiplier`, `singleMultiplierVal`), shown in `singleMulVal`.
-namespace machine {
-class MachineScreen;
+namespace bonus {
+class Host;
 }
 
 namespace bonus {
@@ -12,10 +12,10 @@ namespace bonus {
 constexpr int pickEvery = 25;
 
 // Step 2 of every ended count-up.
-void checkSpinStreak(machine::MachineScreen& screen);
+void checkSpinStreak(Host& screen);
 // A press on any box of the open pick page.
-void openMultiplier(machine::MachineScreen& screen);
+void openMultiplier(Host& screen);
 // thankYou of the confirmation page.
-void removeCongo(machine::MachineScreen& screen);
+void removeCongo(Host& screen);
 
 }  // namespace bonus

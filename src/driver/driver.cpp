@@ -1,8 +1,13 @@
 #include "driver/driver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "platform/format.h"
 #include "platform/runtime.h"
 #include "platform/wallclock.h"
 #include "shell/main.h"
@@ -47,6 +52,9 @@ bool toNumber(const std::string& s, double& out) {
   return !s.empty() && end == s.c_str() + s.size();
 }
 
+// A number that is finite: strtod also reads "inf", "nan" and out-of-range exponents.
+bool toFiniteNumber(const std::string& s, double& out) { return toNumber(s, out) && std::isfinite(out); }
+
 // Takes taps: the element itself, and nothing above it shuts off its children's taps.
 bool takesTaps(const DisplayObject* n) {
   if (!n->mouseEnabled) return false;
@@ -64,6 +72,252 @@ Json rectJson(const platform::Rect& r) {
   return j;
 }
 
+// One command line as its handler sees it: the words (the command's name first), the whole line,
+// the runtime and the game.
+struct Call {
+  const std::vector<std::string>& w;
+  const std::string& line;
+  platform::Runtime& rt;
+  shell::Main& main;
+  DisplayObject* mainView;
+};
+
+// The error answer of a command whose path argument is missing.
+std::optional<Json> missingPath(const Call& c) {
+  if (c.w.size() < 2) return error(c.w[0] + " needs a path, such as lobby.iconHolder.game9");
+  return std::nullopt;
+}
+
+Json tapResult(const platform::Runtime::TapResult& r, const DisplayObject* mainView, Json j) {
+  j.set("hit", r.hit ? Json(r.hit->pathFrom(mainView)) : Json());
+  j.set("taken", r.handled);
+  return j;
+}
+
+// The handlers, one a command.
+namespace cmd {
+
+Json tap(const Call& c) {
+  if (auto e = missingPath(c)) return *e;
+  DisplayObject* node = c.mainView->find(c.w[1]);
+  if (!node) return error("no element at " + c.w[1]);
+  platform::Rect b = node->boundsIn(c.rt.stage.root.get());
+  // A tap where the element is drawn: whatever lies on top there takes it, as on a phone.
+  auto r = c.rt.tapAt({b.x + b.w / 2, b.y + b.h / 2});
+  Json j = okJson();
+  j.set("path", c.w[1]);
+  return tapResult(r, c.mainView, j);
+}
+
+Json tapAt(const Call& c) {
+  double x, y;
+  if (c.w.size() < 3 || !toFiniteNumber(c.w[1], x) || !toFiniteNumber(c.w[2], y))
+    return error("tapAt needs X Y in design units");
+  return tapResult(c.rt.tapAt({x, y}), c.mainView, okJson());
+}
+
+Json bounds(const Call& c) {
+  if (auto e = missingPath(c)) return *e;
+  DisplayObject* node = c.mainView->find(c.w[1]);
+  if (!node) return error("no element at " + c.w[1]);
+  platform::Rect b = node->boundsIn(c.rt.stage.root.get());
+  Json j = okJson();
+  j.set("path", c.w[1]);
+  j.set("design", rectJson(b));
+  j.set("device", rectJson(c.rt.stage.designToDevice().applyRect(b)));
+  j.set("visible", node->visibleOnPath());
+  return j;
+}
+
+// The most one `advance` runs: one virtual day, a few seconds of frames. Longer waits are several
+// commands, so that a slip of the finger (1e12) cannot hold the driver for hours.
+constexpr double maxAdvanceMs = 24 * 60 * 60 * 1000.0;
+
+Json advance(const Call& c) {
+  double ms;
+  if (c.w.size() < 2 || !toFiniteNumber(c.w[1], ms) || ms < 0) return error("advance needs a number of milliseconds");
+  if (ms > maxAdvanceMs)
+    return error("advance takes at most " + platform::formatPlain(maxAdvanceMs) +
+                 " ms (one virtual day) a command, not " + c.w[1]);
+  c.rt.advance(ms);
+  Json j = okJson();
+  j.set("nowMs", c.rt.nowMs());
+  return j;
+}
+
+Json get(const Call& c) {
+  if (auto e = missingPath(c)) return *e;
+  DisplayObject* node = c.mainView->find(c.w[1]);
+  Json j = okJson();
+  j.set("path", c.w[1]);
+  j.set("exists", node != nullptr);
+  if (!node) return j;
+  j.set("visible", node->visibleOnPath() && c.rt.stage.root->contains(node));
+  if (node->kind == platform::Kind::Text) j.set("text", node->text);
+  if (node->kind == platform::Kind::Clip) {
+    j.set("frame", node->currentFrame());
+    j.set("label", node->currentLabel());
+    j.set("totalFrames", node->totalFrames());
+  }
+  j.set("x", node->x);
+  j.set("y", node->y);
+  j.set("scaleX", node->scaleX);
+  j.set("scaleY", node->scaleY);
+  j.set("alpha", node->alpha);
+  j.set("rotation", node->rotation);
+  j.set("width", node->width());
+  j.set("height", node->height());
+  j.set("taps", takesTaps(node));
+  return j;
+}
+
+Json state(const Call& c) {
+  Json j = okJson();
+  j.set("shell", c.main.stateFields());
+  j.set("machine", c.main.gameOnePage ? c.main.gameOnePage->stateFields() : Json(Json::Object{}));
+  return j;
+}
+
+Json profile(const Call& c) {
+  Json p;
+  p.object();
+  for (auto& [k, v] : c.main.ddSo.store().values()) {
+    using T = platform::StoreValue::Type;
+    switch (v.type) {
+      case T::Number: p.set(k, v.number); break;
+      case T::String: p.set(k, v.text); break;
+      case T::Bool: p.set(k, v.flag); break;
+      case T::Date: p.set(k, platform::isoLocal(v.number)); break;
+      case T::Missing: break;
+    }
+  }
+  Json j = okJson();
+  j.set("profile", p);
+  return j;
+}
+
+Json random(const Call& c) {
+  // All values are checked before any is queued: a refused line leaves the queue as it was.
+  std::vector<double> values;
+  for (size_t i = 1; i < c.w.size(); ++i) {
+    double v;
+    if (!toNumber(c.w[i], v) || !(v >= 0 && v < 1)) return error("random takes values in [0, 1), not " + c.w[i]);
+    values.push_back(v);
+  }
+  c.rt.random.queue(values);
+  Json j = okJson();
+  j.set("queued", static_cast<double>(c.rt.random.queued()));
+  return j;
+}
+
+Json key(const Call& c) {
+  if (c.w.size() < 2 || c.w[1] != "back") return error("key takes: back");
+  platform::KeyEvent e;
+  e.keyCode = platform::KeyEvent::backKey;
+  if (c.rt.notices.key) c.rt.notices.key(e);
+  Json j = okJson();
+  j.set("defaultPrevented", e.defaultPrevented);
+  return j;
+}
+
+Json activate(const Call& c) {
+  if (c.rt.notices.activate) c.rt.notices.activate();
+  return okJson();
+}
+
+Json deactivate(const Call& c) {
+  if (c.rt.notices.deactivate) c.rt.notices.deactivate();
+  return okJson();
+}
+
+Json dialog(const Call& c) {
+  if (!c.rt.dialogOpen()) return error("no dialog is open");
+  // The label is the rest of the line, spaces inside it kept.
+  std::string label = c.line.substr(c.line.find("dialog") + 6);
+  size_t s = label.find_first_not_of(' ');
+  label = s == std::string::npos ? "" : label.substr(s);
+  c.rt.dialogAnswered(c.rt.openDialogId(), label);
+  Json j = okJson();
+  j.set("answered", label);
+  return j;
+}
+
+Json ad(const Call& c) {
+  static const char* notices[] = {"dismissed", "started", "rewarded", "closed"};
+  if (c.w.size() < 2) return error("ad takes a notice: dismissed, started, rewarded or closed");
+  bool known = false;
+  for (auto* n : notices) known = known || c.w[1] == n;
+  if (!known) return error("unknown ad notice " + c.w[1] + " (dismissed, started, rewarded, closed)");
+  if (c.rt.notices.ad) c.rt.notices.ad(c.w[1]);
+  return okJson();
+}
+
+Json notification(const Call& c) {
+  if (c.rt.notices.notification) c.rt.notices.notification(c.w.size() > 1 && c.w[1] == "resume");
+  return okJson();
+}
+
+Json log(const Call& c) {
+  Json entries;
+  entries.array();
+  for (auto& e : c.rt.device().takeLog()) entries.push(e);
+  Json j = okJson();
+  j.set("log", entries);
+  return j;
+}
+
+Json now(const Call& c) {
+  Json j = okJson();
+  j.set("nowMs", c.rt.nowMs());
+  j.set("wallClock", platform::isoLocal(c.rt.wallClockMs()));
+  return j;
+}
+
+}  // namespace cmd
+
+struct Command {
+  std::string_view name;
+  Json (*handler)(const Call&);
+  std::string_view args;  // what follows the name, for the usage text
+  std::string_view does;
+};
+
+// Every command, in the order the unknown-command answer lists them. A new command is a handler
+// in cmd and one row here.
+constexpr Command commands[] = {
+    {"tap", cmd::tap, "PATH", "a tap where the element is drawn: what was hit, whether it was taken"},
+    {"tapAt", cmd::tapAt, "X Y", "a tap at a point in design units"},
+    {"bounds", cmd::bounds, "PATH", "the element's rectangle in design units and in device pixels"},
+    {"advance", cmd::advance, "MS", "runs the clock MS ms forward, frame by frame; at most a day a command"},
+    {"get", cmd::get, "PATH", "an element's state: text, frame, position, scales, alpha, taps"},
+    {"state", cmd::state, "", "the game's own fields, shell and current machine"},
+    {"profile", cmd::profile, "", "the stored profile, key by key"},
+    {"random", cmd::random, "V...", "queues values in [0, 1), used before the generator's own"},
+    {"key", cmd::key, "back", "the back key"},
+    {"activate", cmd::activate, "", "the app comes back to the front"},
+    {"deactivate", cmd::deactivate, "", "the app goes to the background"},
+    {"dialog", cmd::dialog, "LABEL", "answers the open dialog with the button so labelled"},
+    {"ad", cmd::ad, "NOTICE", "a notice of the ad client: dismissed, started, rewarded or closed"},
+    {"notification", cmd::notification, "[resume]", "the player opens a notification"},
+    {"log", cmd::log, "", "what went out since the last log: sounds, requests, ads, dialogs, ..."},
+    {"now", cmd::now, "", "the virtual clock and the wall clock"},
+};
+
+const Command* findCommand(std::string_view name) {
+  for (const Command& c : commands)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+std::string commandNames() {
+  std::string names;
+  for (const Command& c : commands) {
+    if (!names.empty()) names += ", ";
+    names += c.name;
+  }
+  return names;
+}
+
 }  // namespace
 
 Driver::Driver(platform::Runtime& rt, std::shared_ptr<shell::Main> main) : rt_(rt), main_(std::move(main)) {}
@@ -73,166 +327,19 @@ std::string Driver::execute(const std::string& line) { return run(line).dump(); 
 Json Driver::run(const std::string& line) {
   auto w = words(line);
   if (w.empty()) return error("empty command");
-  const std::string& cmd = w[0];
-  DisplayObject* mainView = main_->view.get();
-  auto needPath = [&](DisplayObject*& node) -> std::optional<Json> {
-    if (w.size() < 2) return error(cmd + " needs a path, such as lobby.iconHolder.game9");
-    node = mainView->find(w[1]);
-    return std::nullopt;
-  };
+  const Command* command = findCommand(w[0]);
+  if (!command) return error("unknown command " + w[0] + " (" + commandNames() + ")");
+  return command->handler(Call{w, line, rt_, *main_, main_->view.get()});
+}
 
-  if (cmd == "tap" || cmd == "bounds") {
-    DisplayObject* node = nullptr;
-    if (auto e = needPath(node)) return *e;
-    if (!node) return error("no element at " + w[1]);
-    platform::Rect b = node->boundsIn(rt_.stage.root.get());
-    if (cmd == "bounds") {
-      Json j = okJson();
-      j.set("path", w[1]);
-      j.set("design", rectJson(b));
-      j.set("device", rectJson(rt_.stage.designToDevice().applyRect(b)));
-      j.set("visible", node->visibleOnPath());
-      return j;
-    }
-    // A tap where the element is drawn: whatever lies on top there takes it, as on a phone.
-    auto r = rt_.tapAt({b.x + b.w / 2, b.y + b.h / 2});
-    Json j = okJson();
-    j.set("path", w[1]);
-    j.set("hit", r.hit ? Json(r.hit->pathFrom(mainView)) : Json());
-    j.set("taken", r.handled);
-    return j;
+std::string commandUsage() {
+  std::string text;
+  for (const Command& c : commands) {
+    std::string call = std::string(c.name) + (c.args.empty() ? "" : " ") + std::string(c.args);
+    call.resize(std::max<size_t>(call.size() + 1, 24), ' ');
+    text += "  " + call + std::string(c.does) + "\n";
   }
-  if (cmd == "tapAt") {
-    double x, y;
-    if (w.size() < 3 || !toNumber(w[1], x) || !toNumber(w[2], y)) return error("tapAt needs X Y in design units");
-    auto r = rt_.tapAt({x, y});
-    Json j = okJson();
-    j.set("hit", r.hit ? Json(r.hit->pathFrom(mainView)) : Json());
-    j.set("taken", r.handled);
-    return j;
-  }
-  if (cmd == "advance") {
-    double ms;
-    if (w.size() < 2 || !toNumber(w[1], ms) || ms < 0) return error("advance needs a number of milliseconds");
-    rt_.advance(ms);
-    Json j = okJson();
-    j.set("nowMs", rt_.nowMs());
-    return j;
-  }
-  if (cmd == "get") {
-    DisplayObject* node = nullptr;
-    if (auto e = needPath(node)) return *e;
-    Json j = okJson();
-    j.set("path", w[1]);
-    j.set("exists", node != nullptr);
-    if (!node) return j;
-    j.set("visible", node->visibleOnPath() && rt_.stage.root->contains(node));
-    if (node->kind == platform::Kind::Text) j.set("text", node->text);
-    if (node->kind == platform::Kind::Clip) {
-      j.set("frame", node->currentFrame());
-      j.set("label", node->currentLabel());
-      j.set("totalFrames", node->totalFrames());
-    }
-    j.set("x", node->x);
-    j.set("y", node->y);
-    j.set("scaleX", node->scaleX);
-    j.set("scaleY", node->scaleY);
-    j.set("alpha", node->alpha);
-    j.set("rotation", node->rotation);
-    j.set("width", node->width());
-    j.set("height", node->height());
-    j.set("taps", takesTaps(node));
-    return j;
-  }
-  if (cmd == "state") {
-    Json j = okJson();
-    j.set("shell", main_->stateFields());
-    j.set("machine", main_->gameOnePage ? main_->gameOnePage->stateFields() : Json(Json::Object{}));
-    return j;
-  }
-  if (cmd == "profile") {
-    Json p;
-    p.object();
-    for (auto& [k, v] : main_->ddSo.store().values()) {
-      using T = platform::StoreValue::Type;
-      switch (v.type) {
-        case T::Number: p.set(k, v.number); break;
-        case T::String: p.set(k, v.text); break;
-        case T::Bool: p.set(k, v.flag); break;
-        case T::Date: p.set(k, platform::isoLocal(v.number)); break;
-        case T::Missing: break;
-      }
-    }
-    Json j = okJson();
-    j.set("profile", p);
-    return j;
-  }
-  if (cmd == "random") {
-    std::vector<double> values;
-    for (size_t i = 1; i < w.size(); ++i) {
-      double v;
-      if (!toNumber(w[i], v) || v < 0 || v >= 1) return error("random takes values in [0, 1), not " + w[i]);
-      values.push_back(v);
-    }
-    rt_.random.queue(values);
-    Json j = okJson();
-    j.set("queued", static_cast<double>(rt_.random.queued()));
-    return j;
-  }
-  if (cmd == "key") {
-    if (w.size() < 2 || w[1] != "back") return error("key takes: back");
-    platform::KeyEvent e;
-    e.keyCode = 0x01000061;
-    if (rt_.notices.key) rt_.notices.key(e);
-    Json j = okJson();
-    j.set("defaultPrevented", e.defaultPrevented);
-    return j;
-  }
-  if (cmd == "activate" || cmd == "deactivate") {
-    auto& fn = cmd == "activate" ? rt_.notices.activate : rt_.notices.deactivate;
-    if (fn) fn();
-    return okJson();
-  }
-  if (cmd == "dialog") {
-    if (!rt_.dialogOpen()) return error("no dialog is open");
-    std::string label = line.substr(line.find("dialog") + 6);
-    size_t s = label.find_first_not_of(' ');
-    label = s == std::string::npos ? "" : label.substr(s);
-    rt_.dialogAnswered(rt_.openDialogId(), label);
-    Json j = okJson();
-    j.set("answered", label);
-    return j;
-  }
-  if (cmd == "ad") {
-    static const char* notices[] = {"dismissed", "started", "rewarded", "closed"};
-    if (w.size() < 2) return error("ad takes a notice: dismissed, started, rewarded or closed");
-    bool known = false;
-    for (auto* n : notices) known = known || w[1] == n;
-    if (!known) return error("unknown ad notice " + w[1] + " (dismissed, started, rewarded, closed)");
-    if (rt_.notices.ad) rt_.notices.ad(w[1]);
-    return okJson();
-  }
-  if (cmd == "notification") {
-    if (rt_.notices.notification) rt_.notices.notification(w.size() > 1 && w[1] == "resume");
-    return okJson();
-  }
-  if (cmd == "log") {
-    Json entries;
-    entries.array();
-    for (auto& e : rt_.device().takeLog()) entries.push(e);
-    Json j = okJson();
-    j.set("log", entries);
-    return j;
-  }
-  if (cmd == "now") {
-    Json j = okJson();
-    j.set("nowMs", rt_.nowMs());
-    j.set("wallClock", platform::isoLocal(rt_.wallClockMs()));
-    return j;
-  }
-  return error("unknown command " + cmd +
-               " (tap, tapAt, bounds, advance, get, state, profile, random, key, activate, deactivate, "
-               "dialog, ad, notification, log, now)");
+  return text;
 }
 
 }  // namespace driver

@@ -14,9 +14,9 @@ class Main;
 namespace driver {
 
 // The driver's commands, one line in, one JSON answer out. Shared by `slots-driver` (headless)
-// and the web build, which offers them on `window` for browser tests.
-//   tap PATH | advance MS | get PATH | state | profile | random V... | key back | deactivate |
-//   activate | dialog LABEL | ad NOTICE | log | tapAt X Y
+// and the web build, which offers them on `window` for browser tests. The commands are the table
+// in driver.cpp; commandUsage() lists them. A command that cannot be done (a bad or missing
+// argument, an unknown name) is answered {"ok":false,"error":...} and changes nothing.
 class Driver {
  public:
   Driver(platform::Runtime& rt, std::shared_ptr<shell::Main> main);
@@ -27,5 +27,8 @@ class Driver {
   platform::Runtime& rt_;
   std::shared_ptr<shell::Main> main_;
 };
+
+// One line per command: its arguments and what it does.
+std::string commandUsage();
 
 }  // namespace driver

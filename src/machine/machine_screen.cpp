@@ -12,19 +12,18 @@
 #include "machine/pay_chart_page.h"
 #include "platform/format.h"
 #include "platform/log.h"
-#include "shell/main.h"
 
 namespace machine {
 
 using platform::TapEvent;
 
-MachineScreen::MachineScreen(rules::MachineId id, shell::Main& main)
+MachineScreen::MachineScreen(rules::MachineId id, shell::MachineParent& parent)
     : machineRules(rules::machineRules(id)),
       settings(machineSettings(id)),
-      prnt(main),
-      rt(main.rt),
+      prnt(parent),
+      rt(parent.rt),
       betArray(betLadder),
-      view_(main.rt.create(std::string(rules::machineName(id)))) {
+      view_(parent.rt.create(std::string(rules::machineName(id)))) {
   view_->name = std::string(rules::machineName(id));
 }
 
@@ -39,15 +38,26 @@ DisplayObject::Ptr MachineScreen::elPtr(std::string_view path) const {
 
 void MachineScreen::meOnStage() {
   onStage_ = true;
-  // 2. The device's own pixels decide the shape.
+  layoutByShape();
+  setReelWindows();
+  wireControls();
+  showFirstTexts();
+  hideUntilNeeded();
+  pulseBadge();
+  showLevel();
+  if (settings.progressiveJackpot) startProgressiveJackpot();
+  showSoundFrame(prnt.soundStatus == "off" ? 2 : 1);
+}
+
+// The device's own pixels decide the shape. Tall screens stretch the whole machine by 1.15; the
+// reel windows and every position below are in the screen's own units, so they stretch with it.
+void MachineScreen::layoutByShape() {
   auto& stage = rt.stage;
   stage.scaleMode = platform::ScaleMode::NoScale;
   const double deviceH = stage.stageHeight();
   const double deviceW = stage.stageWidth();
   aspect = deviceH / deviceW;
 
-  // 3. Layout by shape. Tall screens stretch the whole machine by 1.15; the reel windows and
-  // every position below are in the screen's own units, so they stretch with it.
   auto dimensionText = [&] {
     if (auto* d = el("dimension"))
       d->text = platform::formatPlain(deviceH) + "x" + platform::formatPlain(deviceW) + "$$" +
@@ -67,9 +77,11 @@ void MachineScreen::meOnStage() {
     resizeLayout();
   }
   stage.scaleMode = platform::ScaleMode::ShowAll;
+}
 
-  // 4. Reel windows: the reel's own x and width, the machine's window top and height; the strip
-  // wraps after its highest whole symbol.
+// Reel windows: the reel's own x and width, the machine's window top and height; the strip wraps
+// after its highest whole symbol.
+void MachineScreen::setReelWindows() {
   const double period = 200 * (std::floor(machineRules.highestStop) + 1);
   for (int n = 1; n <= 3; ++n) {
     auto r = reel(n);
@@ -78,16 +90,16 @@ void MachineScreen::meOnStage() {
                                machineRules.reels.windowHeight};
     r->wrapPeriod = period;
   }
+}
 
-  // 5. Controls.
-  wireControls();
-
-  // 6. First texts.
+void MachineScreen::showFirstTexts() {
   showBet();
   showCredit(prnt.ddSo.balanceOr0());
   if (auto* t = el("winText")) t->text = "0";
+}
 
-  // 7.-9. Hidden until they have something to show.
+// The presentation's pieces are hidden until they have something to show.
+void MachineScreen::hideUntilNeeded() {
   if (auto* d = el("DONbtn")) d->visible = false;
   for (int n = 1; n <= 3; ++n)
     if (auto* a = el("animation" + std::to_string(n))) {
@@ -96,40 +108,41 @@ void MachineScreen::meOnStage() {
     }
   for (const char* name : {"jackpotLight1", "jackpotLight2", "jackpotLight3", "fastSpinLight", "timerDisp"})
     if (auto* e = el(name)) e->visible = false;
+}
 
-  // 10. The badge pulses for as long as the screen is shown (stopped in removed()).
+// The badge pulses for as long as the screen is shown (stopped in removed()).
+void MachineScreen::pulseBadge() {
   if (auto badge = elPtr("hundredXImg")) {
     platform::TweenOptions o;
     o.repeat = -1;
     o.reverse = true;
     rt.tweens.tween(badge, 1, {platform::to("scaleX", 1.1), platform::to("scaleY", 1.1)}, o);
   }
+}
 
-  // 11. Level.
+void MachineScreen::showLevel() {
   const double level = prnt.ddSo.levelNumber().value_or(1);
-  diamondRequired = std::min(level * 50, 900.0);
+  bonusState_.diamondRequired = bonus::diamondRequirement(level);
   drawLevel();
+}
 
-  // 12. Progressive jackpot, on the machines whose wheel is drawn into the screen.
-  if (settings.progressiveJackpot) {
-    progressiveTimer = rt.clock.createTimer(30000, 0, {});
-    std::weak_ptr<MachineScreen> weak = weak_from_this();
-    progressiveTimer->onTimer = [weak] {
-      if (auto s = weak.lock()) s->updateProgressive();
-    };
-    progressiveTimer->start();
-    if (auto* w = el("wheelSpinAnim")) {
-      w->gotoAndStop(1);
-      w->visible = false;
-    }
-    if (auto* b = el("bigWinLight")) b->visible = false;
-    if (auto* s = el("smallWinLight")) s->visible = false;
-    if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
-    startWheelLight();
+// The progressive jackpot, on the machines whose wheel is drawn into the screen: its timer, the
+// wheel at rest, the lights off, the amount and the wheel's light.
+void MachineScreen::startProgressiveJackpot() {
+  progressiveTimer = rt.clock.createTimer(30000, 0, {});
+  std::weak_ptr<MachineScreen> weak = weak_from_this();
+  progressiveTimer->onTimer = [weak] {
+    if (auto s = weak.lock()) s->updateProgressive();
+  };
+  progressiveTimer->start();
+  if (auto* w = el("wheelSpinAnim")) {
+    w->gotoAndStop(1);
+    w->visible = false;
   }
-
-  // 13. Sound button.
-  showSoundFrame(prnt.soundStatus == "off" ? 2 : 1);
+  if (auto* b = el("bigWinLight")) b->visible = false;
+  if (auto* s = el("smallWinLight")) s->visible = false;
+  if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
+  startWheelLight();
 }
 
 void MachineScreen::resizeLayout() {
@@ -178,6 +191,7 @@ void MachineScreen::drawLevel() {
   }
   // The level test without animation: a profile that already holds enough diamonds levels up here.
   bonus::updateLevel(*this, false);
+  prnt.ddSo.save();
 }
 
 void MachineScreen::showBet() {
@@ -247,6 +261,15 @@ void MachineScreen::openSettingPage() { prnt.openSettingPage(true); }
 
 void MachineScreen::showVideo() { prnt.displayIncentivizedAd(0, 4999, this); }
 
+void MachineScreen::showCountdown(bool on) {
+  if (auto* t = el("timerDisp")) t->visible = on;
+  if (auto* b = el("buttonCont.videoBtn")) b->visible = !on;
+}
+
+void MachineScreen::showSecondsLeft(int seconds) {
+  if (auto* t = el("timerDisp.doubleTimeLeftText")) t->text = std::to_string(seconds) + " Sec";
+}
+
 void MachineScreen::updateProgressive() {
   progressiveVal += 1;
   if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
@@ -259,6 +282,7 @@ void MachineScreen::removed() {
   closePayChart();
   leaveWheel();
   bonus::donScreenRemoved(*this);
+  bonus::levelUpScreenRemoved(*this);
 }
 
 platform::Json MachineScreen::stateFields() const {
@@ -281,16 +305,16 @@ platform::Json MachineScreen::stateFields() const {
   opt("oddRandom", oddRandom);
   opt("oddWinRandom", oddWinRandom);
   if (machineRules.hasWinSize) s.set("animType", animType);
-  s.set("singleMultiplier", singleMultiplier);
-  s.set("singleMultiplierVal", singleMultiplierVal);
-  s.set("diamondRequired", diamondRequired);
+  s.set("singleMultiplier", bonusState_.singleMultiplier);
+  s.set("singleMultiplierVal", bonusState_.singleMultiplierVal);
+  s.set("diamondRequired", bonusState_.diamondRequired);
   if (settings.progressiveJackpot) s.set("progressiveVal", progressiveVal);
   s.set("winId", winId);
   s.set("wheelPhase", wheelPhaseName(prizeWheel.phase));
   if (machineRules.feature == rules::ReelFeature::crazyRespin) s.set("crazyStatus", crazyStatus);
   s.set("controlsLocked", locked_);
   s.set("payChartOpen", payChartPage != nullptr);
-  bonus::addStateFields(*this, s);
+  bonus::addStateFields(bonusState_, s);
   return s;
 }
 
@@ -298,8 +322,8 @@ platform::Json MachineScreen::stateFields() const {
 
 namespace shell {
 
-std::shared_ptr<MachinePage> createMachinePage(rules::MachineId id, Main& main) {
-  return std::make_shared<machine::MachineScreen>(id, main);
+std::shared_ptr<MachinePage> createMachinePage(rules::MachineId id, MachineParent& parent) {
+  return std::make_shared<machine::MachineScreen>(id, parent);
 }
 
 }  // namespace shell

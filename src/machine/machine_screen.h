@@ -16,11 +16,13 @@
 // runs on out of sight. Every timer and tween that will call back into the screen is given the
 // screen's shared_ptr as its owner (or holds it), so the screen lives until that work is done.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bonus/host.h"
 #include "machine/machine_settings.h"
 #include "machine/prize_wheel.h"
 #include "platform/clock.h"
@@ -29,20 +31,15 @@
 #include "rules/machine_rules.h"
 #include "shell/machine_page.h"
 
-namespace shell {
-class Main;
-}
-namespace bonus {
-class DONGame;
-}
-
 namespace machine {
 
 using platform::DisplayObject;
 
-class MachineScreen : public shell::MachinePage, public std::enable_shared_from_this<MachineScreen> {
+class MachineScreen : public shell::MachinePage,
+                      public bonus::Host,
+                      public std::enable_shared_from_this<MachineScreen> {
  public:
-  MachineScreen(rules::MachineId id, shell::Main& main);
+  MachineScreen(rules::MachineId id, shell::MachineParent& parent);
   ~MachineScreen() override;
 
   // --- what the shell uses ---
@@ -50,16 +47,34 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   DisplayObject::Ptr view() override { return view_; }
   void meOnStage() override;
   void removed() override;
-  void countWin(double amount) override;
+  // owed: the credit owed that the count-up's end puts into the balance (0: none written).
+  void countWin(double amount, uint64_t owed = 0) override;
   bool hasPayChart() const override { return settings.payChart; }
   void openPayChart() override;
   void showSoundFrame(int frame) override;
   platform::Json stateFields() const override;
+  // The doubled-win countdown (timerDisp) in place of the video button.
+  void showCountdown(bool on) override;
+  void showSecondsLeft(int seconds) override;
+
+  // --- what the bonus games and levels use (src/bonus) ---
+  platform::Runtime& runtime() override { return rt; }
+  services::PlayerProfile& profile() override { return prnt.ddSo; }
+  bonus::BonusState& bonusState() override { return bonusState_; }
+  std::weak_ptr<bonus::Host> weakHost() override { return weak_from_this(); }
+  double win() const override { return winMoney; }
+  void setWin(double amount) override { winMoney = amount; }
+  double bet() const override { return betMoney; }
+  double screenAspect() const override { return aspect; }
+  void adForMini(bool gameClosed) override { prnt.adForMini(gameClosed); }
+  void loadInterAds() override { prnt.loadInterAds(); }
+  void showInterAds() override { prnt.showInterAds(); }
+  int advanceSpinStreak() override { return ++prnt.totalSpins; }
 
   // --- the machine's data ---
   const rules::MachineRules& machineRules;
   const MachineSettings& settings;
-  shell::Main& prnt;
+  shell::MachineParent& prnt;
   platform::Runtime& rt;
 
   // --- screen state, by the game's names ---
@@ -72,20 +87,12 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   int totalSpin = 0;
   std::optional<double> num1, num2, num3;
   std::optional<double> oddRandom, oddWinRandom;
+  std::array<double, 3> drawnStops{};  // a paid spin's stops, drawn at the tap
+  uint64_t spinOwed = 0;               // the credit owed for the spin under way (0: none)
   std::string animType = "small";
-  bool singleMultiplier = false;
-  double singleMultiplierVal = 0;
-  double diamondRequired = 0;
   double progressiveVal = 50;
   int winId = 0;
   bool crazyStatus = false;
-  DisplayObject::Ptr miniGamePage;  // the multiplier pick while it is open
-  // Bonus games and levels (src/bonus).
-  DisplayObject::Ptr congratsPage;         // the pick's confirmation while it is open
-  std::shared_ptr<bonus::DONGame> donGame;  // double-or-nothing while it is open
-  std::vector<double> donPayoutsCounting;  // double-or-nothing payouts not yet credited
-  bool shouldOpenLevelUpPage = false;      // a level-up waits for its message
-  int countUpsUnderWay = 0;                // started and not yet credited
   DisplayObject::Ptr payChartPage;
 
   std::shared_ptr<platform::Timer> progressiveTimer;
@@ -97,7 +104,7 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   void resizeLayout();
   void alterBet(const std::string& pressedName);
   void maxAndSpin();
-  void disableButton();
+  void disableButton() override;
   void enableButton();
   bool controlsLocked() const { return locked_; }
   void closePayChart();
@@ -105,7 +112,7 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   void showVideo();
   void updateProgressive();
   void showBet();
-  void showCredit(double amount);
+  void showCredit(double amount) override;
 
   // --- spin cycle (spin_cycle.cpp) ---
   void moveReel();
@@ -115,17 +122,25 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
 
   // --- settlement (settlement.cpp) ---
   void checkPayout(double n1, double n2, double n3);
+  // What a spin's own win of `spinWin` pays now: doubled in a doubled-win period, times a pending
+  // pick multiplier.
+  double paidAmount(double spinWin) const;
+  // The spin's own win on three stops, after the machine's reel feature.
+  double spinWinOn(const std::array<double, 3>& stops) const;
   void beepSymbol();
   void animateFull();
   // wheelPrize: the count-up of a collected wheel prize, the one whose end frees the controls
   // that the wheel holds.
-  void countOver(double amount, bool wheelPrize = false);
-  void replayWin();
+  void countOver(double amount, bool wheelPrize = false, uint64_t owed = 0);
+  void replayWin() override;
   void checkSpinStreak();
 
   // --- prize wheel (prize_wheel.cpp) ---
   void activateSpinWheel();
   void spinOver();
+  // The sector is drawn: its prize is owed from now on (one save).
+  void wheelPrizeDrawn(const rules::WheelSector& prize);
+  double prizeFor(const rules::WheelSector& prize) const;
   void removeSpinWheel(const rules::WheelSector& prize);
   void collectWheelPrize();
   bool wheelUp() const { return prizeWheel.phase != WheelPhase::idle; }
@@ -136,19 +151,44 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   void activateCrazy();
 
   // Elements by dotted path below the screen; null when the artwork lacks one.
-  DisplayObject* el(std::string_view path) const { return view_->find(path); }
-  DisplayObject::Ptr elPtr(std::string_view path) const;
+  DisplayObject* el(std::string_view path) const override { return view_->find(path); }
+  DisplayObject::Ptr elPtr(std::string_view path) const override;
   DisplayObject::Ptr reel(int n) const { return elPtr("reel" + std::to_string(n)); }
   // The reel's y with stop value v on the pay line.
   double stopPosition(double v) const { return machineRules.reels.stopBase - v * 200; }
   bool onStage() const { return onStage_ && !removed_; }
 
  private:
+  // meOnStage's steps, in their order.
+  void layoutByShape();
+  void setReelWindows();
   void wireControls();
+  void showFirstTexts();
+  void hideUntilNeeded();
+  void pulseBadge();
+  void showLevel();
+  void startProgressiveJackpot();
+  // moveReel's steps.
+  void lowerBetToBalance();
+  void clearLastWin();
+  void takeStake();
+  void hideSpinLights();
+  void startReels();
+  void playSpinSound(bool crazy);
+  void drawSpinOdds();
+  void hideWinLights();
+  // removeSpinWheel's steps.
+  double wheelPrizeAmount(const rules::WheelSector& prize);
+  void showPrizePage(double amount, bool counted);
   void drawLevel();
   void hidePresentation();
-  void stepCount(double amount, bool wheelPrize);
-  void countWheelPrize(double amount);
+  void stepCount(double amount, bool wheelPrize, uint64_t owed);
+  void countWheelPrize(double amount, uint64_t owed);
+  void drawOutcome();
+  // Writes the credit owed by a paid spin, a crazy respin or a wheel prize; the caller saves.
+  uint64_t owe(const std::string& source, double amount);
+  // The amount of a credit owed, once fixed: saved when it differs from the one written.
+  void fixOwed(uint64_t owed, double amount);
   void startWheelLight();
   void leaveWheel();
   void wheelPrizeCounted();
@@ -158,6 +198,7 @@ class MachineScreen : public shell::MachinePage, public std::enable_shared_from_
   void shakeReels();
 
   DisplayObject::Ptr view_;
+  bonus::BonusState bonusState_;
   bool locked_ = false;
   bool onStage_ = false;
   bool removed_ = false;

@@ -22,7 +22,7 @@ struct MachineSettings {
   bool payChart;            // buttonCont.settingBtn opens the pay chart (else the settings overlay)
   bool sideButtons;         // settingBtn and lobbyBtn on the screen
   BetMinus betMinus;
-  bool progressiveJackpot;  // the jackpot and the wheel drawn into the screen itself
+  bool progressiveJackpot;  // the jackpot and the wheel drawn into the screen itself (the rules' jackpot)
   bool winLights;           // smallWinLight and bigWinLight present a win
   double smallLightHalfSec; // one fade of smallWinLight
   SymbolAnimations symbolAnimations;

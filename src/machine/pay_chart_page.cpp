@@ -89,35 +89,51 @@ struct Item {
   bool header;
 };
 
-}  // namespace
+constexpr double cellsW = 3 * cellW + 2 * cellGap;
+constexpr double columnW = cellsW + 12 + multipleW + bigW;
 
-DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id) {
-  const std::string className = std::string(rules::machineName(id)) + "Paychart";
+// The page without its rows, or null when the artwork has no chart for the machine. It covers the
+// machine: taps on the page go no further.
+DisplayObject::Ptr emptyPage(platform::Runtime& rt, const std::string& className) {
   if (!rt.library.hasClass(className)) {
     platform::logWarning("artwork class \"" + className + "\" is missing; the pay chart is not shown");
     return nullptr;
   }
   auto page = rt.create(className);
   page->name = className;
-  // Covers the machine: taps on the page go no further.
   page->onTap = [](platform::TapEvent&) {};
+  return page;
+}
 
-  DisplayObject* rowsBox = page->find("payRows");
+// The artwork's box for the rows; one is made where the artwork lacks it.
+DisplayObject* rowsBoxOf(DisplayObject& page, const std::string& className) {
+  DisplayObject* rowsBox = page.find("payRows");
   if (!rowsBox) {
     platform::logWarning(className + " has no payRows; the rows are drawn at (-440, 260)");
     auto made = DisplayObject::create(Kind::Container, "payRows");
     made->x = -440;
     made->y = 260;
-    page->addChild(made);
+    page.addChild(made);
     rowsBox = made.get();
   }
+  return rowsBox;
+}
 
-  const rules::PayChart chart = rules::payChart(id);
-  const double cellsW = 3 * cellW + 2 * cellGap;
-  const double columnW = cellsW + 12 + multipleW + bigW;
+// One row: three cells, the multiple, BIG for a big win, and the order note when the row's step
+// does not share one.
+DisplayObject::Ptr chartRow(platform::Runtime& rt, rules::MachineId id, const rules::PayChartLine& line, bool sameNote) {
+  auto row = DisplayObject::create(Kind::Container);
+  for (int c = 0; c < 3; ++c) row->addChild(cell(rt, id, line.cells[static_cast<size_t>(c)], c * (cellW + cellGap)));
+  row->addChild(text(std::to_string(line.multiple), cellsW + 12, 0, multipleW, rowH, 36, "#ffffff", "right", true));
+  if (line.big) row->addChild(text("BIG", cellsW + 12 + multipleW + 8, 0, bigW - 8, rowH, 22, "#ff5a3c", "left", true));
+  if (!sameNote && !line.note.empty())
+    row->addChild(text(std::string(line.note), 0, rowH - 14, cellsW, 14, 12, "#cccccc", "left"));
+  return row;
+}
 
-  // The rows, step by step, each step under its own heading. The order note goes into the
-  // heading when the whole step shares it, else beside each row.
+// The rows, step by step, each step under its own heading. The order note goes into the heading
+// when the whole step shares it, else beside each row.
+std::vector<Item> chartItems(platform::Runtime& rt, rules::MachineId id, const rules::PayChart& chart) {
   std::vector<Item> items;
   for (size_t i = 0; i < chart.lines.size();) {
     size_t end = i;
@@ -129,87 +145,104 @@ DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id)
     std::string heading = chart.lines[i].stepLabel;
     if (sameNote && !chart.lines[i].note.empty()) heading += " (" + std::string(chart.lines[i].note) + ")";
     items.push_back({text(heading, 0, 0, columnW, headerH, 26, gold, "left", true), headerH, true});
-    for (size_t k = i; k < end; ++k) {
-      const auto& line = chart.lines[k];
-      auto row = DisplayObject::create(Kind::Container);
-      for (int c = 0; c < 3; ++c) row->addChild(cell(rt, id, line.cells[static_cast<size_t>(c)], c * (cellW + cellGap)));
-      row->addChild(text(std::to_string(line.multiple), cellsW + 12, 0, multipleW, rowH, 36, "#ffffff", "right", true));
-      if (line.big) row->addChild(text("BIG", cellsW + 12 + multipleW + 8, 0, bigW - 8, rowH, 22, "#ff5a3c", "left", true));
-      if (!sameNote && !line.note.empty())
-        row->addChild(text(std::string(line.note), 0, rowH - 14, cellsW, 14, 12, "#cccccc", "left"));
-      items.push_back({row, rowH, false});
-    }
+    for (size_t k = i; k < end; ++k) items.push_back({chartRow(rt, id, chart.lines[k], sameNote), rowH, false});
     i = end;
   }
+  return items;
+}
 
-  // Columns of about equal height, as many (one to three) as give the largest legible scale;
-  // a heading never ends a column.
+// Where each column starts, for columns of about equal height; a heading never ends a column.
+std::vector<size_t> splitInto(const std::vector<Item>& items, int columns) {
   double total = 0;
   for (const auto& it : items) total += it.height;
-  auto splitInto = [&](int columns) {
-    std::vector<size_t> starts{0};
-    double acc = 0;
-    for (size_t i = 0; i < items.size() && static_cast<int>(starts.size()) < columns; ++i) {
-      if (acc >= total * static_cast<double>(starts.size()) / columns) {
-        size_t at = i;
-        while (at > starts.back() + 1 && items[at - 1].header) --at;
-        starts.push_back(at);
-      }
-      acc += items[i].height;
+  std::vector<size_t> starts{0};
+  double acc = 0;
+  for (size_t i = 0; i < items.size() && static_cast<int>(starts.size()) < columns; ++i) {
+    if (acc >= total * static_cast<double>(starts.size()) / columns) {
+      size_t at = i;
+      while (at > starts.back() + 1 && items[at - 1].header) --at;
+      starts.push_back(at);
     }
-    return starts;
-  };
-  auto columnHeight = [&](const std::vector<size_t>& starts) {
-    double tallest = 0;
-    for (size_t c = 0; c < starts.size(); ++c) {
-      const size_t to = c + 1 < starts.size() ? starts[c + 1] : items.size();
-      double h = 0;
-      for (size_t i = starts[c]; i < to; ++i) h += items[i].height;
-      tallest = std::max(tallest, h);
-    }
-    return tallest;
-  };
-  const double notesH = 16 + noteH * static_cast<double>(chart.notes.size() + 1);
+    acc += items[i].height;
+  }
+  return starts;
+}
+
+double columnHeight(const std::vector<Item>& items, const std::vector<size_t>& starts) {
+  double tallest = 0;
+  for (size_t c = 0; c < starts.size(); ++c) {
+    const size_t to = c + 1 < starts.size() ? starts[c + 1] : items.size();
+    double h = 0;
+    for (size_t i = starts[c]; i < to; ++i) h += items[i].height;
+    tallest = std::max(tallest, h);
+  }
+  return tallest;
+}
+
+// As many columns (one to three) as give the largest legible scale, the notes under them counted.
+std::vector<size_t> bestColumns(const std::vector<Item>& items, double notesH) {
   std::vector<size_t> best;
   double bestScale = 0;
   for (int columns = 1; columns <= 3; ++columns) {
-    auto starts = splitInto(columns);
+    auto starts = splitInto(items, columns);
     const double w = static_cast<double>(starts.size()) * (columnW + columnGap) - columnGap;
-    const double scale = std::min({1.3, boxW / w, boxH / (columnHeight(starts) + notesH)});
+    const double scale = std::min({1.3, boxW / w, boxH / (columnHeight(items, starts) + notesH)});
     if (scale > bestScale) {
       bestScale = scale;
       best = starts;
     }
   }
+  return best;
+}
 
-  auto content = DisplayObject::create(Kind::Container, "chart");
+void placeInColumns(DisplayObject& content, const std::vector<Item>& items, const std::vector<size_t>& starts) {
   size_t column = 0;
   double y = 0;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (column + 1 < best.size() && i == best[column + 1]) {
+    if (column + 1 < starts.size() && i == starts[column + 1]) {
       ++column;
       y = 0;
     }
     items[i].node->x = static_cast<double>(column) * (columnW + columnGap);
     items[i].node->y = y;
     y += items[i].height;
-    content->addChild(items[i].node);
+    content.addChild(items[i].node);
   }
-  const double columnH = columnHeight(best);
+}
 
-  // The notes under the columns: remap, wheel stop, cherry, reel feature.
-  y = columnH + 16;
-  const double fullW = static_cast<double>(best.size()) * (columnW + columnGap) - columnGap;
-  content->addChild(text("Pays from the top: the first row that matches pays, times the bet.", 0, y, fullW, noteH, 22, "#ffffff"));
+// The notes from y down: how the rows are read, then remap, wheel stop, cherry, reel feature.
+// Returns the bottom of the last.
+double addNotes(DisplayObject& content, const rules::PayChart& chart, double y, double fullW) {
+  content.addChild(text("Pays from the top: the first row that matches pays, times the bet.", 0, y, fullW, noteH, 22, "#ffffff"));
   y += noteH;
   for (const auto& note : chart.notes) {
     std::string s = note;
     if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    content->addChild(text(s + ".", 0, y, fullW, noteH, 22, "#ffffff"));
+    content.addChild(text(s + ".", 0, y, fullW, noteH, 22, "#ffffff"));
     y += noteH;
   }
+  return y;
+}
 
-  content->scaleX = content->scaleY = std::min({1.3, boxW / fullW, boxH / y});
+}  // namespace
+
+DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id) {
+  const std::string className = std::string(rules::machineName(id)) + "Paychart";
+  auto page = emptyPage(rt, className);
+  if (!page) return nullptr;
+  DisplayObject* rowsBox = rowsBoxOf(*page, className);
+
+  const rules::PayChart chart = rules::payChart(id);
+  const std::vector<Item> items = chartItems(rt, id, chart);
+  const double notesH = 16 + noteH * static_cast<double>(chart.notes.size() + 1);
+  const std::vector<size_t> columns = bestColumns(items, notesH);
+
+  auto content = DisplayObject::create(Kind::Container, "chart");
+  placeInColumns(*content, items, columns);
+  const double fullW = static_cast<double>(columns.size()) * (columnW + columnGap) - columnGap;
+  const double bottom = addNotes(*content, chart, columnHeight(items, columns) + 16, fullW);
+
+  content->scaleX = content->scaleY = std::min({1.3, boxW / fullW, boxH / bottom});
   rowsBox->addChild(content);
   return page;
 }

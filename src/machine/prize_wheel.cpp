@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "machine/machine_screen.h"
 #include "machine/wheel_screen.h"
 #include "platform/format.h"
 #include "services/credit_ledger.h"
 #include "platform/log.h"
-#include "shell/main.h"
 
 namespace machine {
 
@@ -125,12 +125,13 @@ void MachineScreen::activateSpinWheel() {
     prizeWheel.wheelScreen = std::make_shared<WheelScreen>(*this);
     prizeWheel.wheelScreen->show();
   } else {
-    // 1. 2.
+    // The sector is drawn before the wheel moves; the turn ends on it.
     winId = drawWinId(rt.random);
+    wheelPrizeDrawn(rules::wheelSectors(rules::WheelKind::inMachine)[static_cast<size_t>(winId)]);
     auto wheel = elPtr("wheel");
     if (wheel) {
       wheel->rotation = 0;
-      // 3. The pulse, then the turn. Both hold the screen: a wheel left turning still pays.
+      // The pulse, then the turn. Both hold the screen: a wheel left turning still pays.
       auto self = shared_from_this();
       platform::TweenOptions pulse;
       pulse.ease = platform::Ease::linear();
@@ -153,7 +154,7 @@ void MachineScreen::activateSpinWheel() {
       auto self = shared_from_this();
       rt.clock.after(0, [self] { self->spinOver(); });
     }
-    // 4. Without waiting for the pulse.
+    // The wheel's animation starts without waiting for the pulse.
     if (auto* anim = el("wheelSpinAnim")) {
       anim->visible = true;
       anim->play();
@@ -162,6 +163,16 @@ void MachineScreen::activateSpinWheel() {
   prnt.loadInterAds();
   disableButton();
   if (auto* d = el("DONbtn")) d->visible = false;
+}
+
+double MachineScreen::prizeFor(const rules::WheelSector& prize) const {
+  return (prize.jackpot ? progressiveVal : prize.prizeBets) * betMoney;
+}
+
+void MachineScreen::wheelPrizeDrawn(const rules::WheelSector& prize) {
+  // The jackpot may still grow while the wheel turns: the amount is fixed when the wheel stops.
+  prizeWheel.owed = owe(services::credit::wheelPrize, prizeFor(prize));
+  prnt.ddSo.save();
 }
 
 void MachineScreen::spinOver() {
@@ -178,69 +189,73 @@ void MachineScreen::removeSpinWheel(const rules::WheelSector& prize) {
     platform::logWarning("removeSpinWheel: no wheel is turning; the prize is not paid twice");
     return;
   }
-  // 1.
-  double amount = prize.prizeBets * betMoney;
-  if (prize.jackpot) {
-    amount = progressiveVal * betMoney;
-    progressiveVal = 50;
-    if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
-  }
+  const double amount = wheelPrizeAmount(prize);
+  fixOwed(prizeWheel.owed, amount);
   prizeWheel.prizeAmount = amount;
   services::ledgerAward(amount, prize.jackpot ? services::WinSource::jackpot : services::WinSource::wheelPrize);
-
-  auto showPage = [this, amount](bool counted) {
-    prizeWheel.phase = WheelPhase::prizeShown;
-    // A screen the player has left shows no page: its prize is counted up out of sight, as a spin
-    // left running is.
-    if (!onStage()) {
-      collectWheelPrize();
-      return;
-    }
-    // 2.
-    auto page = rt.create("spinWheelPopUp");
-    page->name = "spinWheelPopUp";
-    view_->addChild(page);
-    prizeWheel.prizePage = page;
-    auto* bonus = page->find("wheelBonus");
-    if (counted && bonus) {
-      // 3. The counter of each tick is worked out from the tick number, so no rounding piles up.
-      bonus->text = "0";
-      auto timer = rt.clock.createTimer(prizeTickMs, prizeTicks, weak_from_this());
-      auto bonusPtr = bonus->self();
-      timer->onTimer = [timer = timer.get(), bonusPtr, amount] {
-        const int tick = timer->currentCount();
-        bonusPtr->text = platform::formatGrouped(tick >= prizeTicks ? amount : std::floor(amount * tick / prizeTicks));
-      };
-      prizeWheel.prizeCount = timer;
-      timer->start();
-    } else if (bonus) {
-      bonus->text = platform::formatGrouped(amount);
-    }
-    // 4.
-    std::weak_ptr<MachineScreen> weak = weak_from_this();
-    if (auto* collect = page->find("collectBtn"))
-      collect->onTap = [weak](platform::TapEvent&) {
-        if (auto s = weak.lock()) s->collectWheelPrize();
-      };
-  };
 
   if (prizeWheel.wheelScreen) {
     // The separate wheel slides away first; its page shows the amount at once.
     prizeWheel.phase = WheelPhase::slidingOut;
     auto wheelScreen = prizeWheel.wheelScreen;
     auto self = shared_from_this();
-    wheelScreen->slideOut([self, showPage] {
+    wheelScreen->slideOut([self, amount] {
       self->prizeWheel.wheelScreen.reset();
-      showPage(false);
+      self->showPrizePage(amount, false);
     });
     return;
   }
-  showPage(true);
-  // 5.
+  showPrizePage(amount, true);
   if (auto* anim = el("wheelSpinAnim")) {
     anim->gotoAndStop(1);
     anim->visible = false;
   }
+}
+
+// The sector's prize in credits at the current bet; the jackpot pays the progressive amount,
+// which starts again from 50.
+double MachineScreen::wheelPrizeAmount(const rules::WheelSector& prize) {
+  const double amount = prizeFor(prize);
+  if (prize.jackpot) {
+    progressiveVal = 50;
+    if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
+  }
+  return amount;
+}
+
+// The prize page, its amount counted up (counted) or shown at once, and its collect button.
+void MachineScreen::showPrizePage(double amount, bool counted) {
+  prizeWheel.phase = WheelPhase::prizeShown;
+  // A screen the player has left shows no page: its prize is counted up out of sight, as a spin
+  // left running is.
+  if (!onStage()) {
+    collectWheelPrize();
+    return;
+  }
+  auto page = rt.create("spinWheelPopUp");
+  page->name = "spinWheelPopUp";
+  view_->addChild(page);
+  prizeWheel.prizePage = page;
+  auto* bonus = page->find("wheelBonus");
+  if (counted && bonus) {
+    // The counter of each tick is worked out from the tick number, so no rounding piles up.
+    bonus->text = "0";
+    auto timer = rt.clock.createTimer(prizeTickMs, prizeTicks, weak_from_this());
+    auto bonusPtr = bonus->self();
+    timer->onTimer = [timer = timer.get(), bonusPtr, amount] {
+      const int tick = timer->currentCount();
+      bonusPtr->text = platform::formatGrouped(tick >= prizeTicks ? amount : std::floor(amount * tick / prizeTicks));
+    };
+    prizeWheel.prizeCount = timer;
+    timer->start();
+  } else if (bonus) {
+    bonus->text = platform::formatGrouped(amount);
+  }
+  std::weak_ptr<MachineScreen> weak = weak_from_this();
+  if (auto* collect = page->find("collectBtn"))
+    collect->onTap = [weak](platform::TapEvent&) {
+      if (auto s = weak.lock()) s->collectWheelPrize();
+    };
 }
 
 void MachineScreen::collectWheelPrize() {
@@ -252,7 +267,7 @@ void MachineScreen::collectWheelPrize() {
     prizeWheel.prizeCount.reset();
   }
   // The full amount, also when the page's own count has not finished.
-  countWheelPrize(prizeWheel.prizeAmount);
+  countWheelPrize(prizeWheel.prizeAmount, std::exchange(prizeWheel.owed, 0));
   if (shown) {
     replayWin();
     prizeWheel.prizePage->removeFromParent();

@@ -64,6 +64,7 @@ struct PrizeWheelState {
   std::shared_ptr<platform::SoundChannel> spinSound;
   std::shared_ptr<WheelScreen> wheelScreen;         // the separate wheel while it is up
   WheelDecorations lights;                          // the in-machine wheel's light
+  uint64_t owed = 0;                                // the prize's credit owed, once drawn
 };
 
 }  // namespace machine

@@ -56,6 +56,9 @@ void MachineScreen::checkNudge(double n1, double n2, double n3) {
 void MachineScreen::activateCrazy() {
   if (auto* d = el("DONbtn")) d->visible = false;
   crazyStatus = true;
+  // The second payment is owed from here: the respin lands on the same stops.
+  spinOwed = owe(services::credit::crazyRespin, paidAmount(spinWinOn({*num1, *num2, *num3})));
+  prnt.ddSo.save();
   // After a spin the controls are still locked. A count-up not begun by a spin (a gift, a level-up
   // reward) may end here with them unlocked: lock them, or a spin pressed during the wait would
   // run free (crazyStatus is set) and the respin would then start a second spin over it.

@@ -1,13 +1,15 @@
 // From the evaluated win to the next spin: presentation, doubling, the pending pick multiplier,
 // the count-up in 50 ms steps, and the end of every count-up (credit, save, what comes next).
 #include <cmath>
+#include <utility>
 
 #include "bonus/don_game.h"
+#include "bonus/levels.h"
 #include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
 #include "platform/format.h"
+#include "rules/pay_table.h"
 #include "services/credit_ledger.h"
-#include "shell/main.h"
 
 namespace machine {
 
@@ -17,15 +19,45 @@ constexpr double blinkSec = 0.2;        // each fade of the symbol blink and the
 constexpr double bigLightFadeSec = 0.3;
 }  // namespace
 
+double MachineScreen::spinWinOn(const std::array<double, 3>& stops) const {
+  const auto& id = machineRules.id;
+  return rules::evaluate(id, rules::afterReelFeature(id, stops[0]), rules::afterReelFeature(id, stops[1]),
+                         rules::afterReelFeature(id, stops[2]))
+             .multiple *
+         betMoney;
+}
+
+double MachineScreen::paidAmount(double spinWin) const {
+  double amount = spinWin;
+  if (prnt.doubleTimerActive) amount *= 2;
+  if (bonusState_.singleMultiplier) amount *= bonusState_.singleMultiplierVal;
+  return amount;
+}
+
+uint64_t MachineScreen::owe(const std::string& source, double amount) {
+  // Each count-up on a machine earns the diamonds of the bet when it ends.
+  return prnt.ddSo.credits().add(source, amount, bonus::diamondsForBet(betMoney));
+}
+
+void MachineScreen::fixOwed(uint64_t owed, double amount) {
+  auto credits = prnt.ddSo.credits();
+  auto written = credits.find(owed);
+  if (!written || written->amount == amount) return;
+  // Something changed since the tap (the doubled-win period ended while the reels ran, a pick
+  // multiplier was chosen): the count-up pays what it always has, and the record follows it.
+  credits.setAmount(owed, amount);
+  prnt.ddSo.save();
+}
+
 void MachineScreen::checkPayout(double n1, double n2, double n3) {
-  const rules::Payout p = rules::evaluate(machineRules.id, n1, n2, n3);
+  const rules::Payout p = rules::payTable(machineRules.id).payout(n1, n2, n3);
   // Only a row marked big changes the size, and only on machines that have one.
   if (machineRules.hasWinSize && p.big) animType = "big";
   settle(p.multiple * betMoney, p.compared);
 }
 
 void MachineScreen::settle(double amount, const std::array<double, 3>& compared) {
-  // 1. The presentation follows the spin's own win, before doubling and multiplier.
+  // The presentation follows the spin's own win, before doubling and multiplier.
   if (amount > 0) {
     if (auto* box = el("winBoxAnim")) {
       box->visible = true;
@@ -35,16 +67,15 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
     beepSymbol();
     if (auto* d = el("DONbtn")) d->visible = true;
   }
-  services::ledgerSpinWin(amount, prnt.doubleTimerActive, singleMultiplier ? singleMultiplierVal : 1);
-  // 2.
-  if (prnt.doubleTimerActive) amount *= 2;
-  // 3. The pending multiplier is used up by this spin, won or not.
-  if (singleMultiplier) {
-    amount *= singleMultiplierVal;
-    singleMultiplier = false;
-  }
-  // 4. 5.
-  countWin(amount);
+  services::ledgerSpinWin(amount, prnt.doubleTimerActive,
+                          bonusState_.singleMultiplier ? bonusState_.singleMultiplierVal : 1);
+  // The doubled-win period doubles it; the pending multiplier is used up by this spin, won or not.
+  amount = paidAmount(amount);
+  bonusState_.singleMultiplier = false;
+  // The count-up; a win has its count sound. What the spin owes follows what it pays.
+  const uint64_t owed = std::exchange(spinOwed, 0);
+  fixOwed(owed, amount);
+  countWin(amount, owed);
   if (amount > 0) replayWin();
 }
 
@@ -134,54 +165,54 @@ void MachineScreen::animateFull() {
 
 // --- count-up ---
 
-void MachineScreen::countWin(double amount) {
+void MachineScreen::countWin(double amount, uint64_t owed) {
   winMoney = amount;
-  ++countUpsUnderWay;
+  ++bonusState_.countUpsUnderWay;
   // The step timers hold the screen: a count-up under way when the player leaves still ends and
   // credits its amount.
   auto self = shared_from_this();
-  rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount, false); });
+  rt.clock.after(countStepMs, [self, amount, owed] { self->stepCount(amount, false, owed); });
 }
 
-void MachineScreen::countWheelPrize(double amount) {
+void MachineScreen::countWheelPrize(double amount, uint64_t owed) {
   winMoney = amount;
-  ++countUpsUnderWay;
+  ++bonusState_.countUpsUnderWay;
   auto self = shared_from_this();
-  rt.clock.after(countStepMs, [self, amount] { self->stepCount(amount, true); });
+  rt.clock.after(countStepMs, [self, amount, owed] { self->stepCount(amount, true, owed); });
 }
 
-void MachineScreen::stepCount(double amount, bool wheelPrize) {
+void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
   // The counter goes on from where the last count-up left it; only a spin start resets it.
   winMoneyAnim += std::ceil(amount / 10);
   if (auto* t = el("winText")) t->text = platform::formatGrouped(winMoneyAnim);
   showCredit(prnt.ddSo.balanceOr0() + winMoneyAnim);
   if (winMoneyAnim < amount) {
     auto self = shared_from_this();
-    rt.clock.after(countStepMs, [self, amount, wheelPrize] { self->stepCount(amount, wheelPrize); });
+    rt.clock.after(countStepMs, [self, amount, wheelPrize, owed] { self->stepCount(amount, wheelPrize, owed); });
   } else {
-    --countUpsUnderWay;
-    countOver(amount, wheelPrize);
+    --bonusState_.countUpsUnderWay;
+    countOver(amount, wheelPrize, owed);
   }
 }
 
-void MachineScreen::countOver(double amount, bool wheelPrize) {
+void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   auto keep = shared_from_this();
   auto& profile = prnt.ddSo;
-  // 1.
+  // The multiplier's text is used up with it.
   if (auto* m = el("singleMulVal")) m->text = "";
-  // 2.
+  // The diamonds and a level-up are saved below, with the credit.
   checkSpinStreak();
-  // 3.
+  // The win shows at its full amount.
   winMoneyAnim = amount;
   if (auto* t = el("winText")) t->text = platform::formatGrouped(amount);
-  // 4. Each count-up credits exactly its own amount. A double-or-nothing payout leaves the credits
-  // kept in play in the same save.
+  // Each count-up credits exactly its own amount, and its credit owed leaves the credits in play
+  // in the same save as the diamonds, the level and the balance.
   profile.setBalance(profile.balanceOr0() + amount);
   services::ledgerCredit(amount, services::BalanceEntry::countUp);
-  bonus::payoutCredited(*this, amount);
+  profile.credits().remove(owed);
   profile.save();
   showCredit(profile.balanceOr0());
-  // 5. What comes next. A screen the player has left starts no crazy respin out of sight, but a
+  // What comes next. A screen the player has left starts no crazy respin out of sight, but a
   // spin it left on the wheel stop still has its wheel turned, out of sight, and its prize paid.
   const bool crazyRespin = machineRules.feature == rules::ReelFeature::crazyRespin;
   if (wheelPrize) wheelPrizeCounted();
@@ -193,14 +224,14 @@ void MachineScreen::countOver(double amount, bool wheelPrize) {
   } else if (wheelUp()) {
     // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
     // the controls locked until its own prize has counted up, or a spin could start under it.
-  } else if (crazyRespin && onStage() && !miniGamePage && amount > 0 &&
+  } else if (crazyRespin && onStage() && !bonusState_.miniGamePage && amount > 0 &&
              amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 && num3) {
     activateCrazy();
   } else {
     crazyStatus = false;
     enableButton();
   }
-  // 6.
+  // The count sound gives way to the end sound.
   if (amount > 0) {
     if (winCountSound) {
       winCountSound->onComplete = nullptr;
@@ -209,7 +240,7 @@ void MachineScreen::countOver(double amount, bool wheelPrize) {
     }
     rt.sound.play("winEndSnd");
   }
-  // 7. 8. Also from a screen already left: the shell credits a gift that finds no machine.
+  // The empty-balance message and the first-spin rate page. Also from a screen already left: the shell credits a gift that finds no machine.
   if (profile.balanceOr0() <= 3) prnt.openMessageBox();
   totalSpin += 1;
   if (totalSpin == 1) prnt.openRatePage();

@@ -6,7 +6,6 @@
 #include "machine/machine_screen.h"
 #include "platform/format.h"
 #include "services/credit_ledger.h"
-#include "shell/main.h"
 
 namespace machine {
 
@@ -35,31 +34,64 @@ const char* lightsOfTheSpin[] = {"jackpotLight1", "jackpotLight2", "jackpotLight
 void MachineScreen::moveReel() {
   // The crazy respin is the same start without the bet: nothing lowered, deducted or saved.
   const bool crazy = crazyStatus;
-  auto& profile = prnt.ddSo;
+  if (!crazy) lowerBetToBalance();
+  clearLastWin();
+  if (!crazy) takeStake();
+  hideSpinLights();
+  showCredit(prnt.ddSo.balanceOr0());
+  startReels();
+  disableButton();
+  hidePresentation();
+  hideSpinLights();
+  playSpinSound(crazy);
+  // A paid spin drew its whole outcome at the tap. The crazy respin still takes the two draws of a
+  // spin (unused by its stops), so that the random values after it are those they always were.
+  if (crazy) drawSpinOdds();
+  hideWinLights();
+}
 
-  // 1. A balance that cannot pay the bet lowers it to an affordable rung; the stepper stays.
-  if (!crazy) {
-    const double balance = profile.balanceOr0();
-    if (balance < betMoney) {
-      betMoney = settledBet(betMoney, balance);
-      showBet();
-    }
+// A balance that cannot pay the bet lowers it to an affordable rung; the stepper stays.
+void MachineScreen::lowerBetToBalance() {
+  const double balance = prnt.ddSo.balanceOr0();
+  if (balance < betMoney) {
+    betMoney = settledBet(betMoney, balance);
+    showBet();
   }
-  // 2. The last win is over.
+}
+
+void MachineScreen::clearLastWin() {
   winMoney = 0;
   winMoneyAnim = 0;
   if (auto* t = el("winText")) t->text = "0";
-  // 3. The stake is taken and saved before anything moves.
-  if (!crazy) {
-    profile.setBalance(profile.balanceOr0() - betMoney);
-    services::ledgerStake(betMoney, services::BalanceEntry::spinStake);
-    profile.save();
-  }
-  // 4.
+}
+
+// The outcome is drawn at the tap, and the stake is saved before anything moves, in the same write
+// as what the spin will pay: from here on a lost app still pays the spin at its next start.
+void MachineScreen::takeStake() {
+  auto& profile = prnt.ddSo;
+  drawOutcome();
+  profile.setBalance(profile.balanceOr0() - betMoney);
+  services::ledgerStake(betMoney, services::BalanceEntry::spinStake);
+  spinOwed = owe(services::credit::spin, paidAmount(spinWinOn(drawnStops)));
+  profile.save();
+}
+
+// The random values in the order the reels have always taken them: the two draws of the spin,
+// read by all three stops, then each reel's own.
+void MachineScreen::drawOutcome() {
+  drawSpinOdds();
+  for (int n = 1; n <= 3; ++n)
+    drawnStops[static_cast<size_t>(n - 1)] = rules::drawStop(machineRules.id, n, oddRandom.value_or(0),
+                                                             oddWinRandom.value_or(100), [this] { return rt.random.next(); });
+}
+
+void MachineScreen::hideSpinLights() {
   for (const char* name : lightsOfTheSpin)
     if (auto* l = el(name)) l->visible = false;
-  showCredit(profile.balanceOr0());
-  // 5. 6.
+}
+
+// All three reels scroll; each stops on its own timer, 500 ms apart.
+void MachineScreen::startReels() {
   for (int n = 1; n <= 3; ++n) spinReel(n);
   auto self = shared_from_this();
   for (int n = 1; n <= 3; ++n) {
@@ -72,23 +104,27 @@ void MachineScreen::moveReel() {
     };
     timer->start();
   }
-  // 7.
-  disableButton();
-  // 8.
-  hidePresentation();
-  for (const char* name : lightsOfTheSpin)
-    if (auto* l = el(name)) l->visible = false;
-  // 9. Held only where it is cut when reel 3 stops; the crazy respin's sound is always cut.
+}
+
+// Held only where it is cut when reel 3 stops; the crazy respin's sound is always cut.
+void MachineScreen::playSpinSound(bool crazy) {
   if (crazy) {
     spinSound = rt.sound.play("crazySpinSnd");
   } else {
     auto played = rt.sound.play("spinSnd");
     spinSound = machineRules.reels.cutSpinSound ? played : nullptr;
   }
-  // 10. The two draws of the spin, read by all three stops.
+}
+
+// The two draws of the spin, read by all three stops.
+void MachineScreen::drawSpinOdds() {
   oddRandom = rules::drawPerSpin(rt.random.next());
   oddWinRandom = rules::drawPerSpin(rt.random.next());
-  // 11.
+}
+
+// The last spin's win box, wheel animation and win lights are put away; the presentation starts
+// small again.
+void MachineScreen::hideWinLights() {
   if (auto* w = el("winBoxAnim")) w->visible = false;
   if (auto* w = el("wheelSpinAnim")) {
     w->gotoAndStop(1);
@@ -133,8 +169,7 @@ void MachineScreen::finishSpin(int n) {
     // The crazy respin lands on the reel's own result of the spin before (-1 after a wheel).
     endID = recorded.value_or(0);
   } else {
-    endID = rules::drawStop(machineRules.id, n, oddRandom.value_or(0), oddWinRandom.value_or(100),
-                            [this] { return rt.random.next(); });
+    endID = drawnStops[static_cast<size_t>(n - 1)];
   }
   if (rules::writesDiagnostic(machineRules.id))
     if (auto* logs = el("logs"))
@@ -183,7 +218,7 @@ void MachineScreen::finishSpin(int n) {
 void MachineScreen::startFastSpin() {
   auto self = shared_from_this();
   std::weak_ptr<MachineScreen> weak = self;
-  // 1. Reel 3 speeds up; should the long run ever end, it scrolls on normally.
+  // Reel 3 speeds up; should the long run ever end, it scrolls on normally.
   if (auto r = reel(3)) {
     rt.tweens.killTweensOf(r.get());
     platform::TweenOptions o;
@@ -194,7 +229,7 @@ void MachineScreen::startFastSpin() {
     };
     rt.tweens.tween(r, fastSpinSec, {platform::by("y", fastSpinBy)}, o);
   }
-  // 2. The old stop timer never fires; reel 3 stops 3800 ms after reel 2.
+  // The old stop timer never fires; reel 3 stops 3800 ms after reel 2.
   auto& timer = reelSpinTime[2];
   if (timer) timer->reset();
   timer = rt.clock.createTimer(fastSpinStopMs, 1, self);
@@ -202,7 +237,7 @@ void MachineScreen::startFastSpin() {
     if (auto s = weak.lock()) s->finishSpin(3);
   };
   timer->start();
-  // 3. The light blinks out before reel 3 stops (3.3 s < 3.8 s).
+  // The light blinks out before reel 3 stops (3.3 s < 3.8 s).
   if (auto light = elPtr("fastSpinLight")) {
     rt.tweens.killTweensOf(light.get());
     light->visible = true;
@@ -213,7 +248,6 @@ void MachineScreen::startFastSpin() {
     o.onComplete = [light] { light->visible = false; };
     rt.tweens.tween(light, 0.3, {platform::to("alpha", 0)}, o);
   }
-  // 4.
   rt.sound.play("fastSpinSnd");
 }
 

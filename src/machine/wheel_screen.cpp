@@ -55,6 +55,7 @@ void WheelScreen::spinTheWheel() {
   spun_ = true;
   winId = drawWinId(rt_.random);
   owner_.winId = winId;
+  owner_.wheelPrizeDrawn(rules::wheelSectors(rules::WheelKind::separateScreen)[static_cast<size_t>(winId)]);
   const double angle = rules::wheelSectors(rules::WheelKind::separateScreen)[static_cast<size_t>(winId)].finalAngle;
   std::weak_ptr<WheelScreen> weak = weak_from_this();
   auto wheel = view->childPtr("wheel");

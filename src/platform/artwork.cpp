@@ -6,6 +6,22 @@
 namespace platform {
 
 namespace {
+// An element's keys as the artwork gives them: its own, else those of the class it is an instance
+// of (base), else the default.
+struct ElementKeys {
+  const Json& e;
+  const Json* base;
+  const Json& get(const std::string& k) const {
+    if (e.has(k)) return e[k];
+    return base ? (*base)[k] : e[k];
+  }
+  double num(const std::string& k, double d) const { return get(k).asNumber(d); }
+  std::string str(const std::string& k, const std::string& d) const {
+    const Json& v = get(k);
+    return v.isString() ? v.asString() : d;
+  }
+};
+
 Kind kindOf(const std::string& k, const std::string& context) {
   if (k == "container") return Kind::Container;
   if (k == "clip") return Kind::Clip;
@@ -14,6 +30,73 @@ Kind kindOf(const std::string& k, const std::string& context) {
   if (k == "picture") return Kind::Picture;
   if (k == "rect") return Kind::Rect;
   fatal("artwork: unknown kind \"" + k + "\" in " + context);
+}
+
+// Position, scale, rotation, alpha, visibility, taps, and the frames of the parent clip the element
+// exists on (its own key only: a class's frames are where its instances say).
+void readPlacement(DisplayObject& obj, const ElementKeys& keys) {
+  obj.x = keys.num("x", 0);
+  obj.y = keys.num("y", 0);
+  obj.scaleX = keys.num("scaleX", 1);
+  obj.scaleY = keys.num("scaleY", 1);
+  obj.rotation = keys.num("rotation", 0);
+  obj.alpha = keys.num("alpha", 1);
+  obj.visible = keys.get("visible").asBool(true);
+  obj.mouseEnabled = keys.get("taps").asBool(true);
+  obj.mouseChildren = keys.get("tapChildren").asBool(true);
+  const Json& frames = keys.e["frames"];
+  if (frames.isArray() && !frames.asArray().empty()) {
+    obj.firstFrame = static_cast<int>(frames.asArray()[0].asNumber(0));
+    obj.lastFrame = frames.asArray().size() > 1 ? static_cast<int>(frames.asArray()[1].asNumber(0))
+                                                : obj.firstFrame;
+  }
+}
+
+// A clip's frame count (at least its children's and labels' highest frame), labels and playing.
+void setClipFrames(DisplayObject& obj, const ElementKeys& keys, int highest) {
+  std::map<std::string, int> labels;
+  for (auto& [label, f] : keys.get("labels").asObject()) labels[label] = static_cast<int>(f.asNumber(1));
+  for (auto& [label, f] : labels) highest = std::max(highest, f);
+  obj.setFrames(static_cast<int>(keys.num("totalFrames", highest)), std::move(labels));
+  if (keys.get("playing").asBool(false)) obj.play();
+}
+
+// The kind's own keys: a picture's id and size, a rectangle's shape and colours, a text's style.
+void readLook(DisplayObject& obj, const ElementKeys& keys, const std::string& context, const ArtworkLibrary& library) {
+  switch (obj.kind) {
+    case Kind::Picture: {
+      obj.picture = keys.str("picture", "");
+      const PictureInfo* pi = library.picture(obj.picture);
+      if (!pi) fatal("artwork: picture \"" + obj.picture + "\" of " + context + " not found");
+      obj.w = keys.num("w", pi->w);
+      obj.h = keys.num("h", pi->h);
+      obj.ox = keys.num("ox", 0);
+      obj.oy = keys.num("oy", 0);
+      break;
+    }
+    case Kind::Rect:
+      obj.w = keys.num("w", 0);
+      obj.h = keys.num("h", 0);
+      obj.ox = keys.num("ox", 0);
+      obj.oy = keys.num("oy", 0);
+      obj.fill = keys.str("fill", "#ffffff");
+      obj.stroke = keys.str("stroke", "");
+      obj.strokeWidth = keys.num("strokeWidth", 0);
+      obj.radius = keys.num("radius", 0);
+      break;
+    case Kind::Text:
+      obj.text = keys.str("text", "");
+      obj.textStyle.w = keys.num("w", 200);
+      obj.textStyle.h = keys.num("h", 50);
+      obj.textStyle.size = keys.num("size", 32);
+      obj.textStyle.color = keys.str("color", "#ffffff");
+      obj.textStyle.align = keys.str("align", "left");
+      obj.textStyle.bold = keys.get("bold").asBool(false);
+      obj.textStyle.font = keys.str("font", "sans-serif");
+      break;
+    default:
+      break;
+  }
 }
 }  // namespace
 
@@ -66,90 +149,35 @@ DisplayObject::Ptr ArtworkLibrary::build(const Json& element) const { return bui
 DisplayObject::Ptr ArtworkLibrary::buildElement(const Json& e, int depth) const {
   if (depth > 40) fatal("artwork: classes nest too deep (a class that contains itself?)");
   // An instance of a class: the class's element with this element's keys over it.
-  const Json* base = nullptr;
   std::string cls = e.str("class");
-  if (!cls.empty()) {
-    auto it = classes_.find(cls);
-    if (it == classes_.end()) fatal("artwork: class \"" + cls + "\" not found");
-    base = &it->second;
-  }
-  auto get = [&](const std::string& k) -> const Json& {
-    if (e.has(k)) return e[k];
-    return base ? (*base)[k] : e[k];
-  };
-  auto num = [&](const std::string& k, double d) { return get(k).asNumber(d); };
-  auto str = [&](const std::string& k, const std::string& d) {
-    const Json& v = get(k);
-    return v.isString() ? v.asString() : d;
-  };
-  std::string kindName = str("kind", "container");
+  const ElementKeys keys{e, cls.empty() ? nullptr : &classElement(cls)};
+  std::string kindName = keys.str("kind", "container");
   std::string context = e.str("name", cls.empty() ? "an unnamed element" : cls);
   auto obj = std::make_shared<DisplayObject>(kindOf(kindName, context));
-  obj->name = e.str("name", base ? base->str("name", cls) : "");
+  obj->name = e.str("name", keys.base ? keys.base->str("name", cls) : "");
   obj->className = cls;
-  obj->x = num("x", 0);
-  obj->y = num("y", 0);
-  obj->scaleX = num("scaleX", 1);
-  obj->scaleY = num("scaleY", 1);
-  obj->rotation = num("rotation", 0);
-  obj->alpha = num("alpha", 1);
-  obj->visible = get("visible").asBool(true);
-  obj->mouseEnabled = get("taps").asBool(true);
-  obj->mouseChildren = get("tapChildren").asBool(true);
-  const Json& frames = e["frames"];
-  if (frames.isArray() && !frames.asArray().empty()) {
-    obj->firstFrame = static_cast<int>(frames.asArray()[0].asNumber(0));
-    obj->lastFrame = frames.asArray().size() > 1 ? static_cast<int>(frames.asArray()[1].asNumber(0))
-                                                 : obj->firstFrame;
-  }
-  switch (obj->kind) {
-    case Kind::Picture: {
-      obj->picture = str("picture", "");
-      const PictureInfo* pi = picture(obj->picture);
-      if (!pi) fatal("artwork: picture \"" + obj->picture + "\" of " + context + " not found");
-      obj->w = num("w", pi->w);
-      obj->h = num("h", pi->h);
-      obj->ox = num("ox", 0);
-      obj->oy = num("oy", 0);
-      break;
-    }
-    case Kind::Rect:
-      obj->w = num("w", 0);
-      obj->h = num("h", 0);
-      obj->ox = num("ox", 0);
-      obj->oy = num("oy", 0);
-      obj->fill = str("fill", "#ffffff");
-      obj->stroke = str("stroke", "");
-      obj->strokeWidth = num("strokeWidth", 0);
-      obj->radius = num("radius", 0);
-      break;
-    case Kind::Text:
-      obj->text = str("text", "");
-      obj->textStyle.w = num("w", 200);
-      obj->textStyle.h = num("h", 50);
-      obj->textStyle.size = num("size", 32);
-      obj->textStyle.color = str("color", "#ffffff");
-      obj->textStyle.align = str("align", "left");
-      obj->textStyle.bold = get("bold").asBool(false);
-      obj->textStyle.font = str("font", "sans-serif");
-      break;
-    default:
-      break;
-  }
+  readPlacement(*obj, keys);
+  readLook(*obj, keys, context, *this);
+  const int highest = addChildren(*obj, keys.get("children"), depth);
+  if (obj->kind == Kind::Clip) setClipFrames(*obj, keys, highest);
+  return obj;
+}
+
+const Json& ArtworkLibrary::classElement(const std::string& className) const {
+  auto it = classes_.find(className);
+  if (it == classes_.end()) fatal("artwork: class \"" + className + "\" not found");
+  return it->second;
+}
+
+// Builds and adds the children; returns the highest frame any of them is placed on (at least 1).
+int ArtworkLibrary::addChildren(DisplayObject& obj, const Json& children, int depth) const {
   int highest = 1;
-  for (auto& c : get("children").asArray()) {
+  for (auto& c : children.asArray()) {
     auto child = buildElement(c, depth + 1);
     highest = std::max({highest, child->firstFrame, child->lastFrame});
-    obj->addChild(child);
+    obj.addChild(child);
   }
-  if (obj->kind == Kind::Clip) {
-    std::map<std::string, int> labels;
-    for (auto& [label, f] : get("labels").asObject()) labels[label] = static_cast<int>(f.asNumber(1));
-    for (auto& [label, f] : labels) highest = std::max(highest, f);
-    obj->setFrames(static_cast<int>(num("totalFrames", highest)), std::move(labels));
-    if (get("playing").asBool(false)) obj->play();
-  }
-  return obj;
+  return highest;
 }
 
 }  // namespace platform

@@ -36,6 +36,8 @@ class ArtworkLibrary {
 
  private:
   DisplayObject::Ptr buildElement(const Json& e, int depth) const;
+  const Json& classElement(const std::string& className) const;  // fatal for an unknown class
+  int addChildren(DisplayObject& obj, const Json& children, int depth) const;
   std::map<std::string, Json> classes_;
   std::map<std::string, PictureInfo> pictures_;
   std::map<std::string, Json> sounds_;

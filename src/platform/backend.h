@@ -37,6 +37,8 @@ class Backend {
   virtual int devicePixelHeight() = 0;
   virtual void setFullScreen(bool on) = 0;
   virtual void render() {}  // draw the stage (the web build); headless draws nothing
+  // Whether render() shows anything, so that every frame must run (headless: no).
+  virtual bool drawsFrames() { return false; }
 
   // Wall clock in ms since the epoch; local time zone as the C library sees it.
   virtual double wallClockMs() = 0;
@@ -44,6 +46,8 @@ class Backend {
   // Sound: channel ids are chosen by the runtime.
   virtual void playSound(int channel, const std::string& name) = 0;
   virtual void stopSound(int channel) = 0;
+  // The sound on the channel came to its end by itself (no stop follows).
+  virtual void soundEnded(int /*channel*/) {}
   virtual void setVolume(double volume) = 0;
 
   // The local store: the whole store under a name, as text.
@@ -70,7 +74,8 @@ class Backend {
   // Web view, HTTP, outside addresses.
   virtual void showWebView(const std::string& url, Rect viewport) = 0;
   virtual void closeWebView() = 0;
-  virtual void postForm(const std::string& url, const FormFields& fields) = 0;
+  // A form post; its answer comes back as Runtime::formAnswered(id, delivered).
+  virtual void postForm(int id, const std::string& url, const FormFields& fields) = 0;
   virtual void openUrl(const std::string& url) = 0;
 
   // The ad network client; notices come back as Runtime::adNotice(name).

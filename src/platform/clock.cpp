@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace platform {
 
@@ -61,6 +62,7 @@ uint64_t Clock::after(double delayMs, std::function<void()> fn) {
   e.dueMs = nowMs_ + delayMs;
   e.seq = nextSeq_++;
   e.fn = std::move(fn);
+  dueAtLeast_ = std::min(dueAtLeast_, e.dueMs);
   entries_.push_back(std::move(e));
   return entries_.back().seq;
 }
@@ -78,6 +80,7 @@ void Clock::schedule(Timer* t) {
   t->seq_ = e.seq;
   e.timer = t->shared_from_this();
   e.keepAlive = t->owner_.lock();
+  dueAtLeast_ = std::min(dueAtLeast_, e.dueMs);
   entries_.push_back(std::move(e));
 }
 
@@ -88,14 +91,21 @@ void Clock::unschedule(Timer* t) {
 }
 
 bool Clock::popDue(double limitMs, Entry& out) {
+  // Most frames have nothing due: the bound answers without a search.
+  if (dueAtLeast_ > limitMs) return false;
   auto best = entries_.end();
+  double earliest = std::numeric_limits<double>::infinity();
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    earliest = std::min(earliest, it->dueMs);
     if (it->dueMs > limitMs) continue;
     if (best == entries_.end() || it->dueMs < best->dueMs ||
         (it->dueMs == best->dueMs && it->seq < best->seq))
       best = it;
   }
-  if (best == entries_.end()) return false;
+  if (best == entries_.end()) {
+    dueAtLeast_ = earliest;
+    return false;
+  }
   out = std::move(*best);
   entries_.erase(best);
   return true;
@@ -118,29 +128,42 @@ void Clock::advanceTo(double target) {
   nowMs_ = target;
 }
 
+double Clock::nextDueMs() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (const Entry& e : entries_) due = std::min(due, e.dueMs);
+  return due;
+}
+
 uint64_t Clock::addFrameListener(std::function<void(double)> fn) {
   uint64_t id = nextSeq_++;
-  frameListeners_.push_back({id, std::move(fn)});
+  // Listeners added during the run start with the next frame.
+  (runningListeners_ ? addedDuringRun_ : frameListeners_).push_back({id, std::move(fn)});
   return id;
 }
 
 void Clock::removeFrameListener(uint64_t id) {
-  // Cleared in place and compacted after the run, so a listener may remove itself or another.
-  for (auto& l : frameListeners_)
-    if (l.id == id) l.fn = nullptr;
+  // Marked here and dropped after the run, so a listener may remove itself or another.
+  for (auto* list : {&frameListeners_, &addedDuringRun_})
+    for (auto& l : *list)
+      if (l.id == id) l.removed = true;
+  if (!runningListeners_)
+    frameListeners_.erase(std::remove_if(frameListeners_.begin(), frameListeners_.end(),
+                                         [](const FrameListener& l) { return l.removed; }),
+                          frameListeners_.end());
 }
 
 void Clock::runFrameListeners(double dtMs) {
-  // Listeners added during the run start with the next frame.
-  size_t n = frameListeners_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (!frameListeners_[i].fn) continue;
-    auto fn = frameListeners_[i].fn;  // copy: the listener may remove itself
-    fn(dtMs);
-  }
+  if (frameListeners_.empty()) return;
+  runningListeners_ = true;
+  for (auto& l : frameListeners_)
+    if (!l.removed) l.fn(dtMs);
+  runningListeners_ = false;
   frameListeners_.erase(std::remove_if(frameListeners_.begin(), frameListeners_.end(),
-                                       [](const FrameListener& l) { return !l.fn; }),
+                                       [](const FrameListener& l) { return l.removed; }),
                         frameListeners_.end());
+  for (auto& l : addedDuringRun_)
+    if (!l.removed) frameListeners_.push_back(std::move(l));
+  addedDuringRun_.clear();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,9 @@ class Clock {
   void runFrameListeners(double dtMs);
 
   size_t pendingTimers() const { return entries_.size(); }
+  bool hasFrameListeners() const { return !frameListeners_.empty(); }
+  // The due time of the earliest pending timer or call, or +infinity.
+  double nextDueMs() const;
 
  private:
   friend class Timer;
@@ -90,11 +94,18 @@ class Clock {
   double nowMs_ = 0;
   uint64_t nextSeq_ = 1;
   std::vector<Entry> entries_;  // kept small; searched linearly
+  // No entry is due before this (entries removed since may leave it lower than the earliest).
+  double dueAtLeast_ = std::numeric_limits<double>::infinity();
   struct FrameListener {
     uint64_t id;
     std::function<void(double)> fn;
+    bool removed = false;
   };
+  // Called in place, never copied: a listener removed during a run is only marked, and one added
+  // during a run waits in addedDuringRun_, so the function running is never moved or destroyed.
   std::vector<FrameListener> frameListeners_;
+  std::vector<FrameListener> addedDuringRun_;
+  bool runningListeners_ = false;
 };
 
 }  // namespace platform

@@ -5,6 +5,41 @@
 
 namespace platform {
 
+namespace {
+// Per thread, like the runtime that steps them: each game runs on its own thread.
+thread_local std::vector<DisplayObject*> playing;
+}  // namespace
+
+const std::vector<DisplayObject*>& playingClips() { return playing; }
+
+void DisplayObject::setPlaying(bool on) {
+  if (on == playing_) return;
+  playing_ = on;
+  if (on) {
+    playingSlot_ = playing.size();
+    playing.push_back(this);
+  } else {
+    // The last clip takes the freed place.
+    DisplayObject* last = playing.back();
+    playing[playingSlot_] = last;
+    last->playingSlot_ = playingSlot_;
+    playing.pop_back();
+  }
+}
+
+Prop propFromName(std::string_view p) {
+  if (p == "x") return Prop::x;
+  if (p == "y") return Prop::y;
+  if (p == "scaleX") return Prop::scaleX;
+  if (p == "scaleY") return Prop::scaleY;
+  if (p == "rotation") return Prop::rotation;
+  if (p == "alpha") return Prop::alpha;
+  if (p == "width") return Prop::width;
+  if (p == "height") return Prop::height;
+  if (p == "tintAmount") return Prop::tintAmount;
+  return Prop::none;
+}
+
 DisplayObject::Ptr DisplayObject::create(Kind kind, std::string name) {
   auto p = std::make_shared<DisplayObject>(kind);
   p->name = std::move(name);
@@ -85,6 +120,7 @@ DisplayObject* DisplayObject::find(std::string_view path) {
 }
 
 DisplayObject::~DisplayObject() {
+  setPlaying(false);
   for (auto& c : children_) c->parent_ = nullptr;
 }
 
@@ -121,7 +157,7 @@ void DisplayObject::setFrames(int total, std::map<std::string, int> labels) {
 
 void DisplayObject::gotoAndStop(int f) {
   frame_ = std::clamp(f, 1, totalFrames_);
-  playing_ = false;
+  setPlaying(false);
   frameAccumMs_ = 0;
 }
 
@@ -197,30 +233,35 @@ void DisplayObject::setHeight(double v) {
   if (natural > 0) scaleY = v / natural;
 }
 
-std::optional<double> DisplayObject::getProperty(std::string_view p) const {
-  if (p == "x") return x;
-  if (p == "y") return y;
-  if (p == "scaleX") return scaleX;
-  if (p == "scaleY") return scaleY;
-  if (p == "rotation") return rotation;
-  if (p == "alpha") return alpha;
-  if (p == "width") return width();
-  if (p == "height") return height();
-  if (p == "tintAmount") return tintAmount;
+std::optional<double> DisplayObject::getProperty(Prop p) const {
+  switch (p) {
+    case Prop::x: return x;
+    case Prop::y: return y;
+    case Prop::scaleX: return scaleX;
+    case Prop::scaleY: return scaleY;
+    case Prop::rotation: return rotation;
+    case Prop::alpha: return alpha;
+    case Prop::width: return width();
+    case Prop::height: return height();
+    case Prop::tintAmount: return tintAmount;
+    case Prop::none: break;
+  }
   return std::nullopt;
 }
 
-bool DisplayObject::setProperty(std::string_view p, double v) {
-  if (p == "x") x = v;
-  else if (p == "y") y = v;
-  else if (p == "scaleX") scaleX = v;
-  else if (p == "scaleY") scaleY = v;
-  else if (p == "rotation") rotation = v;
-  else if (p == "alpha") alpha = v;
-  else if (p == "width") setWidth(v);
-  else if (p == "height") setHeight(v);
-  else if (p == "tintAmount") tintAmount = v;
-  else return false;
+bool DisplayObject::setProperty(Prop p, double v) {
+  switch (p) {
+    case Prop::x: x = v; break;
+    case Prop::y: y = v; break;
+    case Prop::scaleX: scaleX = v; break;
+    case Prop::scaleY: scaleY = v; break;
+    case Prop::rotation: rotation = v; break;
+    case Prop::alpha: alpha = v; break;
+    case Prop::width: setWidth(v); break;
+    case Prop::height: setHeight(v); break;
+    case Prop::tintAmount: tintAmount = v; break;
+    case Prop::none: return false;
+  }
   return true;
 }
 

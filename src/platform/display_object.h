@@ -16,6 +16,10 @@ class DisplayObject;
 
 enum class Kind { Container, Clip, Button, Text, Picture, Rect };
 
+// The numeric properties that tweens and the driver set by name; a name is looked up once.
+enum class Prop { none, x, y, scaleX, scaleY, rotation, alpha, width, height, tintAmount };
+Prop propFromName(std::string_view name);  // Prop::none for a name that is no property
+
 struct TextStyle {
   double w = 0, h = 0;             // the field's box, top-left at the origin
   double size = 32;                // font size in design units
@@ -111,8 +115,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void gotoAndStop(int frame);
   bool gotoAndStop(std::string_view label);  // false (and no change) for an unknown label
   void gotoAndPlay(int frame);
-  void play() { playing_ = totalFrames_ > 1; }
-  void stop() { playing_ = false; }
+  void play() { setPlaying(totalFrames_ > 1); }
+  void stop() { setPlaying(false); }
   bool isPlaying() const { return playing_; }
   // Advances a playing clip at the artwork's frame rate, looping.
   void stepFrames(double dtMs, double frameRate);
@@ -129,22 +133,31 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void setHeight(double h);
 
   // Numeric properties by name, for tweens and the driver.
-  std::optional<double> getProperty(std::string_view prop) const;
-  bool setProperty(std::string_view prop, double value);
+  std::optional<double> getProperty(std::string_view prop) const { return getProperty(propFromName(prop)); }
+  bool setProperty(std::string_view prop, double value) { return setProperty(propFromName(prop), value); }
+  std::optional<double> getProperty(Prop prop) const;
+  bool setProperty(Prop prop, double value);
 
   // Visible here and in every ancestor up to `upTo` (exclusive), or the root.
   bool visibleOnPath(const DisplayObject* upTo = nullptr) const;
 
  private:
   void applyFrame();
+  void setPlaying(bool on);
   DisplayObject* parent_ = nullptr;
   std::vector<Ptr> children_;
   int frame_ = 1;
   int totalFrames_ = 1;
   std::map<std::string, int> labels_;
   bool playing_ = false;
+  size_t playingSlot_ = 0;  // its place in playingClips() while playing
   double frameAccumMs_ = 0;
 };
+
+// Every clip of this thread that is playing, on the stage or not, in no particular order: a frame
+// steps those of them that are present instead of walking the whole tree. A game's clips are
+// played, stopped and destroyed on the thread that runs its runtime.
+const std::vector<DisplayObject*>& playingClips();
 
 // Walks the tree below `node` (present children only).
 void forEachPresent(DisplayObject* node, const std::function<void(DisplayObject*)>& fn);

@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,18 +8,38 @@
 namespace platform {
 
 namespace {
+// "%.0f" of a whole number, without printf where it fits a 64-bit integer (credits are whole
+// numbers and are formatted several times a spin).
+std::string wholeText(double w) {
+  if (std::fabs(w) < 9e15 && !(w == 0 && std::signbit(w))) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(w));
+    return std::string(buf, end);
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", w);
+  return buf;
+}
+
 // Rounds to three decimals and splits into a whole-number text and a fraction text.
 void split(double value, std::string& whole, std::string& frac, bool& negative) {
+  // From 2^40 on a thousandth is near the last bits of a double, and scaling by 1000 would move
+  // the whole part; such values are shown as whole numbers.
+  if (std::fabs(value) >= 1099511627776.0) {
+    negative = value < 0;
+    whole = wholeText(std::fabs(std::round(value)));
+    frac.clear();
+    return;
+  }
   double r = std::round(value * 1000.0) / 1000.0;
   negative = r < 0;
   r = std::fabs(r);
   double w = std::floor(r);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.0f", w);
-  whole = buf;
+  whole = wholeText(w);
   long f = std::lround((r - w) * 1000.0);
   frac.clear();
   if (f > 0) {
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%03ld", f);
     frac = buf;
     while (!frac.empty() && frac.back() == '0') frac.pop_back();
@@ -43,11 +64,7 @@ std::string formatGrouped(double value) {
 
 std::string formatPlain(double value) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
-  if (value == std::floor(value) && std::fabs(value) < 1e21) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", value);
-    return buf;
-  }
+  if (value == std::floor(value) && std::fabs(value) < 1e21) return wholeText(value);
   char buf[40];
   for (int prec = 1; prec <= 17; ++prec) {
     std::snprintf(buf, sizeof buf, "%.*g", prec, value);

@@ -14,6 +14,9 @@ const std::string emptyString;
 const Json::Array emptyArray;
 const Json::Object emptyObject;
 
+// A strict reader of RFC 8259 JSON. It takes only what the grammar allows (no leading '+' or
+// zeros, no bare '.', no NaN), refuses numbers a double cannot hold, unpaired surrogates, raw
+// control characters and malformed UTF-8, so every text it accepts means one thing.
 class Parser {
  public:
   explicit Parser(std::string_view t) : t_(t) {}
@@ -28,25 +31,29 @@ class Parser {
   const std::string& error() const { return error_; }
 
  private:
-  // Records the first fault and jumps to the end, so every loop above unwinds at once
-  // (no exceptions: the web build runs without them).
-  void fail(const char* what) {
+  // Records the first fault with the offset of the byte at fault and jumps to the end, so every
+  // loop above unwinds at once (no exceptions: the web build runs without them).
+  void fail(const char* what) { failAt(what, i_); }
+  void failAt(const char* what, size_t offset) {
     if (!failed_) {
       failed_ = true;
-      error_ = std::string("JSON: ") + what + " at offset " + std::to_string(i_);
+      error_ = std::string("JSON: ") + what + " at offset " + std::to_string(offset);
     }
     i_ = t_.size();
   }
+  bool atEnd() const { return i_ >= t_.size(); }
+  char peek() const { return atEnd() ? '\0' : t_[i_]; }
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
   void skipSpace() {
-    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\n' || t_[i_] == '\r' || t_[i_] == '\t')) ++i_;
+    while (!atEnd() && (t_[i_] == ' ' || t_[i_] == '\n' || t_[i_] == '\r' || t_[i_] == '\t')) ++i_;
   }
   bool take(char c) {
     skipSpace();
-    if (i_ < t_.size() && t_[i_] == c) { ++i_; return true; }
+    if (peek() == c && !atEnd()) { ++i_; return true; }
     return false;
   }
   void expect(char c) {
-    if (!take(c)) fail((std::string("expected '") + c + "'").c_str());
+    if (!take(c)) fail(atEnd() ? "unexpected end" : (std::string("expected '") + c + "'").c_str());
   }
   bool word(std::string_view w) {
     if (t_.substr(i_, w.size()) == w) { i_ += w.size(); return true; }
@@ -54,66 +61,90 @@ class Parser {
   }
 
   Json value() {
-    if (++depth_ > 200) fail("nesting too deep");
     skipSpace();
-    if (i_ >= t_.size()) {
+    if (atEnd()) {
       fail("unexpected end");
-      --depth_;
       return Json();
     }
+    if (depth_ == kMaxDepth) {
+      fail("nesting too deep");
+      return Json();
+    }
+    ++depth_;
     Json out;
     char c = t_[i_];
-    if (c == '{') {
-      ++i_;
-      Json::Object o;
-      if (!take('}')) {
-        do {
-          skipSpace();
-          std::string k = string();
-          expect(':');
-          o[k] = value();
-        } while (take(','));
-        expect('}');
-      }
-      out = Json(std::move(o));
-    } else if (c == '[') {
-      ++i_;
-      Json::Array a;
-      if (!take(']')) {
-        do { a.push_back(value()); } while (take(','));
-        expect(']');
-      }
-      out = Json(std::move(a));
-    } else if (c == '"') {
-      out = Json(string());
-    } else if (word("true")) {
-      out = Json(true);
-    } else if (word("false")) {
-      out = Json(false);
-    } else if (word("null")) {
-      out = Json();
-    } else {
-      out = Json(number());
-    }
+    if (c == '{') out = object();
+    else if (c == '[') out = array();
+    else if (c == '"') out = Json(string());
+    else if (c == '-' || isDigit(c)) out = Json(number());
+    else if (word("true")) out = Json(true);
+    else if (word("false")) out = Json(false);
+    else if (word("null")) out = Json();
+    else fail("unexpected character");
     --depth_;
     return out;
   }
 
+  Json object() {
+    ++i_;
+    Json::Object o;
+    if (take('}')) return Json(std::move(o));
+    do {
+      skipSpace();
+      std::string k = string();
+      expect(':');
+      o[std::move(k)] = value();  // a repeated key keeps its last value
+    } while (take(','));
+    expect('}');
+    return Json(std::move(o));
+  }
+
+  Json array() {
+    ++i_;
+    Json::Array a;
+    if (take(']')) return Json(std::move(a));
+    do { a.push_back(value()); } while (take(','));
+    expect(']');
+    return Json(std::move(a));
+  }
+
+  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? checked here; strtod then converts the
+  // checked text (correctly rounded in both builds' C libraries, which the web build needs
+  // because its C++ library has no floating-point from_chars).
   double number() {
     size_t start = i_;
-    if (i_ < t_.size() && (t_[i_] == '-' || t_[i_] == '+')) ++i_;
-    while (i_ < t_.size() && (isdigit(static_cast<unsigned char>(t_[i_])) || t_[i_] == '.' ||
-                              t_[i_] == 'e' || t_[i_] == 'E' || t_[i_] == '-' || t_[i_] == '+'))
+    if (peek() == '-') ++i_;
+    if (peek() == '0') {
       ++i_;
-    if (start == i_) {
-      fail("unexpected character");
+      if (isDigit(peek())) {
+        fail("leading zero in a number");
+        return 0;
+      }
+    } else if (!digits()) {
       return 0;
     }
+    if (peek() == '.') {
+      ++i_;
+      if (!digits()) return 0;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      ++i_;
+      if (peek() == '+' || peek() == '-') ++i_;
+      if (!digits()) return 0;
+    }
     std::string s(t_.substr(start, i_ - start));
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size()) fail("bad number");
+    double d = std::strtod(s.c_str(), nullptr);
+    // Too small a number rounds to zero, as every reader does; too large has no double.
+    if (!std::isfinite(d)) failAt("number out of range", start);
     return d;
+  }
+  bool digits() {
+    if (!isDigit(peek())) {
+      fail(atEnd() ? "unexpected end" : "expected a digit");
+      return false;
+    }
+    while (isDigit(peek())) ++i_;
+    return true;
   }
 
   static void appendUtf8(std::string& out, unsigned cp) {
@@ -131,43 +162,104 @@ class Parser {
     }
   }
 
-  unsigned hex4() {
-    if (i_ + 4 > t_.size()) {
-      fail("bad escape");
-      return 0;
-    }
-    unsigned v = 0;
+  // The four hex digits after "\u"; false (with the fault recorded) when they are not.
+  bool hex4(unsigned& v) {
+    v = 0;
     for (int k = 0; k < 4; ++k) {
-      char h = t_[i_++];
+      char h = peek();
       v <<= 4;
-      if (h >= '0' && h <= '9') v |= h - '0';
-      else if (h >= 'a' && h <= 'f') v |= h - 'a' + 10;
-      else if (h >= 'A' && h <= 'F') v |= h - 'A' + 10;
+      if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
+      else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
       else {
-        fail("bad escape");
-        return 0;
+        fail(atEnd() ? "unexpected end" : "bad \\u escape");
+        return false;
       }
+      ++i_;
     }
-    return v;
+    return true;
+  }
+
+  // A \u escape (i_ just past the 'u'); a high surrogate must be followed by an escaped low one.
+  bool unicodeEscape(std::string& out) {
+    size_t start = i_ - 2;
+    unsigned cp = 0;
+    if (!hex4(cp)) return false;
+    if (cp >= 0xDC00 && cp < 0xE000) {
+      failAt("lone low surrogate", start);
+      return false;
+    }
+    if (cp >= 0xD800 && cp < 0xDC00) {
+      unsigned lo = 0;
+      if (!word("\\u") || !hex4(lo)) {
+        if (!failed_) failAt("high surrogate without a low one", start);
+        return false;
+      }
+      if (lo < 0xDC00 || lo >= 0xE000) {
+        failAt("high surrogate without a low one", start);
+        return false;
+      }
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+    }
+    appendUtf8(out, cp);
+    return true;
+  }
+
+  // One UTF-8 character starting at i_ (its lead byte >= 0x80): the shortest form only, no
+  // encoded surrogates, nothing above U+10FFFF.
+  bool utf8(std::string& out) {
+    size_t start = i_;
+    auto b = static_cast<unsigned char>(t_[i_]);
+    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    unsigned cp = more == 3 ? (b & 0x07u) : more == 2 ? (b & 0x0Fu) : (b & 0x1Fu);
+    bool ok = more > 0 && b <= 0xF4 && start + static_cast<size_t>(more) < t_.size();
+    for (int k = 1; ok && k <= more; ++k) {
+      auto c = static_cast<unsigned char>(t_[start + static_cast<size_t>(k)]);
+      ok = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    static constexpr unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+      failAt("invalid UTF-8", start);
+      return false;
+    }
+    out.append(t_.substr(start, static_cast<size_t>(more) + 1));
+    i_ += static_cast<size_t>(more) + 1;
+    return true;
   }
 
   std::string string() {
-    if (i_ >= t_.size() || t_[i_] != '"') {
-      fail("expected string");
+    if (peek() != '"' || atEnd()) {
+      fail(atEnd() ? "unexpected end" : "expected string");
       return "";
     }
-    ++i_;
+    size_t start = i_++;
     std::string out;
     while (true) {
-      if (i_ >= t_.size()) {
-        fail("unterminated string");
+      if (atEnd()) {
+        failAt("unterminated string", start);
         return "";
       }
-      char c = t_[i_++];
-      if (c == '"') break;
-      if (c != '\\') { out += c; continue; }
-      if (i_ >= t_.size()) {
-        fail("bad escape");
+      char c = t_[i_];
+      if (c == '"') {
+        ++i_;
+        return out;
+      }
+      if (static_cast<unsigned char>(c) < 0x20) {
+        fail("control character in string");
+        return "";
+      }
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        if (!utf8(out)) return "";
+        continue;
+      }
+      ++i_;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (atEnd()) {
+        failAt("unterminated string", start);
         return "";
       }
       char e = t_[i_++];
@@ -180,23 +272,17 @@ class Parser {
         case 'n': out += '\n'; break;
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
-        case 'u': {
-          unsigned cp = hex4();
-          if (cp >= 0xD800 && cp < 0xDC00 && word("\\u")) {
-            unsigned lo = hex4();
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-          }
-          appendUtf8(out, cp);
+        case 'u':
+          if (!unicodeEscape(out)) return "";
           break;
-        }
         default:
-          fail("bad escape");
+          failAt("bad escape", i_ - 2);
           return "";
       }
     }
-    return out;
   }
 
+  static constexpr int kMaxDepth = 200;
   std::string_view t_;
   size_t i_ = 0;
   int depth_ = 0;

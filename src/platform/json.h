@@ -54,7 +54,8 @@ class Json {
   void push(Json value) { array().push_back(std::move(value)); }
 
   std::string dump() const;
-  // Nothing when the text is not JSON; `error` then tells the fault and its offset.
+  // Nothing when the text is not strict JSON (RFC 8259, UTF-8, numbers a double holds); `error`
+  // then names the fault and the byte offset where it lies ("JSON: bad escape at offset 7").
   static std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace platform {
@@ -36,6 +37,7 @@ std::shared_ptr<SoundChannel> Sound::play(const std::string& name) {
   ch->endCall_ = rt_.clock.after(rt_.library.soundMs(name), [ch] {
     if (!ch->playing_) return;
     ch->playing_ = false;
+    ch->rt_.device().soundEnded(ch->id_);
     auto done = ch->onComplete;
     if (done) done();
   });
@@ -64,20 +66,71 @@ Store& Runtime::store(const std::string& name) {
 void Runtime::advance(double ms) {
   double target = clock.nowMs() + ms;
   while (clock.nowMs() < target) {
-    double next = clock.nowMs() + frameMs;
+    double now = clock.nowMs();
+    if (idle()) {
+      // Frames in which no timer comes due change nothing: count them off on the same grid
+      // without running them, up to the frame that holds the next due timer.
+      const double due = clock.nextDueMs();
+      double next = now + frameMs;
+      while (next < due && next <= target - 1e-6) {
+        now = next;
+        next = now + frameMs;
+      }
+      if (now > clock.nowMs()) clock.advanceTo(now);
+    }
+    double next = now + frameMs;
     // A sliver left over from rounding joins this frame instead of making a frame of its own.
     frameUntil(next > target - 1e-6 ? target : next);
   }
+}
+
+bool Runtime::idle() {
+  if (tweens.any() || clock.hasFrameListeners() || backend_->drawsFrames()) return false;
+  for (DisplayObject* clip : playingClips())
+    if (onStage(clip)) return false;
+  return true;
+}
+
+bool Runtime::onStage(const DisplayObject* n) const {
+  for (; n->parent(); n = n->parent())
+    if (!n->parent()->exists(n)) return false;
+  return n == stage.root.get();
+}
+
+void Runtime::stepClips(double dtMs) {
+  // Outer clips first: stepping a clip may bring a child clip onto its frame, which then steps
+  // in the same frame, as a walk of the tree from the root would have it.
+  stepping_.clear();
+  bool lonePresent = false;
+  for (DisplayObject* clip : playingClips()) {
+    int depth = 0;
+    bool present = true;
+    const DisplayObject* n = clip;
+    for (; n->parent(); n = n->parent()) {
+      ++depth;
+      present = present && n->parent()->exists(n);
+    }
+    if (n != stage.root.get()) continue;
+    stepping_.push_back({depth, clip});
+    lonePresent = present;
+  }
+  const double rate = library.frameRate();
+  if (stepping_.size() == 1) {
+    // No other clip on the stage can change whether this one is present.
+    if (lonePresent) stepping_[0].second->stepFrames(dtMs, rate);
+    return;
+  }
+  std::sort(stepping_.begin(), stepping_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [depth, clip] : stepping_)
+    if (onStage(clip)) clip->stepFrames(dtMs, rate);
 }
 
 void Runtime::frameUntil(double targetMs) {
   double dtMs = targetMs - clock.nowMs();
   clock.advanceTo(targetMs);
   tweens.step();
-  double rate = library.frameRate();
-  forEachPresent(stage.root.get(), [&](DisplayObject* n) {
-    if (n->isPlaying()) n->stepFrames(dtMs, rate);
-  });
+  stepClips(dtMs);
   clock.runFrameListeners(dtMs);
   backend_->render();
 }
@@ -96,6 +149,20 @@ bool Runtime::showDialog(const DialogRequest& request, std::function<void(const 
   dialogs_[id] = std::move(answered);
   backend_->showDialog(id, request);
   return true;
+}
+
+void Runtime::postForm(const std::string& url, const FormFields& fields, std::function<void(bool)> answered) {
+  int id = nextPost_++;
+  posts_[id] = std::move(answered);
+  backend_->postForm(id, url, fields);
+}
+
+void Runtime::formAnswered(int id, bool delivered) {
+  auto it = posts_.find(id);
+  if (it == posts_.end()) return;
+  auto fn = std::move(it->second);
+  posts_.erase(it);
+  if (fn) fn(delivered);
 }
 
 void Runtime::dialogAnswered(int id, const std::string& label) {

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/artwork.h"
 #include "platform/backend.h"
@@ -52,7 +54,9 @@ class Sound {
 };
 
 struct KeyEvent {
-  int keyCode = 0;  // 0x01000061 is Android's back key; the web build maps Escape and Back here
+  // Android's back key; the web build maps Escape and the browser's Back here.
+  static constexpr int backKey = 0x01000061;
+  int keyCode = 0;
   bool defaultPrevented = false;
   void preventDefault() { defaultPrevented = true; }
 };
@@ -115,11 +119,24 @@ class Runtime {
   bool dialogOpen() const { return !dialogs_.empty(); }
   int openDialogId() const { return dialogs_.empty() ? 0 : dialogs_.begin()->first; }
 
+  // A form post; `answered` is called once the server answered (true) or the post failed.
+  void postForm(const std::string& url, const FormFields& fields, std::function<void(bool delivered)> answered);
+  void formAnswered(int id, bool delivered);
+
  private:
+  // Nothing would happen in a frame but the timers: no tween, playing clip on the stage, frame
+  // listener, nor a backend that draws each frame.
+  bool idle();
+  bool onStage(const DisplayObject* node) const;  // present on every frame up to the stage
+  void stepClips(double dtMs);
+
   std::unique_ptr<Backend> backend_;
+  std::vector<std::pair<int, DisplayObject*>> stepping_;  // (depth, clip), kept between frames
   std::map<std::string, std::unique_ptr<Store>> stores_;
   std::map<int, std::function<void(const std::string&)>> dialogs_;
   int nextDialog_ = 1;
+  std::map<int, std::function<void(bool)>> posts_;
+  int nextPost_ = 1;
 };
 
 // The runtime of this thread (one game a thread), set by whoever starts the game (the driver, the

@@ -7,6 +7,22 @@
 
 namespace platform {
 
+namespace {
+// The member behind a property that is a plain number (width and height scale instead).
+double DisplayObject::*fieldOf(Prop p) {
+  switch (p) {
+    case Prop::x: return &DisplayObject::x;
+    case Prop::y: return &DisplayObject::y;
+    case Prop::scaleX: return &DisplayObject::scaleX;
+    case Prop::scaleY: return &DisplayObject::scaleY;
+    case Prop::rotation: return &DisplayObject::rotation;
+    case Prop::alpha: return &DisplayObject::alpha;
+    case Prop::tintAmount: return &DisplayObject::tintAmount;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
 double Ease::operator()(double t) const {
   t = std::clamp(t, 0.0, 1.0);
   switch (kind) {
@@ -41,7 +57,10 @@ uint64_t Tweens::tween(const DisplayObject::Ptr& target, double durationSec,
   auto t = std::make_shared<Tween>();
   t->key = target.get();
   t->target = target;
-  for (auto& v : values) t->channels.push_back({v.prop, 0, 0, v.value, v.relative});
+  for (auto& v : values) {
+    const Prop prop = propFromName(v.prop);
+    t->channels.push_back({prop, fieldOf(prop), 0, 0, v.value, v.relative});
+  }
   return add(std::move(t), durationSec, std::move(options));
 }
 
@@ -50,7 +69,7 @@ uint64_t Tweens::tweenValue(const void* key, double from, double to, double dura
   auto t = std::make_shared<Tween>();
   t->key = key;
   t->setter = std::move(set);
-  t->channels.push_back({"", from, to, to, false});
+  t->channels.push_back({Prop::none, nullptr, from, to, to, false});
   return add(std::move(t), durationSec, std::move(options));
 }
 
@@ -81,6 +100,10 @@ bool Tweens::isTweening(const void* target) const {
                      [&](auto& t) { return !t->dead && t->key == target; });
 }
 
+bool Tweens::any() const {
+  return std::any_of(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; });
+}
+
 size_t Tweens::count() const {
   return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
 }
@@ -100,6 +123,7 @@ void Tweens::apply(Tween& t, double progress, bool backwards) {
   for (auto& c : t.channels) {
     double v = c.start + (c.end - c.start) * e;
     if (t.setter) t.setter(v);
+    else if (c.field) t.target.get()->*c.field = v;
     else t.target->setProperty(c.prop, v);
   }
 }
@@ -109,12 +133,15 @@ void Tweens::step() {
   stepping_ = true;
   size_t n = tweens_.size();  // tweens added by callbacks wait for the next step
   for (size_t i = 0; i < n; ++i) {
-    auto t = tweens_[i];
+    // Not copied: tweens ended during the step are only marked, and the vector growing moves the
+    // pointers, not the tweens.
+    Tween* t = tweens_[i].get();
     if (t->dead || now < t->beginMs) continue;
     if (!t->started) begin(*t);
     double elapsed = now - t->beginMs;
     int totalPlays = t->opt.repeat < 0 ? -1 : t->opt.repeat + 1;
-    int play = t->durationMs > 0 ? static_cast<int>(elapsed / t->durationMs) : (totalPlays < 0 ? 0 : totalPlays);
+    const double plays = t->durationMs > 0 ? elapsed / t->durationMs : 0;
+    int play = t->durationMs > 0 ? static_cast<int>(plays) : (totalPlays < 0 ? 0 : totalPlays);
     if (totalPlays >= 0 && play >= totalPlays) {
       // Finished: rest on the end of the last play.
       bool lastBackwards = t->opt.reverse && ((totalPlays - 1) % 2 == 1);
@@ -129,7 +156,10 @@ void Tweens::step() {
       }
       continue;
     }
-    double progress = t->durationMs > 0 ? (elapsed - play * t->durationMs) / t->durationMs : 1.0;
+    // In the first play the quotient above is the progress itself (one division, not two).
+    double progress = t->durationMs <= 0 ? 1.0
+                      : play == 0        ? plays
+                                         : (elapsed - play * t->durationMs) / t->durationMs;
     bool backwards = t->opt.reverse && (play % 2 == 1);
     apply(*t, progress, backwards);
   }

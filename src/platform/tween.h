@@ -59,6 +59,7 @@ class Tweens {
   void kill(uint64_t id);
   bool isTweening(const void* target) const;
   size_t count() const;
+  bool any() const;  // count() > 0
 
   // Full colour tint over a duration, and its removal.
   uint64_t tint(const DisplayObject::Ptr& target, uint32_t color, double durationSec);
@@ -68,7 +69,8 @@ class Tweens {
 
  private:
   struct Channel {
-    std::string prop;
+    Prop prop = Prop::none;
+    double DisplayObject::*field = nullptr;  // set straight for the plain numeric properties
     double start = 0, end = 0, target = 0;
     bool relative = false;
   };

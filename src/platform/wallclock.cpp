@@ -1,18 +1,29 @@
 #include "platform/wallclock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace platform {
 
+bool isDateMs(double epochMs) { return std::isfinite(epochMs) && std::fabs(epochMs) <= maxDateMs; }
+
 LocalTime toLocal(double epochMs) {
-  double secs = std::floor(epochMs / 1000.0);
-  std::time_t t = static_cast<std::time_t>(secs);
+  // Clamped before the conversion to time_t, which is undefined for a double out of its range
+  // (a 32-bit time_t holds less than the date range).
+  if (!isDateMs(epochMs)) epochMs = std::isnan(epochMs) ? 0 : std::copysign(maxDateMs, epochMs);
+  // Whole milliseconds first, so that .9996 s carries into the next second instead of showing 1000.
+  const double wholeMs = std::round(epochMs);
+  const double secs = std::floor(wholeMs / 1000.0);
+  std::time_t t = static_cast<std::time_t>(
+      std::clamp(secs, static_cast<double>(std::numeric_limits<std::time_t>::min()),
+                 static_cast<double>(std::numeric_limits<std::time_t>::max())));
   std::tm tm{};
   localtime_r(&t, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-          static_cast<int>(std::lround(epochMs - secs * 1000.0))};
+          static_cast<int>(wholeMs - secs * 1000.0)};
 }
 
 double fromLocal(const LocalTime& l) {
@@ -28,6 +39,7 @@ double fromLocal(const LocalTime& l) {
 }
 
 std::string isoLocal(double epochMs) {
+  if (!isDateMs(epochMs)) return "Invalid Date";
   LocalTime l = toLocal(epochMs);
   char buf[40];
   if (l.millisecond)

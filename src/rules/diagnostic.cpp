@@ -5,9 +5,7 @@
 
 namespace rules {
 
-bool writesDiagnostic(MachineId id) {
-  return id == MachineId::gameTwo || id == MachineId::gameSix || id == MachineId::gameTwelve;
-}
+bool writesDiagnostic(MachineId id) { return machineRules(id).diagnostic; }
 
 std::string_view diagnosticName(MachineId id, double endID) {
   static constexpr std::array<std::string_view, 6> common = {"jackpot", "red7", "1bar",

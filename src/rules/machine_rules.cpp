@@ -38,6 +38,12 @@ Basics basicsOf(MachineId id) {
   return {};
 }
 
+const MachineFacts& factsOf(MachineId id) {
+  const auto& f = data::machineFacts[static_cast<size_t>(id) - 1];
+  assert(f.id == id && "the facts table is in machine order");
+  return f;
+}
+
 std::vector<PayStep> stepsOf(MachineId id, RuleShape shape) {
   switch (shape) {
     case RuleShape::twoWild: return shapes::twoWildSteps(shapes::twoWildTable(id));
@@ -56,18 +62,17 @@ MachineRules build(MachineId id) {
   m.highestStop = b.highestStop;
   m.baseTops = std::move(b.baseTops);
   m.wheelStop = b.wheelStop;
-  m.hasWinSize = id != MachineId::gameEleven && id != MachineId::gameTwelve;
+  const MachineFacts& facts = factsOf(id);
+  m.hasWinSize = facts.hasWinSize;
   m.cherry = b.cherry;
   m.remap = std::move(b.remap);
   m.reels = data::reelConstantsOf(id);
   m.bands = data::bandsOf(id);
-  // gameEleven and gameTwelve have no jackpot and show the separate wheel screen.
-  m.wheel = id == MachineId::gameEleven || id == MachineId::gameTwelve ? WheelKind::separateScreen
-                                                                        : WheelKind::inMachine;
-  m.feature = id == MachineId::gameFour    ? ReelFeature::nudge
-              : id == MachineId::gameTwelve ? ReelFeature::crazyRespin
-                                            : ReelFeature::none;
-  m.crazyRespinMaxBets = id == MachineId::gameTwelve ? 4 : 0;
+  m.wheel = facts.wheel;
+  m.feature = facts.feature;
+  m.crazyRespinMaxBets = facts.crazyRespinMaxBets;
+  m.diagnostic = facts.diagnostic;
+  m.jackpot = facts.jackpot;
   m.steps = stepsOf(id, m.shape);
   return m;
 }

@@ -95,6 +95,18 @@ enum class RuleShape { twoWild, threeWild, reel3Multiplier, jackpotWild };
 enum class WheelKind { inMachine, separateScreen };
 enum class ReelFeature { none, nudge, crazyRespin };
 
+// What sets one machine apart beyond its reels and pay rules; one row per machine in
+// rules/machine_data.h.
+struct MachineFacts {
+  MachineId id;
+  bool hasWinSize;          // false: a win has no size (no animType) at all
+  WheelKind wheel;
+  ReelFeature feature;
+  int crazyRespinMaxBets;   // crazy respin: a count-up of more than 0 and at most this many bets respins
+  bool diagnostic;          // the diagnostic line is written into `logs` at every stop
+  bool jackpot;             // the progressive jackpot, drawn into the screen with its in-machine wheel
+};
+
 // ---------------------------------------------------------------------------------------------
 // A machine's rules
 
@@ -104,14 +116,16 @@ struct MachineRules {
   double highestStop;              // stop values run 0, 0.5, ..., highestStop
   std::vector<BaseRange> baseTops;
   double wheelStop;                // on reel 3 this value starts the prize wheel
-  bool hasWinSize;                 // false on gameEleven and gameTwelve: no animType at all
+  bool hasWinSize;                 // false: no animType at all
   std::optional<int> cherry;       // the symbol that pays on its own, if any
   std::vector<Remap> remap;        // applied to reels 1 and 2 before evaluation
   ReelConstants reels;
   std::vector<Band> bands;         // consulted when oddWinRandom < forcedBelow
   WheelKind wheel;
   ReelFeature feature;
-  int crazyRespinMaxBets = 0;      // gameTwelve: a count-up of more than 0 and at most this many bets respins
+  int crazyRespinMaxBets = 0;      // a count-up of more than 0 and at most this many bets respins
+  bool diagnostic;                 // writes the diagnostic line at every stop
+  bool jackpot;                    // has the progressive jackpot
   std::vector<PayStep> steps;
 };
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <numeric>
 
+#include "rules/pay_table.h"
+
 namespace rules {
 
 namespace {
@@ -18,8 +20,10 @@ Q reduce(long long n, long long d) {
   const long long g = std::gcd(n, d);
   return g ? Q{n / g, d / g} : Q{0, 1};
 }
-Q operator+(Q a, Q b) { return reduce(a.n * (b.d / std::gcd(a.d, b.d)) + b.n * (a.d / std::gcd(a.d, b.d)),
-                                      a.d / std::gcd(a.d, b.d) * b.d); }
+Q operator+(Q a, Q b) {
+  const long long g = std::gcd(a.d, b.d);
+  return reduce(a.n * (b.d / g) + b.n * (a.d / g), a.d / g * b.d);
+}
 Q operator*(Q a, Q b) {
   const Q x = reduce(a.n, b.d), y = reduce(b.n, a.d);
   return Q{x.n * y.n, x.d * y.d};
@@ -86,6 +90,10 @@ struct ExactCase {
 // band row they fall in (or none) decides everything the reels read.
 std::vector<ExactCase> exactCases(MachineId id) {
   std::map<int, ExactCase> byRow;
+  // Weights summed as whole units of 1 / 40000 (a pair's weight is 1, 2 or 4 of them), made a
+  // fraction once at the end.
+  std::map<int, long long> units;
+  auto unitsOf = [](int value) { return (value == 0 || value == 100) ? 1LL : 2LL; };
   const auto& bands = machineRules(id).bands;
   for (int odd = 0; odd <= 100; ++odd) {
     for (int win = 0; win <= 100; ++win) {
@@ -95,11 +103,14 @@ std::vector<ExactCase> exactCases(MachineId id) {
       if (it == byRow.end())
         it = byRow.emplace(key, ExactCase{{0, 1}, {exactStop(id, 1, odd, win), exactStop(id, 2, odd, win),
                                                    exactStop(id, 3, odd, win)}}).first;
-      it->second.weight = it->second.weight + exactWeight(odd) * exactWeight(win);
+      units[key] += unitsOf(odd) * unitsOf(win);
     }
   }
   std::vector<ExactCase> out;
-  for (auto& [key, c] : byRow) out.push_back(std::move(c));
+  for (auto& [key, c] : byRow) {
+    c.weight = reduce(units[key], 40000);
+    out.push_back(std::move(c));
+  }
   return out;
 }
 
@@ -127,31 +138,42 @@ StopDistribution reelDistribution(MachineId id, int reel) {
   return toVector(d);
 }
 
-int spinPay(MachineId id, double r1, double r2, double r3) {
-  const MachineRules& m = machineRules(id);
-  const int first = evaluate(id, afterReelFeature(id, r1), afterReelFeature(id, r2),
-                             afterReelFeature(id, r3)).multiple;
+namespace {
+
+// spinPay on the multiple the pay rules give the spin's own (featured) stops.
+int spinPayOf(const MachineRules& m, double r3, int first) {
   if (m.feature == ReelFeature::crazyRespin && r3 != m.wheelStop && first > 0 &&
       first <= m.crazyRespinMaxBets)
     return 2 * first;  // the respin lands on the same stops and pays them again
   return first;
 }
 
+}  // namespace
+
+int spinPay(MachineId id, double r1, double r2, double r3) {
+  const int first = payTable(id).multiple(afterReelFeature(id, r1), afterReelFeature(id, r2),
+                                          afterReelFeature(id, r3));
+  return spinPayOf(machineRules(id), r3, first);
+}
+
 MachineStats machineStats(MachineId id) {
   const MachineRules& m = machineRules(id);
-  // Pay of every combination once, indexed by half steps.
-  const int n = static_cast<int>(std::lround(m.highestStop * 2)) + 1;
+  const PayTable& table = payTable(id);
+  // Pay of every combination, indexed by half steps, read from the machine's table.
+  const int n = table.valuesPerReel();
   std::vector<int> pay(static_cast<size_t>(n) * n * n), own(pay.size());
   auto index = [n](double a, double b, double c) {
     return (static_cast<size_t>(std::lround(a * 2)) * n + std::lround(b * 2)) * n + std::lround(c * 2);
   };
+  std::vector<double> featured(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) featured[static_cast<size_t>(k)] = afterReelFeature(id, k * 0.5);
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b)
       for (int c = 0; c < n; ++c) {
         const size_t i = (static_cast<size_t>(a) * n + b) * n + c;
-        pay[i] = spinPay(id, a * 0.5, b * 0.5, c * 0.5);
-        own[i] = evaluate(id, afterReelFeature(id, a * 0.5), afterReelFeature(id, b * 0.5),
-                          afterReelFeature(id, c * 0.5)).multiple;
+        own[i] = table.multiple(featured[static_cast<size_t>(a)], featured[static_cast<size_t>(b)],
+                                featured[static_cast<size_t>(c)]);
+        pay[i] = spinPayOf(m, c * 0.5, own[i]);
       }
 
   MachineStats s;

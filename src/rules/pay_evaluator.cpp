@@ -17,15 +17,16 @@ int symbolOf(double v) {
   return static_cast<int>(v);
 }
 
-bool cellHolds(CellMask cell, double v) {
-  if (cell == anyValue) return true;
+// The bit a value stands for in a cell (0 for a value that shows no symbol), found once per
+// evaluation rather than once per cell tested.
+CellMask symbolBit(double v) {
   const int s = symbolOf(v);
-  return s >= 0 && ((cell >> s) & 1u) != 0;
+  return s >= 0 ? symbolCell(s) : 0;
 }
 
-}  // namespace
+bool cellHolds(CellMask cell, CellMask bit) { return cell == anyValue || (cell & bit) != 0; }
 
-bool matches(const Pattern& p, const std::array<double, 3>& v) {
+bool matchesBits(const Pattern& p, const std::array<CellMask, 3>& v) {
   const auto& c = p.cells;
   switch (p.order) {
     case CellOrder::inOrder:
@@ -45,6 +46,14 @@ bool matches(const Pattern& p, const std::array<double, 3>& v) {
   return false;
 }
 
+std::array<CellMask, 3> symbolBits(const std::array<double, 3>& v) {
+  return {symbolBit(v[0]), symbolBit(v[1]), symbolBit(v[2])};
+}
+
+}  // namespace
+
+bool matches(const Pattern& p, const std::array<double, 3>& v) { return matchesBits(p, symbolBits(v)); }
+
 std::array<double, 3> remapped(MachineId id, double r1, double r2, double r3) {
   const auto& remap = machineRules(id).remap;
   auto one = [&](double v) {
@@ -59,18 +68,19 @@ Payout evaluate(MachineId id, double r1, double r2, double r3) {
   Payout out;
   out.compared = remapped(id, r1, r2, r3);
   const auto& v = out.compared;
+  const std::array<CellMask, 3> bits = symbolBits(v);
   const MachineRules& m = machineRules(id);
   int line = 0;
   for (const PayStep& step : m.steps) {
     const bool decides = step.kind == PayStep::Kind::allEqual
                              ? (v[0] == v[1] && v[1] == v[2])
-                             : matches(step.when, v);
+                             : matchesBits(step.when, bits);
     if (!decides) {
       line += static_cast<int>(step.rows.size());
       continue;
     }
     for (const PayRow& row : step.rows) {
-      if (matches(row.when, v)) {
+      if (matchesBits(row.when, bits)) {
         out.multiple = row.multiple;
         out.big = row.big && m.hasWinSize;
         out.line = line;

@@ -30,31 +30,78 @@ std::vector<PayStep> jackpotWildSteps(const JackpotWild& c) {
 const JackpotWild& jackpotWildTable(MachineId id) {
   static const std::map<MachineId, JackpotWild> tables = {
       {MachineId::gameSix,
-       {0, 3,
-        {{0, 100, true}, {1, 30, true}, {6, 35}, {4, 20}, {2, 10}, {3, 3}},
-        {{1, 1470, true}, {6, 1715}, {4, 980}, {2, 490}, {3, 147}},
-        {{{1, 210, true}, {6, 245}, {4, 140}, {2, 70}, {3, 21}},
-         {{cellOf({1, 6}), 140}, {cellOf({1, 2, 4}), 7}},
-         {3, 14}},
-        {{cellOf({1, 2, 4}), 1}},  // {1, 6} pays only beside a 0
-        2, 1}},
+       {
+         .jackpot = 0,
+         .cherry = 3,
+         .triples = {
+           {.symbol = 0, .multiple = 100, .big = true},
+           {.symbol = 1, .multiple = 30, .big = true}, {.symbol = 6, .multiple = 35},
+           {.symbol = 4, .multiple = 20}, {.symbol = 2, .multiple = 10},
+           {.symbol = 3, .multiple = 3}},
+         .twoZeros = {
+           {.symbol = 1, .multiple = 1470, .big = true}, {.symbol = 6, .multiple = 1715},
+           {.symbol = 4, .multiple = 980}, {.symbol = 2, .multiple = 490},
+           {.symbol = 3, .multiple = 147}},
+         .zeroOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 210, .big = true}, {.symbol = 6, .multiple = 245},
+             {.symbol = 4, .multiple = 140}, {.symbol = 2, .multiple = 70},
+             {.symbol = 3, .multiple = 21}},
+           .groups = {
+             {.group = cellOf({1, 6}), .multiple = 140},
+             {.group = cellOf({1, 2, 4}), .multiple = 7}},
+           .cherry = {.symbol = 3, .multiple = 14}},
+         .plainGroups = {{.group = cellOf({1, 2, 4}), .multiple = 1}},  // {1, 6} pays only beside a 0
+         .twoCherries = 2,
+         .oneCherry = 1}},
       {MachineId::gameTen,
-       {0, 2,
-        {{0, 75, true}, {1, 6}, {4, 10}, {2, 3}, {3, 8}},
-        {{1, 294}, {4, 490}, {2, 147}, {3, 392}},
-        {{{1, 42}, {4, 70}, {2, 21}, {3, 56}}, {{cellOf({1, 3, 4}), 7}}, {2, 14}},
-        {{cellOf({1, 3, 4}), 1}},
-        2, 1}},
+       {
+         .jackpot = 0,
+         .cherry = 2,
+         .triples = {
+           {.symbol = 0, .multiple = 75, .big = true}, {.symbol = 1, .multiple = 6},
+           {.symbol = 4, .multiple = 10}, {.symbol = 2, .multiple = 3},
+           {.symbol = 3, .multiple = 8}},
+         .twoZeros = {
+           {.symbol = 1, .multiple = 294}, {.symbol = 4, .multiple = 490},
+           {.symbol = 2, .multiple = 147}, {.symbol = 3, .multiple = 392}},
+         .zeroOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 42}, {.symbol = 4, .multiple = 70},
+             {.symbol = 2, .multiple = 21}, {.symbol = 3, .multiple = 56}},
+           .groups = {{.group = cellOf({1, 3, 4}), .multiple = 7}},
+           .cherry = {.symbol = 2, .multiple = 14}},
+         .plainGroups = {{.group = cellOf({1, 3, 4}), .multiple = 1}},
+         .twoCherries = 2,
+         .oneCherry = 1}},
       // No win size: no row is marked.
       {MachineId::gameTwelve,
-       {0, 3,
-        {{0, 100}, {1, 50}, {6, 25}, {4, 8}, {2, 6}, {5, 10}, {3, 4}},
-        {{1, 50}, {6, 25}, {4, 8}, {2, 6}, {5, 10}, {3, 4}},
-        {{{1, 50}, {6, 25}, {4, 8}, {2, 6}, {5, 10}, {3, 4}},
-         {{cellOf({1, 6}), 16}, {cellOf({2, 4, 5}), 1}},
-         {3, 2}},
-        {{cellOf({1, 6}), 15}, {cellOf({2, 4, 5}), 1}},
-        2, 1}},
+       {
+         .jackpot = 0,
+         .cherry = 3,
+         .triples = {
+           {.symbol = 0, .multiple = 100}, {.symbol = 1, .multiple = 50},
+           {.symbol = 6, .multiple = 25}, {.symbol = 4, .multiple = 8},
+           {.symbol = 2, .multiple = 6}, {.symbol = 5, .multiple = 10},
+           {.symbol = 3, .multiple = 4}},
+         .twoZeros = {
+           {.symbol = 1, .multiple = 50}, {.symbol = 6, .multiple = 25},
+           {.symbol = 4, .multiple = 8}, {.symbol = 2, .multiple = 6},
+           {.symbol = 5, .multiple = 10}, {.symbol = 3, .multiple = 4}},
+         .zeroOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 50}, {.symbol = 6, .multiple = 25},
+             {.symbol = 4, .multiple = 8}, {.symbol = 2, .multiple = 6},
+             {.symbol = 5, .multiple = 10}, {.symbol = 3, .multiple = 4}},
+           .groups = {
+             {.group = cellOf({1, 6}), .multiple = 16},
+             {.group = cellOf({2, 4, 5}), .multiple = 1}},
+           .cherry = {.symbol = 3, .multiple = 2}},
+         .plainGroups = {
+           {.group = cellOf({1, 6}), .multiple = 15},
+           {.group = cellOf({2, 4, 5}), .multiple = 1}},
+         .twoCherries = 2,
+         .oneCherry = 1}},
   };
   return tables.at(id);
 }

@@ -49,50 +49,156 @@ const Reel3Multiplier& reel3MultiplierTable(MachineId id) {
   const CellMask bars = cellOf({2, 4, 5});
   static const std::map<MachineId, Reel3Multiplier> tables = {
       {MachineId::gameOne,
-       {0, 3, 6,
-        {{0, 50, true}, {1, 25, true}, {5, 8}, {4, 6}, {2, 4}, {3, 3}},
-        {6, 80, true},
-        {{1, 25, true}, {2, 4}, {4, 6}, {5, 8}, {3, 3}},
-        {{1, 1250, true}, {2, 200}, {4, 300}, {5, 400}, {3, 150}},
-        {{{1, 25, true}, {2, 4}, {4, 6}, {5, 8}, {3, 3}}, {{bars, 1}}, {3, 2}},
-        {{{1, 1250, true}, {2, 200}, {4, 300}, {5, 400}, {3, 150}}, {{bars, 50}}, {3, 100}},
-        {{bars, 1}},
-        2, 1}},
+       {
+         .jackpot = 0,
+         .cherry = 3,
+         .multiplier = 6,
+         .triples = {
+           {.symbol = 0, .multiple = 50, .big = true},
+           {.symbol = 1, .multiple = 25, .big = true}, {.symbol = 5, .multiple = 8},
+           {.symbol = 4, .multiple = 6}, {.symbol = 2, .multiple = 4},
+           {.symbol = 3, .multiple = 3}},
+         .flat = {.symbol = 6, .multiple = 80, .big = true},
+         .twoZeros = {
+           {.symbol = 1, .multiple = 25, .big = true}, {.symbol = 2, .multiple = 4},
+           {.symbol = 4, .multiple = 6}, {.symbol = 5, .multiple = 8},
+           {.symbol = 3, .multiple = 3}},
+         .zeroWithMultiplier = {
+           {.symbol = 1, .multiple = 1250, .big = true}, {.symbol = 2, .multiple = 200},
+           {.symbol = 4, .multiple = 300}, {.symbol = 5, .multiple = 400},
+           {.symbol = 3, .multiple = 150}},
+         .zeroOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 25, .big = true}, {.symbol = 2, .multiple = 4},
+             {.symbol = 4, .multiple = 6}, {.symbol = 5, .multiple = 8},
+             {.symbol = 3, .multiple = 3}},
+           .groups = {{.group = bars, .multiple = 1}},
+           .cherry = {.symbol = 3, .multiple = 2}},
+         .multiplierOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 1250, .big = true}, {.symbol = 2, .multiple = 200},
+             {.symbol = 4, .multiple = 300}, {.symbol = 5, .multiple = 400},
+             {.symbol = 3, .multiple = 150}},
+           .groups = {{.group = bars, .multiple = 50}},
+           .cherry = {.symbol = 3, .multiple = 100}},
+         .plainGroups = {{.group = bars, .multiple = 1}},
+         .twoCherries = 2,
+         .oneCherry = 1}},
       {MachineId::gameTwo,
-       {0, 3, 6,
-        {{0, 50, true}, {1, 25}, {5, 8}, {4, 6}, {2, 4}, {3, 3}},
-        {6, 100, true},
-        {{1, 100}, {2, 16}, {4, 24}, {5, 32}, {3, 12}},
-        {{1, 5000, true}, {2, 800}, {4, 1200}, {5, 1600}, {3, 600}},
-        {{{1, 50, true}, {2, 8}, {4, 12}, {5, 16}, {3, 6}}, {{bars, 2}}, {3, 4}},
-        {{{1, 2500, true}, {2, 400}, {4, 600}, {5, 800}, {3, 300}}, {{bars, 100}}, {3, 200}},
-        {{bars, 1}},
-        2, 1}},
+       {
+         .jackpot = 0,
+         .cherry = 3,
+         .multiplier = 6,
+         .triples = {
+           {.symbol = 0, .multiple = 50, .big = true}, {.symbol = 1, .multiple = 25},
+           {.symbol = 5, .multiple = 8}, {.symbol = 4, .multiple = 6},
+           {.symbol = 2, .multiple = 4}, {.symbol = 3, .multiple = 3}},
+         .flat = {.symbol = 6, .multiple = 100, .big = true},
+         .twoZeros = {
+           {.symbol = 1, .multiple = 100}, {.symbol = 2, .multiple = 16},
+           {.symbol = 4, .multiple = 24}, {.symbol = 5, .multiple = 32},
+           {.symbol = 3, .multiple = 12}},
+         .zeroWithMultiplier = {
+           {.symbol = 1, .multiple = 5000, .big = true}, {.symbol = 2, .multiple = 800},
+           {.symbol = 4, .multiple = 1200}, {.symbol = 5, .multiple = 1600},
+           {.symbol = 3, .multiple = 600}},
+         .zeroOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 50, .big = true}, {.symbol = 2, .multiple = 8},
+             {.symbol = 4, .multiple = 12}, {.symbol = 5, .multiple = 16},
+             {.symbol = 3, .multiple = 6}},
+           .groups = {{.group = bars, .multiple = 2}},
+           .cherry = {.symbol = 3, .multiple = 4}},
+         .multiplierOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 2500, .big = true}, {.symbol = 2, .multiple = 400},
+             {.symbol = 4, .multiple = 600}, {.symbol = 5, .multiple = 800},
+             {.symbol = 3, .multiple = 300}},
+           .groups = {{.group = bars, .multiple = 100}},
+           .cherry = {.symbol = 3, .multiple = 200}},
+         .plainGroups = {{.group = bars, .multiple = 1}},
+         .twoCherries = 2,
+         .oneCherry = 1}},
       {MachineId::gameSeven,
-       {0, 3, 6,
-        {{0, 50, true}, {1, 25, true}, {5, 8}, {4, 6}, {2, 4}, {3, 3}},
-        {6, 120, true},
-        {{1, 225, true}, {2, 36}, {4, 54}, {5, 72}, {3, 27}},
-        {{1, 750, true}, {2, 120}, {4, 180}, {5, 240}, {3, 90}},
-        {{{1, 75, true}, {2, 12}, {4, 18}, {5, 24}, {3, 9}}, {{bars, 3}}, {3, 6}},
-        {{{1, 250, true}, {2, 40}, {4, 60}, {5, 80}, {3, 30}}, {{bars, 10}}, {3, 20}},
-        {{bars, 1}},
-        2, 1}},
+       {
+         .jackpot = 0,
+         .cherry = 3,
+         .multiplier = 6,
+         .triples = {
+           {.symbol = 0, .multiple = 50, .big = true},
+           {.symbol = 1, .multiple = 25, .big = true}, {.symbol = 5, .multiple = 8},
+           {.symbol = 4, .multiple = 6}, {.symbol = 2, .multiple = 4},
+           {.symbol = 3, .multiple = 3}},
+         .flat = {.symbol = 6, .multiple = 120, .big = true},
+         .twoZeros = {
+           {.symbol = 1, .multiple = 225, .big = true}, {.symbol = 2, .multiple = 36},
+           {.symbol = 4, .multiple = 54}, {.symbol = 5, .multiple = 72},
+           {.symbol = 3, .multiple = 27}},
+         .zeroWithMultiplier = {
+           {.symbol = 1, .multiple = 750, .big = true}, {.symbol = 2, .multiple = 120},
+           {.symbol = 4, .multiple = 180}, {.symbol = 5, .multiple = 240},
+           {.symbol = 3, .multiple = 90}},
+         .zeroOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 75, .big = true}, {.symbol = 2, .multiple = 12},
+             {.symbol = 4, .multiple = 18}, {.symbol = 5, .multiple = 24},
+             {.symbol = 3, .multiple = 9}},
+           .groups = {{.group = bars, .multiple = 3}},
+           .cherry = {.symbol = 3, .multiple = 6}},
+         .multiplierOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 250, .big = true}, {.symbol = 2, .multiple = 40},
+             {.symbol = 4, .multiple = 60}, {.symbol = 5, .multiple = 80},
+             {.symbol = 3, .multiple = 30}},
+           .groups = {{.group = bars, .multiple = 10}},
+           .cherry = {.symbol = 3, .multiple = 20}},
+         .plainGroups = {{.group = bars, .multiple = 1}},
+         .twoCherries = 2,
+         .oneCherry = 1}},
       // No win size: no row is marked.
       {MachineId::gameEleven,
-       {0, 3, 6,
-        {{0, 50}, {1, 25}, {8, 15}, {5, 6}, {4, 4}, {2, 2}, {3, 2}},
-        {6, 120},
-        {{1, 225}, {8, 135}, {2, 18}, {4, 36}, {5, 54}, {3, 18}},
-        {{1, 900}, {8, 540}, {2, 72}, {4, 144}, {5, 216}, {3, 72}},
-        {{{1, 75}, {8, 45}, {2, 6}, {4, 12}, {5, 18}, {3, 6}},
-         {{cellOf({1, 8}), 30}, {cellOf({2, 8}), 3}, {cellOf({2, 4, 5, 8}), 3}},
-         {3, 6}},
-        {{{1, 300}, {8, 180}, {2, 24}, {4, 48}, {5, 72}, {3, 36}},
-         {{cellOf({1, 8}), 120}, {cellOf({2, 8}), 24}, {cellOf({2, 4, 5, 8}), 12}},
-         {3, 24}},
-        {{cellOf({1, 8}), 10}, {cellOf({2, 8}), 2}, {cellOf({2, 4, 5, 8}), 1}},
-        2, 1}},
+       {
+         .jackpot = 0,
+         .cherry = 3,
+         .multiplier = 6,
+         .triples = {
+           {.symbol = 0, .multiple = 50}, {.symbol = 1, .multiple = 25},
+           {.symbol = 8, .multiple = 15}, {.symbol = 5, .multiple = 6},
+           {.symbol = 4, .multiple = 4}, {.symbol = 2, .multiple = 2},
+           {.symbol = 3, .multiple = 2}},
+         .flat = {.symbol = 6, .multiple = 120},
+         .twoZeros = {
+           {.symbol = 1, .multiple = 225}, {.symbol = 8, .multiple = 135},
+           {.symbol = 2, .multiple = 18}, {.symbol = 4, .multiple = 36},
+           {.symbol = 5, .multiple = 54}, {.symbol = 3, .multiple = 18}},
+         .zeroWithMultiplier = {
+           {.symbol = 1, .multiple = 900}, {.symbol = 8, .multiple = 540},
+           {.symbol = 2, .multiple = 72}, {.symbol = 4, .multiple = 144},
+           {.symbol = 5, .multiple = 216}, {.symbol = 3, .multiple = 72}},
+         .zeroOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 75}, {.symbol = 8, .multiple = 45},
+             {.symbol = 2, .multiple = 6}, {.symbol = 4, .multiple = 12},
+             {.symbol = 5, .multiple = 18}, {.symbol = 3, .multiple = 6}},
+           .groups = {
+             {.group = cellOf({1, 8}), .multiple = 30}, {.group = cellOf({2, 8}), .multiple = 3},
+             {.group = cellOf({2, 4, 5, 8}), .multiple = 3}},
+           .cherry = {.symbol = 3, .multiple = 6}},
+         .multiplierOnly = {
+           .pairs = {
+             {.symbol = 1, .multiple = 300}, {.symbol = 8, .multiple = 180},
+             {.symbol = 2, .multiple = 24}, {.symbol = 4, .multiple = 48},
+             {.symbol = 5, .multiple = 72}, {.symbol = 3, .multiple = 36}},
+           .groups = {
+             {.group = cellOf({1, 8}), .multiple = 120},
+             {.group = cellOf({2, 8}), .multiple = 24},
+             {.group = cellOf({2, 4, 5, 8}), .multiple = 12}},
+           .cherry = {.symbol = 3, .multiple = 24}},
+         .plainGroups = {
+           {.group = cellOf({1, 8}), .multiple = 10}, {.group = cellOf({2, 8}), .multiple = 2},
+           {.group = cellOf({2, 4, 5, 8}), .multiple = 1}},
+         .twoCherries = 2,
+         .oneCherry = 1}},
   };
   return tables.at(id);
 }

@@ -78,16 +78,22 @@ const ThreeWild& threeWildTable(MachineId id) {
   // Both machines pay the same multiples; only the big marks differ.
   auto make = [](bool threeIsBig, std::array<std::array<bool, 3>, 3> bigTwoWith, bool bigAllThree) {
     return ThreeWild{
-        {0, 7, 3},
-        {{0, 100, true}, {7, 80, true}, {3, 50, threeIsBig}, {1, 40}, {6, 20}, {5, 8}, {4, 6}, {2, 4}},
-        {1, 6, 2, 4, 5},
-        {25, 9, 1},
-        {15, 5, 3},
-        {5, 3, 1},
-        50,
-        bigTwoWith,
-        bigAllThree,
-        {{cellOf({2, 6}), 4}, {cellOf({1, 6}), 5}, {cellOf({2, 4, 5, 6}), 1}}};
+      .wilds = {0, 7, 3},
+      .triples = {
+        {.symbol = 0, .multiple = 100, .big = true}, {.symbol = 7, .multiple = 80, .big = true},
+        {.symbol = 3, .multiple = 50, .big = threeIsBig}, {.symbol = 1, .multiple = 40},
+        {.symbol = 6, .multiple = 20}, {.symbol = 5, .multiple = 8},
+        {.symbol = 4, .multiple = 6}, {.symbol = 2, .multiple = 4}},
+      .ordinary = {1, 6, 2, 4, 5},
+      .factorTwo = {25, 9, 1},
+      .factorPair = {15, 5, 3},
+      .factorOne = {5, 3, 1},
+      .flat = 50,
+      .bigTwoWith = bigTwoWith,
+      .bigAllThree = bigAllThree,
+      .groups = {
+        {.group = cellOf({2, 6}), .multiple = 4}, {.group = cellOf({1, 6}), .multiple = 5},
+        {.group = cellOf({2, 4, 5, 6}), .multiple = 1}}};
   };
   // bigTwoWith[i][j]: two of wilds[i] (0, 7, 3) with wilds[j] on the remaining reel.
   static const std::map<MachineId, ThreeWild> tables = {

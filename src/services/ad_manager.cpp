@@ -2,7 +2,6 @@
 
 #include "platform/runtime.h"
 #include "services/config.h"
-#include "shell/main.h"
 
 namespace services {
 
@@ -36,7 +35,7 @@ void AdManager::showVideo(double before, double after) {
   valueAfterView = after;
   // No video to show (none loaded yet, or the client is not supported here): no outcome will
   // come, so the player is told at once.
-  if (!rt_.device().adsSupported() || !rt_.device().showRewardedVideo(rewardedUnit())) prntMain.showToast();
+  if (!rt_.device().adsSupported() || !rt_.device().showRewardedVideo(rewardedUnit())) outcomes_.noVideo();
 }
 
 void AdManager::onNotice(const std::string& n) {
@@ -58,7 +57,7 @@ void AdManager::onInterDismissed() {
 
 void AdManager::onRewardedVideoClosed() {
   rt_.device().loadRewardedVideo(rewardedUnit());
-  prntMain.onVideoAdFinished(admobRewarded ? valueAfterView : valueBeforeView);
+  outcomes_.videoFinished(admobRewarded ? valueAfterView : valueBeforeView);
 }
 
 }  // namespace services

@@ -1,22 +1,25 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace platform {
 class Runtime;
 }
-namespace shell {
-class Main;
-}
 
 namespace services {
 
 // The one link to the ad network client: picks the run's ad account, keeps an interstitial
-// loaded, shows it when asked, and runs the rewarded video, reporting its outcome to the shell.
+// loaded, shows it when asked, and runs the rewarded video, reporting its outcome to its owner.
 class AdManager {
  public:
-  AdManager(platform::Runtime& rt, shell::Main& main) : prntMain(main), rt_(rt) {}
+  // What the owner hears of a rewarded video.
+  struct Outcomes {
+    std::function<void()> noVideo;                     // none can be shown now; no outcome follows
+    std::function<void(double value)> videoFinished;   // closed: the value it earned
+  };
 
-  shell::Main& prntMain;
+  AdManager(platform::Runtime& rt, Outcomes outcomes) : outcomes_(std::move(outcomes)), rt_(rt) {}
+
   int selectedPerson = 0;  // 1 or 2
   double valueBeforeView = 0, valueAfterView = 0;
   bool admobRewarded = false;
@@ -35,6 +38,7 @@ class AdManager {
  private:
   void onInterDismissed();
   void onRewardedVideoClosed();
+  Outcomes outcomes_;
   platform::Runtime& rt_;
   bool dismissSubscribed_ = false;
 };

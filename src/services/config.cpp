@@ -12,6 +12,7 @@ void GameConfig::apply(const platform::Json& o) {
   take("rewardedUnit2", rewardedUnit2);
   take("leaderboardBase", leaderboardBase);
   take("storePage", storePage);
+  take("facebookAppId", facebookAppId);
   while (!leaderboardBase.empty() && leaderboardBase.back() == '/') leaderboardBase.pop_back();
 }
 

@@ -18,6 +18,8 @@ struct GameConfig {
   std::string leaderboardBase = "http://127.0.0.1:8080";
   // The app's page in the store, opened by the rate prompt's review button.
   std::string storePage = "https://play.google.com/store/apps/details?id=com.quellomar.casino";
+  // The app's id at the social network, given to its client where the device has one.
+  std::string facebookAppId = "104729361852847";
 
   // Keys that are present and are texts replace the defaults; others are ignored.
   void apply(const platform::Json& overrides);

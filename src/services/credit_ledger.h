@@ -14,6 +14,9 @@ enum class BalanceEntry {
   hourlyBonus,     // one step of the hourly bonus count-up
   gift,            // the no-credits gift paid straight into the balance
   startRepair,     // an empty or missing balance made 50000 at start-up
+  levelUpLeft,     // a level-up reward paid straight in: its page left with the machine unclosed
+  recovered,       // a credit an earlier run left in play, paid at start-up (one call a credit)
+  recoveredLevelUp,// the level-up reward that a recovered credit's diamonds complete at start-up
 };
 
 // What a count-up's amount is made of.

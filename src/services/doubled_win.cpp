@@ -1,22 +1,6 @@
 #include "services/doubled_win.h"
 
-#include <string>
-
-#include "shell/machine_page.h"
-
 namespace services {
-
-namespace {
-
-// Shows the countdown in place of the video button (on), or the video button again (off).
-void showCountdown(shell::MachinePage& machine, bool on) {
-  auto view = machine.view();
-  if (!view) return;
-  if (auto* t = view->find("timerDisp")) t->visible = on;
-  if (auto* b = view->find("buttonCont.videoBtn")) b->visible = !on;
-}
-
-}  // namespace
 
 DoubledWin::DoubledWin(platform::Clock& clock, bool& flag)
     : doubleTimerActive(flag), doubleCountTimer(clock.createTimer(tickMs, 0)) {
@@ -36,9 +20,9 @@ void DoubledWin::onVideoAdFinished(double value) {
   auto asker = lastMachinePlayed.lock();
   // A period restarted for another machine takes the countdown with it; the one that showed it
   // gets its video button back.
-  if (auto previous = shownOn_.lock(); previous && previous != asker) showCountdown(*previous, false);
+  if (auto previous = shownOn_.lock(); previous && previous != asker) previous->showCountdown(false);
   shownOn_ = asker;
-  if (asker) showCountdown(*asker, true);
+  if (asker) asker->showCountdown(true);
   doubleCountTimer->start();  // a restart keeps the running ticker and its phase
 }
 
@@ -46,24 +30,22 @@ void DoubledWin::startCountDown() {
   doubleTimeLeft -= 1;
   doubleTimerActive = true;
   auto machine = shownOn_.lock();
-  if (machine)
-    if (auto view = machine->view())
-      if (auto* t = view->find("timerDisp.doubleTimeLeftText")) t->text = std::to_string(doubleTimeLeft) + " Sec";
+  if (machine) machine->showSecondsLeft(doubleTimeLeft);
   if (doubleTimeLeft <= 0) endPeriod();
 }
 
 void DoubledWin::endPeriod() {
-  if (auto machine = shownOn_.lock()) showCountdown(*machine, false);
+  if (auto machine = shownOn_.lock()) machine->showCountdown(false);
   shownOn_.reset();
   doubleTimerActive = false;
   doubleCountTimer->stop();
 }
 
-void DoubledWin::machineLeft(const shell::MachinePage* machine) {
+void DoubledWin::machineLeft(const CountdownView* machine) {
   if (!machine) return;
   if (auto shown = shownOn_.lock(); shown.get() == machine) {
     // A left screen may live on until its spin settles; it keeps no countdown that stopped.
-    showCountdown(*shown, false);
+    shown->showCountdown(false);
     shownOn_.reset();
   }
   if (lastMachinePlayed.lock().get() == machine) lastMachinePlayed.reset();

@@ -2,10 +2,7 @@
 #include <memory>
 
 #include "platform/clock.h"
-
-namespace shell {
-class MachinePage;
-}
+#include "services/countdown_view.h"
 
 namespace services {
 
@@ -28,17 +25,17 @@ class DoubledWin {
   bool& doubleTimerActive;
   int doubleTimeLeft = 0;                               // seconds left in the period
   std::shared_ptr<platform::Timer> doubleCountTimer;    // the 1000 ms ticker
-  std::weak_ptr<shell::MachinePage> lastMachinePlayed;  // the machine that asked last
+  std::weak_ptr<CountdownView> lastMachinePlayed;  // the machine that asked last
 
   // A machine asks for a rewarded video; remembered until the outcome arrives.
-  void askedBy(std::weak_ptr<shell::MachinePage> machine) { lastMachinePlayed = std::move(machine); }
+  void askedBy(std::weak_ptr<CountdownView> machine) { lastMachinePlayed = std::move(machine); }
   // The outcome of a closed rewarded video: only rewardedValue starts (or restarts) the period.
   void onVideoAdFinished(double value);
   // The shell has left `machine`: the period runs on, shown on no screen until it ends.
-  void machineLeft(const shell::MachinePage* machine);
+  void machineLeft(const CountdownView* machine);
 
   // The machine that shows the countdown now, if any.
-  std::shared_ptr<shell::MachinePage> countdownMachine() const { return shownOn_.lock(); }
+  std::shared_ptr<CountdownView> countdownMachine() const { return shownOn_.lock(); }
 
  private:
   void startCountDown();
@@ -46,7 +43,7 @@ class DoubledWin {
 
   // The machine showing the countdown. Usually lastMachinePlayed; kept apart so that a request
   // that ends without its reward does not move a running countdown away from its machine.
-  std::weak_ptr<shell::MachinePage> shownOn_;
+  std::weak_ptr<CountdownView> shownOn_;
 };
 
 }  // namespace services

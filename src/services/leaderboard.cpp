@@ -5,7 +5,6 @@
 #include "platform/format.h"
 #include "platform/runtime.h"
 #include "services/config.h"
-#include "shell/player_profile.h"
 
 namespace services {
 
@@ -23,20 +22,24 @@ std::string urlEncode(const std::string& s) {
   return out;
 }
 
-void submitScore(platform::Runtime& rt, const shell::PlayerProfile& profile) {
-  std::string level = platform::formatPlain(profile.levelNumber().value_or(0));
+void submitScore(platform::Runtime& rt, double balance, double levelNumber, const std::string& deviceId,
+                 std::function<void()> answered) {
+  std::string level = platform::formatPlain(levelNumber);
   platform::FormFields fields = {
       {"status", "postScore"},
-      {"deviceID", rt.device().testDeviceId()},
-      {"score", platform::formatPlain(profile.balanceOr0())},
+      {"deviceID", deviceId},
+      {"score", platform::formatPlain(balance)},
       {"userData", "{\"levelNumber\": " + level + "}"},
   };
-  rt.device().postForm(config().leaderboardBase + "/post/vantoric/score/", fields);
+  rt.postForm(config().leaderboardBase + "/post/vantoric/score/", fields,
+              [answered = std::move(answered)](bool) {
+                if (answered) answered();
+              });
 }
 
-std::string leaderboardPageUrl(platform::Runtime& rt, const shell::PlayerProfile& profile) {
+std::string leaderboardPageUrl(double balance, const std::string& deviceId) {
   return config().leaderboardBase + "/get/vantoric/webviewleaderboard/alltime/" +
-         platform::formatPlain(profile.balanceOr0()) + "/" + urlEncode(rt.device().testDeviceId());
+         platform::formatPlain(balance) + "/" + urlEncode(deviceId);
 }
 
 }  // namespace services

@@ -1,19 +1,19 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace platform {
 class Runtime;
 }
-namespace shell {
-class PlayerProfile;
-}
 
 namespace services {
 
-// Posts the balance as the player's score; the answer is not read.
-void submitScore(platform::Runtime& rt, const shell::PlayerProfile& profile);
-// The all-time leaderboard page for this player.
-std::string leaderboardPageUrl(platform::Runtime& rt, const shell::PlayerProfile& profile);
+// Posts the balance as the score of the device `deviceId`, with its level; `answered` runs once
+// the post was answered or failed (its answer is not read).
+void submitScore(platform::Runtime& rt, double balance, double level, const std::string& deviceId,
+                 std::function<void()> answered);
+// The all-time leaderboard page for the player of `deviceId` holding `balance`.
+std::string leaderboardPageUrl(double balance, const std::string& deviceId);
 // Percent-encodes everything but unreserved characters, so an identifier cannot change the path.
 std::string urlEncode(const std::string& s);
 

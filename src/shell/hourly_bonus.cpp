@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/format.h"
 #include "platform/wallclock.h"
@@ -89,6 +90,9 @@ void HourlyBonus::tick() {
 
 void HourlyBonus::collectHourlyBonus() {
   bonusAmountWon += bonusAmount;
+  // Owed from the collect on, saved below with the next due time; each step of the count moves
+  // its share from here into the balance.
+  owe();
   auto* mc = clip();
   if (mc) mc->gotoAndStop(1);
   createCoinAnimation(mc ? mc->x : 0, mc ? mc->y : 0);
@@ -158,12 +162,24 @@ void HourlyBonus::onEnterFrame() {
     main_.ddSo.setBalance(main_.ddSo.balanceOr0() + step);
     services::ledgerCredit(step, services::BalanceEntry::hourlyBonus);
     bonusAmountWon -= step;
+    owe();
     if (main_.lobbyPage) main_.lobbyPage->showCredits(main_.ddSo.balanceOr0());
     main_.ddSo.save();
   } else {
     main_.rt.clock.removeFrameListener(frameListener_);
     frameListener_ = 0;
     stopWinSound();
+  }
+}
+
+void HourlyBonus::owe() {
+  auto credits = main_.ddSo.credits();
+  if (bonusAmountWon <= 0) {
+    credits.remove(std::exchange(owed_, 0));
+  } else if (credits.find(owed_)) {
+    credits.setAmount(owed_, bonusAmountWon);
+  } else {
+    owed_ = credits.add(services::credit::hourlyBonus, bonusAmountWon);
   }
 }
 

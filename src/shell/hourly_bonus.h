@@ -40,6 +40,8 @@ class HourlyBonus {
   static double countStep(double left);
 
  private:
+  // Writes what the bonus still owes into the credits in play; the caller saves.
+  void owe();
   platform::DisplayObject* clip();
   void tick();
   void showReady();
@@ -48,6 +50,7 @@ class HourlyBonus {
   std::shared_ptr<platform::Timer> coinTimer_;
   std::shared_ptr<platform::SoundChannel> countSound_;
   uint64_t frameListener_ = 0;
+  uint64_t owed_ = 0;  // the collected bonus still owed, in the profile's credits in play
   double coinFromX_ = 0, coinFromY_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bonus/levels.h"
 #include "platform/format.h"
 #include "shell/main.h"
 
@@ -67,7 +68,7 @@ void Lobby::updateLevel() {
   }
   double level = *main_.ddSo.levelNumber();
   if (auto* t = el("levelNumberDisplay")) t->text = platform::formatPlain(level);
-  double required = std::min(level * 50, 900.0);
+  double required = bonus::diamondRequirement(level);
   // Not clamped: diamonds beyond the requirement stretch the mask past the bar.
   if (mask) mask->scaleX = main_.ddSo.diamondOr0() / required;
 }

@@ -1,17 +1,56 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/display_object.h"
 #include "platform/json.h"
+#include "platform/runtime.h"
 #include "rules/machine_id.h"
+#include "services/countdown_view.h"
+#include "services/player_profile.h"
 
 namespace shell {
 
-class Main;
+// The profile lives in the services, below every layer that reads it.
+using services::PlayerProfile;
+
+class MachinePage;
+
+// What a machine screen may use of the shell, its parent `prnt`: the profile and the values that
+// last across machine visits, and the overlays and services the screen calls. The shell `Main`
+// implements it.
+class MachineParent {
+ public:
+  MachineParent(platform::Runtime& runtime, platform::Store& profileStore) : rt(runtime), ddSo(profileStore) {}
+  virtual ~MachineParent() = default;
+
+  platform::Runtime& rt;
+  PlayerProfile ddSo;
+  double realHeight = 0;
+  std::string soundStatus = "on";
+  bool doubleTimerActive = false;  // true while a doubled-win period runs
+  int totalSpins = 0;              // ended count-ups of the run, on every machine
+
+  virtual void gotoLobby(platform::TapEvent* e = nullptr) = 0;
+  virtual void openSettingPage(bool fromMachine) = 0;
+  virtual void changeSoundStatus(platform::TapEvent* e = nullptr) = 0;
+  virtual void showLeaderBoard(platform::TapEvent* e = nullptr) = 0;
+  // The machine in front asks for a rewarded video that turns `valueBeforeView` into
+  // `valueAfterView` when watched to its reward.
+  virtual void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) = 0;
+  virtual void openMessageBox() = 0;
+  virtual void openRatePage(platform::TapEvent* e = nullptr) = 0;
+  virtual void loadInterAds(platform::TapEvent* e = nullptr) = 0;
+  virtual void showInterAds(platform::TapEvent* e = nullptr) = 0;
+  // A bonus game opened (false) or closed (true).
+  virtual void adForMini(bool gameClosed) = 0;
+};
 
 // What the shell needs of a machine screen. The machine frame implements it; the shell creates
-// one per visit through createMachinePage and throws it away on leaving.
-class MachinePage {
+// one per visit through createMachinePage and throws it away on leaving. It also shows the
+// doubled-win countdown while the period runs for it.
+class MachinePage : public services::CountdownView {
  public:
   virtual ~MachinePage() = default;
   virtual rules::MachineId id() const = 0;
@@ -21,7 +60,9 @@ class MachinePage {
   // The shell leaves the machine: repeating timers stop; work under way (a spin, a count-up)
   // still runs to its end and credits what it pays.
   virtual void removed() = 0;
-  virtual void countWin(double amount) = 0;
+  // A count-up of `amount`; `owed`, when not 0, is the credit owed (in the profile's credits in
+  // play) that its end puts into the balance.
+  virtual void countWin(double amount, uint64_t owed = 0) = 0;
   virtual bool hasPayChart() const = 0;
   virtual void openPayChart() = 0;
   // Frame 1 sound on, frame 2 off.
@@ -30,7 +71,7 @@ class MachinePage {
   virtual platform::Json stateFields() const = 0;
 };
 
-// Builds the machine screen of `id` for the shell `main` (defined by the machine frame).
-std::shared_ptr<MachinePage> createMachinePage(rules::MachineId id, Main& main);
+// Builds the machine screen of `id` under the shell `parent` (defined by the machine frame).
+std::shared_ptr<MachinePage> createMachinePage(rules::MachineId id, MachineParent& parent);
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/main.h"
 
-#include "bonus/don_game.h"
+#include <utility>
+
 #include "platform/format.h"
 #include "platform/log.h"
 #include "services/ad_manager.h"
@@ -9,6 +10,7 @@
 #include "services/credit_ledger.h"
 #include "services/doubled_win.h"
 #include "services/leaderboard.h"
+#include "shell/credit_recovery.h"
 #include "shell/hourly_bonus.h"
 #include "shell/lobby.h"
 
@@ -17,9 +19,8 @@ namespace shell {
 using platform::DisplayObject;
 
 Main::Main(platform::Runtime& runtime)
-    : rt(runtime),
+    : MachineParent(runtime, runtime.store(PlayerProfile::storeName)),
       view(DisplayObject::create(platform::Kind::Container, "Main")),
-      ddSo(runtime.store(PlayerProfile::storeName)),
       hourlyBonus(std::make_unique<HourlyBonus>(*this)) {
   doubledWin = std::make_unique<services::DoubledWin>(rt.clock, doubleTimerActive);
   adPacing = std::make_unique<services::AdPacing>([this] { loadInterAds(); }, [this] { showInterAds(); });
@@ -51,18 +52,23 @@ void Main::meOnStage() {
   stage.scaleMode = platform::ScaleMode::ShowAll;
   applySoundSwitch();
 
+  // Stored numbers out of range are repaired before anything reads them.
+  ddSo.boundStoredValues();
   ddSo.normaliseDiamond();
   addSplashScreen();
-  // Credits left in a double-or-nothing game by a run that ended go back first, so that the
-  // repair below sees the balance the player really holds.
-  bonus::returnInterruptedStake(ddSo);
+  // Credits a run that ended left owed are paid first, so that the repair below sees the balance
+  // the player really holds; the lobby tells the player when it opens.
+  creditsAddedAtStart_ = settleCreditsInPlay(ddSo);
   ddSo.normaliseBalanceAndLaunches();
 
-  adSelector = std::make_shared<services::AdManager>(rt, *this);
+  services::AdManager::Outcomes outcomes;
+  outcomes.noVideo = [this] { showToast(); };
+  outcomes.videoFinished = [this](double value) { onVideoAdFinished(value); };
+  adSelector = std::make_shared<services::AdManager>(rt, std::move(outcomes));
   adSelector->meOnStage();
 
   auto& dev = rt.device();
-  if (dev.socialAvailable() && dev.socialSupportsFacebook()) dev.socialInitialise(facebookAppId, "");
+  if (dev.socialAvailable() && dev.socialSupportsFacebook()) dev.socialInitialise(services::config().facebookAppId, "");
 }
 
 DisplayObject::Ptr Main::addOnTop(const std::string& className) {
@@ -113,6 +119,7 @@ void Main::addLobby() {
   lobby.updateLevel();
   loadInterAds();
   lobby.startWheels();
+  if (creditsAddedAtStart_ > 0) showCreditsAdded(std::exchange(creditsAddedAtStart_, 0));
   // The saved switch also silences the lobby.
   if (ddSo.soundStatus().value_or("") == "off") rt.sound.setVolume(0);
 }
@@ -262,8 +269,8 @@ void Main::onNotification() {
 // --- leaderboard ---
 
 void Main::showLeaderBoard(platform::TapEvent*) {
-  services::submitScore(rt, ddSo);
   leaderBoardOn = true;
+  int opening = ++leaderBoardOpening;
   auto backdrop = addOnTop("loading");
   backdrop->name = "leaderClose";
   backdrop->alpha = 1;
@@ -273,7 +280,13 @@ void Main::showLeaderBoard(platform::TapEvent*) {
   close->x = 496;
   close->y = 220;
   close->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
-  rt.device().showWebView(services::leaderboardPageUrl(rt, ddSo), {100, 290, 770, 1000});
+  // The page is read after the post is stored, so that it ranks the balance just posted; the
+  // "loading" backdrop shows meanwhile. Closed before the answer: no page.
+  const std::string deviceId = rt.device().testDeviceId();
+  services::submitScore(rt, ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, [this, opening, deviceId] {
+    if (leaderBoardOn && opening == leaderBoardOpening)
+      rt.device().showWebView(services::leaderboardPageUrl(ddSo.balanceOr0(), deviceId), {100, 290, 770, 1000});
+  });
 }
 
 void Main::closeLeaderBoard() {
@@ -318,17 +331,30 @@ void Main::showToast() {
   rt.clock.after(2500, [toast] { toast->removeFromParent(); });
 }
 
+void Main::showCreditsAdded(double amount) {
+  auto notice = addOnTop("creditsAddedToast");
+  notice->x = 480;
+  notice->y = 1340;
+  if (auto* t = notice->find("creditsAddedText"))
+    t->text = "WELCOME BACK! +" + platform::formatGrouped(amount) + " CREDITS ADDED";
+  rt.clock.after(creditsAddedShownMs, [notice] { notice->removeFromParent(); });
+}
+
 void Main::openMessageBox() {
   platform::DialogRequest d{"No Credits", "Heres a bonus 10k credits", {"Thank You"}};
+  // The gift is owed from the moment it is offered.
+  const uint64_t owed = ddSo.credits().add(services::credit::gift, giftCredits);
+  ddSo.save();
   // However the dialog is dismissed, the gift is counted up on the machine in front. Should the
   // player have left it meanwhile, the credits go straight into the balance rather than be lost.
-  rt.showDialog(d, [this](const std::string&) {
+  rt.showDialog(d, [this, owed](const std::string&) {
     if (gameOnePage) {
-      services::ledgerAward(10000, services::WinSource::gift);
-      gameOnePage->countWin(10000);
+      services::ledgerAward(giftCredits, services::WinSource::gift);
+      gameOnePage->countWin(giftCredits, owed);
     } else {
-      ddSo.setBalance(ddSo.balanceOr0() + 10000);
-      services::ledgerCredit(10000, services::BalanceEntry::gift);
+      ddSo.setBalance(ddSo.balanceOr0() + giftCredits);
+      services::ledgerCredit(giftCredits, services::BalanceEntry::gift);
+      ddSo.credits().remove(owed);
       ddSo.save();
       if (lobbyPage) lobbyPage->showCredits(ddSo.balanceOr0());
     }

@@ -7,7 +7,6 @@
 #include "platform/runtime.h"
 #include "rules/machine_id.h"
 #include "shell/machine_page.h"
-#include "shell/player_profile.h"
 
 namespace services {
 class AdManager;
@@ -22,17 +21,14 @@ class HourlyBonus;
 
 // The shell: the root screen, alive for the whole run. It holds the profile, moves the player
 // between the splash screen, the lobby and one machine at a time, places overlays above them, and
-// answers the device's keys and lifecycle notices.
-class Main : public std::enable_shared_from_this<Main> {
+// answers the device's keys and lifecycle notices. The profile and the values a machine shares
+// with it are in MachineParent, the part of the shell a machine screen sees.
+class Main : public MachineParent, public std::enable_shared_from_this<Main> {
  public:
-  static constexpr const char* facebookAppId = "104729361852847";  // a setting of the app
-
   explicit Main(platform::Runtime& rt);
   ~Main();
 
-  platform::Runtime& rt;
   platform::DisplayObject::Ptr view;  // "Main", on the stage
-  PlayerProfile ddSo;
 
   // --- screen flow ---
   std::string whatsOpen;  // "", "lobby", "machine"
@@ -40,18 +36,15 @@ class Main : public std::enable_shared_from_this<Main> {
   std::shared_ptr<Lobby> lobbyPage;
   platform::DisplayObject::Ptr splashPage;
   double aspect = 0;
-  double realHeight = 0;
   platform::DisplayObject::Ptr settingPage;
   bool leaderBoardOn = false;
+  int leaderBoardOpening = 0;  // counts openings, so a late post answer finds its own
   std::shared_ptr<services::AdManager> adSelector;
   std::unique_ptr<HourlyBonus> hourlyBonus;
 
   // --- what lasts across machine visits ---
-  int totalSpins = 0;
-  bool doubleTimerActive = false;  // true while a doubled-win period runs
   std::unique_ptr<services::DoubledWin> doubledWin;  // the period, its ticker and countdown
   std::unique_ptr<services::AdPacing> adPacing;      // bonus-game and leaderboard interstitials
-  std::string soundStatus = "on";
 
   void meOnStage();
   void addSplashScreen();
@@ -69,33 +62,37 @@ class Main : public std::enable_shared_from_this<Main> {
   void openGameTen() { openGame(rules::MachineId::gameTen); }
   void openGameEleven() { openGame(rules::MachineId::gameEleven); }
   void openGameTwelve() { openGame(rules::MachineId::gameTwelve); }
-  void gotoLobby(platform::TapEvent* e = nullptr);
+  void gotoLobby(platform::TapEvent* e = nullptr) override;
 
   void handleKeys(platform::KeyEvent& e);
   void handleActivate();
   void handleDeactivate();
 
   // --- overlays and services the screens call ---
-  void openSettingPage(bool fromMachine);
+  void openSettingPage(bool fromMachine) override;
   void removeSettingPage();
   void openPaychart();
-  void changeSoundStatus(platform::TapEvent* e = nullptr);
+  void changeSoundStatus(platform::TapEvent* e = nullptr) override;
   void toggleNotification();
   void scheduleHoulyNotification();
   void onNotification();
-  void showLeaderBoard(platform::TapEvent* e = nullptr);
+  void showLeaderBoard(platform::TapEvent* e = nullptr) override;
   void closeLeaderBoard();
-  void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine);
-  void openMessageBox();
-  void openRatePage(platform::TapEvent* e = nullptr);
-  void loadInterAds(platform::TapEvent* e = nullptr);
-  void showInterAds(platform::TapEvent* e = nullptr);
+  void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) override;
+  void openMessageBox() override;
+  void openRatePage(platform::TapEvent* e = nullptr) override;
+  void loadInterAds(platform::TapEvent* e = nullptr) override;
+  void showInterAds(platform::TapEvent* e = nullptr) override;
   // A bonus game opened (false) or closed (true): every opening loads an interstitial, every
   // second close shows it.
-  void adForMini(bool gameClosed);
+  void adForMini(bool gameClosed) override;
   void onVideoAdFinished(double value);
   // The notice that no rewarded video can be shown now.
   void showToast();
+  // The notice of credits a run that ended had left owed, paid at this start-up.
+  void showCreditsAdded(double amount);
+  static constexpr double giftCredits = 10000;
+  static constexpr double creditsAddedShownMs = 3000;
   void handleRate(const std::string& buttonName);
   platform::DisplayObject::Ptr ratePopUpPage;  // the rate prompt of this run, kept once shown
 
@@ -108,6 +105,7 @@ class Main : public std::enable_shared_from_this<Main> {
  private:
   void askExit();
   void applySoundSwitch();
+  double creditsAddedAtStart_ = 0;  // shown when the lobby first opens
 };
 
 }  // namespace shell

@@ -39,7 +39,7 @@ struct BonusGame {
     runCountUps();
   }
   void runCountUps() {
-    for (int i = 0; i < 400 && screen->countUpsUnderWay > 0; ++i) g.advance(50);
+    for (int i = 0; i < 400 && screen->bonusState().countUpsUnderWay > 0; ++i) g.advance(50);
   }
   // A win of `amount` just counted up, as a spin leaves it: the double-or-nothing button shown.
   void winCounted(double amount) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bonus/don_game.h"
+#include "services/pending_credits.h"
 #include "bonus_support.h"
 #include "platform/format.h"
 
@@ -60,7 +61,7 @@ TEST(DoubleOrNothing, StakeGuessAndPayoutByCard) {
       EXPECT_EQ(b.text("winText"), "0");
       EXPECT_EQ(b.g.shellState().num("totalSpins", 0), spins) << "no count-up";
     }
-    EXPECT_FALSE(b.g.profile().has(bonus::stakeKey)) << "nothing left in play";
+    EXPECT_FALSE(b.g.profile().has(services::PendingCredits::key)) << "nothing left in play";
   }
 }
 
@@ -119,7 +120,7 @@ TEST(DoubleOrNothing, AWinStillCountingCannotBeStaked) {
   ASSERT_TRUE(b.tap("buttonCont.spinBtn"));
   b.g.advance(1700 + 100);
   ASSERT_TRUE(b.el("DONbtn")->visible);
-  ASSERT_GT(b.screen->countUpsUnderWay, 0);
+  ASSERT_GT(b.screen->bonusState().countUpsUnderWay, 0);
   b.tap("DONbtn");
   EXPECT_FALSE(b.has("DONGame"));
   EXPECT_EQ(b.balance(), startBalance - 3);
@@ -164,7 +165,7 @@ TEST(DoubleOrNothing, KilledAtAnyStepLosesNothingAndCountsNothingTwice) {
     if (c.step == cardShownRight) b.g.advance(2000);
     if (c.step == payoutCounting) {
       b.g.advance(3000 + 100);
-      ASSERT_GT(b.screen->countUpsUnderWay, 0);
+      ASSERT_GT(b.screen->bonusState().countUpsUnderWay, 0);
     }
     if (c.step == payoutCredited || c.step == closedLost) {
       b.g.advance(3000);
@@ -172,7 +173,7 @@ TEST(DoubleOrNothing, KilledAtAnyStepLosesNothingAndCountsNothingTwice) {
     }
     b.restart();
     EXPECT_EQ(b.balance(), c.balanceAfterRestart);
-    EXPECT_FALSE(b.g.profile().has(bonus::stakeKey));
+    EXPECT_FALSE(b.g.profile().has(services::PendingCredits::key));
     b.restart();
     EXPECT_EQ(b.balance(), c.balanceAfterRestart) << "given back once";
   }
@@ -196,6 +197,6 @@ TEST(DoubleOrNothing, LeavingTheMachineReturnsAStakeNotYetGuessedAndPaysAGuessed
     b.screen.reset();
     b.g.advance(5000);
     EXPECT_EQ(b.balance(), c.balance) << c.guessed;
-    EXPECT_FALSE(b.g.profile().has(bonus::stakeKey));
+    EXPECT_FALSE(b.g.profile().has(services::PendingCredits::key));
   }
 }

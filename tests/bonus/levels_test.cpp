@@ -189,16 +189,19 @@ TEST(Levels, RewardCountUpEndsWithTheEndSoundAndPaysOnce) {
   EXPECT_EQ(counts, 0);
 }
 
-TEST(Levels, KilledDuringTheBlinkOrWithTheMessageUpKeepsTheLevelAndPaysNoReward) {
+TEST(Levels, KilledDuringTheBlinkOrWithTheMessageUpKeepsTheLevelAndPaysTheRewardOnce) {
   for (double killAfterMs : {100.0, 2000.0, 5000.0}) {
     BonusGame b(MachineId::gameEight, profileAt(1, 49, 1000));
     b.countUp(0);
     b.g.advance(killAfterMs);
     b.restart();
     EXPECT_EQ(b.profileNum("levelNumber"), 2) << killAfterMs;
-    EXPECT_EQ(b.profileNum("diamond"), 0);
-    EXPECT_EQ(b.balance(), 1000);
+    // The reward of level 2, with the diamond its count-up at bet 3 would have earned.
+    EXPECT_EQ(b.profileNum("diamond"), 1);
+    EXPECT_EQ(b.balance(), 1200);
     EXPECT_FALSE(b.has("levelUpMsg"));
     EXPECT_EQ(b.state().num("diamondRequired", 0), 100);
+    b.restart();
+    EXPECT_EQ(b.balance(), 1200) << "paid once";
   }
 }

@@ -58,10 +58,10 @@ TEST(MultiplierPick, CountUpsOnDifferentMachinesAddUp) {
     one->countWin(0);
     b.g.advance(50);
   }
-  EXPECT_FALSE(one->miniGamePage);
+  EXPECT_FALSE(one->bonusState().miniGamePage);
   one->countWin(0);
   b.g.advance(50);
-  EXPECT_TRUE(one->miniGamePage);
+  EXPECT_TRUE(one->bonusState().miniGamePage);
   EXPECT_TRUE(b.g.get("gameOne.miniGame")["exists"].asBool());
 }
 
@@ -128,11 +128,11 @@ TEST(MultiplierPick, APageStillOpenAtTheNextMultipleOpensNoSecondAndEarnsNoDiamo
   BonusGame b(MachineId::gameEight, profile);
   b.g.main->totalSpins = 24;
   b.countUp(0);
-  auto first = b.screen->miniGamePage;
+  auto first = b.screen->bonusState().miniGamePage;
   ASSERT_TRUE(first);
   b.g.main->totalSpins = 49;
   b.countUp(0);
-  EXPECT_EQ(b.screen->miniGamePage, first);
+  EXPECT_EQ(b.screen->bonusState().miniGamePage, first);
   int pages = 0;
   for (auto* c : b.screen->view()->children()) pages += c->name == "miniGame";
   EXPECT_EQ(pages, 1);
@@ -146,7 +146,7 @@ TEST(MultiplierPick, LeavingTheMachineDropsTheMultiplierButNotTheCount) {
   b.g.advance(5000);
   b.g.main->openGame(MachineId::gameEight);
   auto again = std::dynamic_pointer_cast<machine::MachineScreen>(b.g.main->gameOnePage);
-  EXPECT_FALSE(again->singleMultiplier);
+  EXPECT_FALSE(again->bonusState().singleMultiplier);
   EXPECT_EQ(b.g.shellState().num("totalSpins", 0), 25);
 }
 

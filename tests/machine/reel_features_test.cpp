@@ -138,7 +138,7 @@ TEST(CrazyRespin, TriggerBounds) {
     m.spinOnto(gameTwelveStopsPaying(0));
     m.runUntilUnlocked();
     ASSERT_FALSE(m.state()["crazyStatus"].asBool());
-    if (c.pickOpen) m.screen->miniGamePage = platform::DisplayObject::create();
+    if (c.pickOpen) m.screen->bonusState().miniGamePage = platform::DisplayObject::create();
     m.screen->countWin(c.amount);
     m.g.advance(600);
     EXPECT_EQ(m.state()["crazyStatus"].asBool(), c.respins) << c.what;

@@ -103,13 +103,13 @@ TEST(Settlement, DoublingAndThePendingMultiplier) {
     MachineGame m(MachineId::gameEight);
     m.g.main->doubleTimerActive = c.doubled;
     if (c.multiplier > 0) {
-      m.screen->singleMultiplier = true;
-      m.screen->singleMultiplierVal = c.multiplier;
+      m.screen->bonusState().singleMultiplier = true;
+      m.screen->bonusState().singleMultiplierVal = c.multiplier;
     }
     m.spinOnto(c.stops);
     m.runUntilUnlocked();
     EXPECT_EQ(m.balance(), 50000 - 3 + c.paid) << c.doubled << " " << c.multiplier;
-    EXPECT_FALSE(m.screen->singleMultiplier) << "used up by the spin, won or not";
+    EXPECT_FALSE(m.screen->bonusState().singleMultiplier) << "used up by the spin, won or not";
     EXPECT_EQ(m.state()["animType"].asString(), "small");
   }
 }

@@ -170,12 +170,13 @@ TEST(SpinCycle, ForcedOutcomesFromTheSpinsDraws) {
   };
   for (const auto& c : cases) {
     MachineGame m(c.id);
+    // The whole outcome is drawn at the tap: the two draws of the spin, then the stops'.
     m.g.rt->random.queue({c.uOdd, c.uWin});
+    m.g.rt->random.queue(std::vector<double>(6, 0.5));
     ASSERT_TRUE(m.tap("buttonCont.spinBtn"));
     auto s = m.state();
     ASSERT_EQ(s.num("oddRandom", -1), std::floor(c.uOdd * 100 + 0.5)) << c.what;
     ASSERT_EQ(s.num("oddWinRandom", -1), std::floor(c.uWin * 100 + 0.5)) << c.what;
-    m.g.rt->random.queue(std::vector<double>(6, 0.5));
     m.g.advance(1500);
     if (!m.state().has("num3")) m.g.advance(3300);  // a fast spin
     s = m.state();

@@ -2,7 +2,6 @@
 // root; and its input checks, page formatting and file lookup as tables.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "accept_encoding.h"
 #include "app.h"
+#include "http_client.h"
 #include "input.h"
 #include "page.h"
 #include "sqlite_store.h"
@@ -33,10 +34,10 @@ void writeFile(const fs::path& p, const std::string& data) {
 
 std::string form(const std::string& status, const std::string& device, const std::string& score,
                  const std::string& userData) {
-  return "status=" + httplib::detail::encode_query_param(status) +
-         "&deviceID=" + httplib::detail::encode_query_param(device) +
-         "&score=" + httplib::detail::encode_query_param(score) +
-         "&userData=" + httplib::detail::encode_query_param(userData);
+  return "status=" + test_http::encodeQueryParam(status) +
+         "&deviceID=" + test_http::encodeQueryParam(device) +
+         "&score=" + test_http::encodeQueryParam(score) +
+         "&userData=" + test_http::encodeQueryParam(userData);
 }
 
 std::string pctEncode(const std::string& s) {
@@ -72,9 +73,7 @@ class ServerTest : public ::testing::Test {
     o.threads = 4;
     server = std::make_unique<LeaderboardServer>(*store, o);
     server->start();
-    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
-    client->set_url_encode(false);
-    client->set_tcp_nodelay(true);
+    client = std::make_unique<test_http::Client>("127.0.0.1", server->port());
   }
   void TearDown() override {
     client.reset();
@@ -90,7 +89,7 @@ class ServerTest : public ::testing::Test {
   int postScore(const std::string& device, const std::string& score, int level) {
     return post(form("postScore", device, score, "{\"levelNumber\": " + std::to_string(level) + "}"));
   }
-  httplib::Result page(const std::string& balance, const std::string& device) {
+  test_http::Result page(const std::string& balance, const std::string& device) {
     return client->Get(std::string(kPagePrefix) + balance + "/" + pctEncode(device));
   }
   // The exact bytes of a request line, past any client-side normalisation.
@@ -113,7 +112,7 @@ class ServerTest : public ::testing::Test {
   fs::path dir, web;
   std::unique_ptr<SqliteStore> store;
   std::unique_ptr<LeaderboardServer> server;
-  std::unique_ptr<httplib::Client> client;
+  std::unique_ptr<test_http::Client> client;
 };
 
 TEST_F(ServerTest, PostedScoreAppearsOnThePage) {
@@ -142,9 +141,9 @@ TEST_F(ServerTest, MalformedPostsAreRefusedAndNothingIsStored) {
     int status = 400;
   };
   std::vector<Case> cases = {
-      {"no status", "deviceID=a&score=1&userData=" + httplib::detail::encode_query_param(ok)},
-      {"no deviceID", "status=postScore&score=1&userData=" + httplib::detail::encode_query_param(ok)},
-      {"no score", "status=postScore&deviceID=a&userData=" + httplib::detail::encode_query_param(ok)},
+      {"no status", "deviceID=a&score=1&userData=" + test_http::encodeQueryParam(ok)},
+      {"no deviceID", "status=postScore&score=1&userData=" + test_http::encodeQueryParam(ok)},
+      {"no score", "status=postScore&deviceID=a&userData=" + test_http::encodeQueryParam(ok)},
       {"no userData", "status=postScore&deviceID=a&score=1"},
       {"empty body", ""},
       {"other status", form("getScore", "a", "1", ok)},
@@ -238,7 +237,7 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
   o.topCount = 2;
   LeaderboardServer small(*store, o);
   small.start();
-  httplib::Client c("127.0.0.1", small.port());
+  test_http::Client c("127.0.0.1", small.port());
   auto r2 = c.Get(std::string(kPagePrefix) + "10/d");
   ASSERT_TRUE(r2);
   EXPECT_NE(r2->body.find("<tr class=\"me\"><td>#4</td><td class=\"p\">You</td><td class=\"n\">1</td>"
@@ -264,7 +263,7 @@ TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
   std::vector<int> failures(kClients, 0);
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {
-      httplib::Client cl("127.0.0.1", server->port());
+      test_http::Client cl("127.0.0.1", server->port());
       for (int i = 0; i < kPosts; ++i) {
         auto r = cl.Post(kScorePath, form("postScore", "c" + std::to_string(c) + "-" + std::to_string(i),
                                           std::to_string(c * 1000 + i), "{\"levelNumber\": 1}"),
@@ -402,3 +401,102 @@ TEST(Input, ScoresAreFinitePlainDecimals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AcceptEncoding, PicksTheBestSiblingByQValue) {
+  struct Case {
+    const char* header;
+    bool br, gz;
+    Encoding want;
+  };
+  const Encoding B = Encoding::Brotli, G = Encoding::Gzip, I = Encoding::Identity;
+  for (const Case& c : {Case{"", true, true, I},  // no header: nothing but the file itself
+                        Case{"gzip, deflate, br", true, true, B}, Case{"gzip, deflate, br", false, true, G},
+                        Case{"gzip, deflate, br", false, false, I}, Case{"gzip", true, true, G},
+                        Case{"br;q=0.5, gzip;q=0.8", true, true, G}, Case{"br;q=1.0, gzip;q=1", true, true, B},
+                        Case{"br;q=0, gzip", true, true, G}, Case{"BR, GZIP", true, true, B},
+                        Case{"*", true, true, B}, Case{"*;q=0.5, br;q=0", true, true, G},
+                        Case{"identity;q=1, gzip;q=0.5", true, true, I}, Case{"identity;q=0, *;q=0", true, true, I},
+                        Case{"br;q=abc, gzip", true, true, G}, Case{"br;q=2, gzip", true, true, G},
+                        Case{"br ; q=0.001", true, true, B}, Case{"x-gzip", false, true, G},
+                        Case{"deflate", true, true, I}, Case{",,;;, br", true, true, B}}) {
+    EXPECT_EQ(chooseEncoding(c.header, c.br, c.gz), c.want) << c.header << " br=" << c.br << " gz=" << c.gz;
+  }
+}
+
+TEST(StaticCaching, HashedNamesAreKeptAYearThePageAndWorkerRevalidated) {
+  struct Case {
+    const char* name;
+    const char* want;
+  };
+  const char* year = "public, max-age=31536000, immutable";
+  const char* revalidate = "public, max-age=0, must-revalidate";
+  for (const Case& c : {Case{"index.html", "no-cache"}, Case{"sw.js", "no-cache"}, Case{"slots.wasm", revalidate},
+                        Case{"slots.3f9ac1d2.wasm", year}, Case{"host.0123456789abcdef.js", year},
+                        Case{"host.3f9ac1d.js", revalidate}, Case{"library.json", revalidate},
+                        Case{"deadbeef00.js", revalidate}, Case{"a.facade12.b.css", year},
+                        Case{"page.3F9AC1D2.html", "no-cache"}}) {
+    EXPECT_EQ(cacheControl(c.name), c.want) << c.name;
+  }
+}
+
+}  // namespace
+
+TEST_F(ServerTest, SendsCompressedSiblingsByAcceptEncodingWithValidators) {
+  writeFile(web / "slots.js.br", "BROTLI");
+  writeFile(web / "slots.js.gz", "GZIP");
+  writeFile(web / "config.json.gz", "GZIP-CONFIG");
+  writeFile(web / "icons" / "icon.png", "PNG");
+  writeFile(web / "icons" / "icon.png.gz", "never sent: pictures are sent as they are");
+  struct Case {
+    const char* path;
+    const char* acceptEncoding;  // nullptr: no header
+    const char* encoding;        // the Content-Encoding answered, "" for none
+    const char* body;
+    bool vary;
+  };
+  for (const Case& c : {Case{"/slots.js", "gzip, deflate, br", "br", "BROTLI", true},
+                        Case{"/slots.js", "gzip", "gzip", "GZIP", true},
+                        Case{"/slots.js", nullptr, "", "export {};", true},
+                        Case{"/slots.js", "br;q=0, gzip;q=0", "", "export {};", true},
+                        Case{"/config.json", "gzip, br", "gzip", "GZIP-CONFIG", true},
+                        Case{"/icons/icon.svg", "gzip, br", "", "<svg/>", false},
+                        Case{"/icons/icon.png", "gzip, br", "", "PNG", false}}) {
+    test_http::Headers h;
+    if (c.acceptEncoding) h["Accept-Encoding"] = c.acceptEncoding;
+    auto r = client->Get(c.path, h);
+    ASSERT_TRUE(r) << c.path;
+    std::string what = std::string(c.path) + " with " + (c.acceptEncoding ? c.acceptEncoding : "no Accept-Encoding");
+    EXPECT_EQ(r->status, 200) << what;
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), c.encoding) << what;
+    EXPECT_EQ(r->body, c.body) << what;
+    EXPECT_EQ(r->get_header_value("Vary"), c.vary ? "Accept-Encoding" : "") << what;
+    EXPECT_EQ(r->get_header_value("Content-Type"), mimeType(c.path)) << what;
+
+    // The validator names this encoding's bytes: asking again with it answers 304, no body.
+    std::string etag = r->get_header_value("ETag");
+    ASSERT_FALSE(etag.empty()) << what;
+    h["If-None-Match"] = "\"other\", " + etag;
+    auto again = client->Get(c.path, h);
+    ASSERT_TRUE(again) << what;
+    EXPECT_EQ(again->status, 304) << what;
+    EXPECT_EQ(again->body, "") << what;
+    EXPECT_EQ(again->get_header_value("ETag"), etag) << what;
+  }
+  // Each encoding has its own validator; a stale one gets the whole file.
+  auto br = client->Get("/slots.js", {{"Accept-Encoding", "br"}});
+  auto gz = client->Get("/slots.js", {{"Accept-Encoding", "gzip"}});
+  ASSERT_TRUE(br && gz);
+  EXPECT_NE(br->get_header_value("ETag"), gz->get_header_value("ETag"));
+  auto stale = client->Get("/slots.js", {{"Accept-Encoding", "gzip"}, {"If-None-Match", br->get_header_value("ETag")}});
+  ASSERT_TRUE(stale);
+  EXPECT_EQ(stale->status, 200);
+  EXPECT_EQ(stale->body, "GZIP");
+  // A new build of a file is a new validator.
+  std::string before = client->Get("/slots.wasm")->get_header_value("ETag");
+  writeFile(web / "slots.wasm", std::string("\0asm\1\0\0\0\1", 9));
+  EXPECT_NE(client->Get("/slots.wasm")->get_header_value("ETag"), before);
+  // The page and the service worker are asked about on every visit.
+  EXPECT_EQ(client->Get("/")->get_header_value("Cache-Control"), "no-cache");
+}

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "services/credit_ledger.h"
+#include "services/pending_credits.h"
+#include "services/player_profile.h"
 #include "support/machine_support.h"
 
 using rules::MachineId;
@@ -60,8 +62,8 @@ TEST(CreditLedger, EveryWayCreditsMoveIsReportedWithItsSource) {
       {"a doubled win under a pick multiplier", MachineId::gameEight,
        [](MachineGame& m) {
          m.g.main->doubleTimerActive = true;
-         m.screen->singleMultiplier = true;
-         m.screen->singleMultiplierVal = 6;
+         m.screen->bonusState().singleMultiplier = true;
+         m.screen->bonusState().singleMultiplierVal = 6;
          m.spinOnto({5, 5, 5});
          m.runUntilUnlocked();
        },
@@ -132,4 +134,56 @@ TEST(CreditLedger, HourlyBonusAndStartRepairAreCredits) {
   EXPECT_EQ(rec.entries[BalanceEntry::startRepair], 50000);
   EXPECT_EQ(rec.entries[BalanceEntry::hourlyBonus], 500);
   EXPECT_EQ(rec.balance, g.profile().num("balance", -1));
+}
+
+// Credits that reach the balance without a count-up: the credits in play an earlier run left,
+// paid at start-up (and the level-up reward their diamonds complete), and the reward of a level-up
+// page left with its machine. Each is reported once, and a second start reports nothing more.
+TEST(CreditLedger, CreditsPaidWithoutACountUpAreReportedOnce) {
+  struct Case {
+    const char* name;
+    const char* preset;
+    const char* inPlay;  // the stored credits in play ("" for none)
+    std::function<void(testing_support::GameHarness&)> play;
+    std::map<BalanceEntry, double> entries;
+  };
+  const Case cases[] = {
+      // 48 + 3 diamonds meet level 1's 50: level 2 and its reward of 200.
+      {"a killed run's credits in play", R"({"balance": 1000, "levelNumber": 1, "diamond": 48})",
+       R"([{"id":1,"source":"spin","amount":30,"diamonds":3},{"id":2,"source":"hourlyBonus","amount":250,"diamonds":0}])",
+       nullptr,
+       {{BalanceEntry::recovered, 280}, {BalanceEntry::recoveredLevelUp, 200}}},
+      {"an old build's double-or-nothing stake", R"({"balance": 20000, "donStake": 600})", "", nullptr,
+       {{BalanceEntry::recovered, 600}, {BalanceEntry::recoveredLevelUp, 0}}},
+      {"the level-up page left with its machine", R"({"balance": 1000, "levelNumber": 1, "diamond": 49})", "",
+       [](testing_support::GameHarness& g) {
+         g.advance(4000);
+         g.main->openGame(MachineId::gameEight);
+         g.main->gameOnePage->countWin(0);
+         g.advance(1000);
+         ASSERT_TRUE(g.get("gameEight.levelUpMsg")["exists"].asBool());
+         g.cmd("key back");
+       },
+       {{BalanceEntry::levelUpLeft, 200}, {BalanceEntry::recovered, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder rec;
+    Installed installed(&rec);
+    testing_support::GameHarness g;
+    g.preset(c.preset);
+    if (*c.inPlay) {
+      g.rt->store(services::PlayerProfile::storeName).setString(services::PendingCredits::key, c.inPlay);
+      g.rt->store(services::PlayerProfile::storeName).save();
+    }
+    rec.balance = (*platform::Json::parse(c.preset))["balance"].asNumber();
+    g.start();
+    if (c.play) c.play(g);
+    EXPECT_EQ(rec.balance, g.profile().num("balance", -1)) << "the ledger ends on the stored balance";
+    for (auto& [e, v] : c.entries) EXPECT_EQ(rec.entries[e], v) << "entry " << static_cast<int>(e);
+    const auto before = rec.entries;
+    g.start();
+    EXPECT_EQ(rec.entries, before) << "nothing is paid twice";
+    EXPECT_EQ(rec.balance, g.profile().num("balance", -1));
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/game_harness.h"
 
 using testing_support::GameHarness;
@@ -71,4 +73,44 @@ TEST(Leaderboard, EachOpeningPostsTheScoreAndShowsThePage) {
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(views[0].str("url"),
             "http://127.0.0.1:8080/get/vantoric/webviewleaderboard/alltime/50000/HEADLESS-TEST-DEVICE");
+}
+
+TEST(Leaderboard, ThePageIsLoadedOnlyOnceItsPostWasAnswered) {
+  struct Case {
+    const char* what;
+    bool delivered;
+    bool closeFirst;  // the player closes the leaderboard before the answer
+    std::size_t pages;
+  };
+  for (const Case& c : {Case{"post stored", true, false, 1}, Case{"post failed", false, false, 1},
+                        Case{"closed while posting", true, true, 0}}) {
+    GameHarness g;
+    g.start();
+    g.advance(4000);
+    g.tap("lobby.iconHolder.game9");
+    g.backend->setHoldPosts(true);
+    g.entries();
+    g.main->showLeaderBoard();
+    auto sent = g.entries();
+    auto count = [&](const char* type) {
+      return std::count_if(sent.begin(), sent.end(), [&](const platform::Json& e) { return e.str("type") == type; });
+    };
+    EXPECT_EQ(count("http.post"), 1) << c.what;
+    EXPECT_EQ(count("webview.show"), 0) << c.what << ": the page was read before the post was stored";
+    if (c.closeFirst) g.cmd("key back");
+    g.backend->answerHeldPosts(c.delivered);
+    EXPECT_EQ(g.entries("webview.show").size(), c.pages) << c.what;
+  }
+  // A post answered after the leaderboard was closed and opened again opens no second page.
+  GameHarness g;
+  g.start();
+  g.advance(4000);
+  g.tap("lobby.iconHolder.game9");
+  g.backend->setHoldPosts(true);
+  g.main->showLeaderBoard();
+  g.cmd("key back");
+  g.main->showLeaderBoard();
+  g.entries();
+  g.backend->answerHeldPosts(true);
+  EXPECT_EQ(g.entries("webview.show").size(), 1u);
 }

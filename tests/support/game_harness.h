@@ -52,7 +52,7 @@ class GameHarness {
   void preset(const std::string& json) {
     ensureRuntime();
     auto doc = platform::Json::parse(json);
-    auto& store = rt->store(shell::PlayerProfile::storeName);
+    auto& store = rt->store(services::PlayerProfile::storeName);
     for (auto& [k, v] : doc->asObject()) {
       if (v.isNumber()) store.setNumber(k, v.asNumber());
       else if (v.isString()) store.setString(k, v.asString());

@@ -1,21 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/json.h"
+#include "support/game_harness.h"
 
 using platform::Json;
 
 namespace {
+// A folder of this test process's own: the tests run in parallel, and so may other checkouts'.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
+    std::string tmpl = testing::TempDir() + "slots-driver-test-XXXXXX";
+    path = mkdtemp(tmpl.data());
+  }
+  ~ScratchDir() { std::filesystem::remove_all(path); }
+};
+const std::string& scratchDir() {
+  static ScratchDir dir;
+  return dir.path;
+}
+
 // Runs slots-driver on a script and returns one parsed answer per line.
 std::vector<Json> runDriver(const std::string& args, const std::string& script) {
-  // One file per process: ctest runs the cases of this file side by side.
-  std::string path = testing::TempDir() + "driver_script_" + std::to_string(getpid()) + ".txt";
+  std::string path = scratchDir() + "/driver_script.txt";
   std::ofstream(path) << script;
   std::string cmd = std::string(SLOTS_DRIVER) + " " + args + " --script " + path;
   FILE* p = popen(cmd.c_str(), "r");
@@ -69,10 +83,8 @@ TEST(Driver, AnswersEachCommandWithOneJsonLineOnASmallArtwork) {
 }
 
 TEST(Driver, StoreDirPresetAndNowCarryAcrossRuns) {
-  std::string dir = testing::TempDir() + "driver_store_" + std::to_string(getpid());
-  std::remove((dir + "/myScoresObject.json").c_str());
-  std::string mk = "mkdir -p " + dir;
-  ASSERT_EQ(system(mk.c_str()), 0);
+  std::string dir = scratchDir() + "/driver_store";
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
   std::string base = std::string("--assets ") + SLOTS_TEST_DATA + "/mini --store " + dir;
   auto first = runDriver(base + " --preset '{\"balance\":\"abc\",\"levelNumber\":33,"
                                 "\"lastPlayed\":{\"date\":\"2026-12-23T11:15:00\"}}' --now 2026-12-23T10:15:42",
@@ -90,4 +102,103 @@ TEST(Driver, StoreDirPresetAndNowCarryAcrossRuns) {
 TEST(Driver, BadOptionsAreRefused) {
   std::string cmd = std::string(SLOTS_DRIVER) + " --device nonsense </dev/null >/dev/null 2>&1";
   EXPECT_NE(system(cmd.c_str()), 0);
+}
+
+// In-process: the same interpreter the tool and the browser use, on the full artwork.
+namespace {
+struct InMachine {
+  testing_support::GameHarness g;
+  InMachine() {
+    g.start();
+    g.advance(4000);
+    g.tap("lobby.iconHolder.game9");
+    g.advance(3000);
+    g.cmd("random 0.25");  // one value queued, so a refused line can be seen not to touch the queue
+  }
+  // Everything a refused command could have changed.
+  std::string snapshot() {
+    return g.cmd("state").dump() + g.cmd("profile").dump() + g.cmd("now").dump() + g.cmd("random").dump();
+  }
+};
+}  // namespace
+
+TEST(Driver, RefusesWhatItCannotDoAndChangesNothing) {
+  struct Case {
+    const char* line;
+    const char* error;  // the answer's error text begins so
+  };
+  const Case cases[] = {
+      {"advance", "advance needs a number of milliseconds"},
+      {"advance soon", "advance needs a number of milliseconds"},
+      {"advance -5", "advance needs a number of milliseconds"},
+      {"advance -0.001", "advance needs a number of milliseconds"},
+      {"advance nan", "advance needs a number of milliseconds"},
+      {"advance inf", "advance needs a number of milliseconds"},
+      {"advance -inf", "advance needs a number of milliseconds"},
+      {"advance 1e999", "advance needs a number of milliseconds"},  // out of range: read as infinity
+      {"advance 86400001", "advance takes at most 86400000 ms (one virtual day) a command, not 86400001"},
+      {"advance 1e12", "advance takes at most 86400000 ms"},
+      {"random nan", "random takes values in [0, 1), not nan"},
+      {"random 0.5 nan", "random takes values in [0, 1), not nan"},  // the good value is not queued either
+      {"random 0.5 0.7 1", "random takes values in [0, 1), not 1"},
+      {"random -0.1", "random takes values in [0, 1), not -0.1"},
+      {"random inf", "random takes values in [0, 1), not inf"},
+      {"random -inf 0.5", "random takes values in [0, 1), not -inf"},
+      {"random 0.5 x", "random takes values in [0, 1), not x"},
+      {"tapAt nan 400", "tapAt needs X Y in design units"},
+      {"tapAt 400 inf", "tapAt needs X Y in design units"},
+      {"frobnicate", "unknown command frobnicate ("},
+  };
+  InMachine m;
+  const std::string before = m.snapshot();
+  ASSERT_NE(before.find("\"queued\":1"), std::string::npos) << before;
+  for (const Case& c : cases) {
+    Json a = m.g.cmd(c.line);
+    EXPECT_FALSE(a["ok"].asBool(true)) << c.line;
+    EXPECT_EQ(a["error"].asString().rfind(c.error, 0), 0u) << c.line << ": " << a.dump();
+    EXPECT_EQ(m.snapshot(), before) << c.line;
+  }
+}
+
+TEST(Driver, TakesTheEdgesOfWhatItAccepts) {
+  InMachine m;
+  const double t0 = m.g.cmd("now")["nowMs"].asNumber();
+  Json day = m.g.cmd("advance 86400000");
+  EXPECT_TRUE(day["ok"].asBool()) << day.dump();
+  EXPECT_DOUBLE_EQ(day["nowMs"].asNumber(), t0 + 86400000);
+  EXPECT_DOUBLE_EQ(m.g.cmd("advance 0")["nowMs"].asNumber(), t0 + 86400000);
+  // The queue holds the value queued before and both of these, in order.
+  Json q = m.g.cmd("random 0 0.9999999999999999");
+  EXPECT_TRUE(q["ok"].asBool()) << q.dump();
+  EXPECT_EQ(q["queued"].asNumber(), 3);
+  EXPECT_EQ(m.g.rt->random.next(), 0.25);
+  EXPECT_EQ(m.g.rt->random.next(), 0);
+  EXPECT_EQ(m.g.rt->random.next(), 0.9999999999999999);
+}
+
+TEST(Driver, TheUnknownCommandAnswerListsEveryCommand) {
+  InMachine m;
+  const std::string e = m.g.cmd("frobnicate")["error"].asString();
+  const size_t open = e.find('('), close = e.rfind(')');
+  ASSERT_NE(open, std::string::npos) << e;
+  std::string list = e.substr(open + 1, close - open - 1);
+  size_t named = 0;
+  for (size_t at = 0; at <= list.size(); ++named) {
+    size_t comma = list.find(", ", at);
+    if (comma == std::string::npos) comma = list.size();
+    const std::string name = list.substr(at, comma - at);
+    // Each name listed is a command: whatever it answers, it is not "unknown command".
+    EXPECT_EQ(m.g.cmd(name)["error"].asString().rfind("unknown command", 0), std::string::npos) << name;
+    at = comma + 2;
+  }
+  EXPECT_GE(named, 16u) << e;  // every command the README documents
+}
+
+TEST(Driver, AStoredDateOutOfRangeShowsAsInvalid) {
+  testing_support::GameHarness g;
+  g.preset("{}");
+  g.start();
+  // Written after start-up, whose repair would remove it.
+  g.rt->store(shell::PlayerProfile::storeName).setDate("lastPlayed", 1e300);
+  EXPECT_EQ(g.profile()["lastPlayed"].asString(), "Invalid Date");
 }

@@ -23,7 +23,7 @@ MACHINE_WHEEL = ['settingBtn', 'lobbyBtn', 'buttonCont.betMinusBtn', 'jackpotTex
                  'wheelLight', 'smallWinLight', 'bigWinLight', 'bigWinLight.bigwinLightInside']
 KINDS = {'text': ['creditText', 'betText', 'winText', 'singleMulVal', 'levelNumberDisplay', 'jackpotText',
                   'dimension', 'logs', 'timerDisp.doubleTimeLeftText', 'totalCredits', 'bonusTimeLeft',
-                  'wheelBonus', 'currentWin', 'possibleWin', 'multiVal', 'levelDisplay', 'winCredit'],
+                  'wheelBonus', 'currentWin', 'possibleWin', 'multiVal', 'levelDisplay', 'winCredit', 'creditsAddedText'],
          'clip': ['soundOnOff', 'reel1', 'animation1', 'winBoxAnim', 'bigWinLight', 'levelBar', 'hourlyBonusMc',
                   'timerDisp', 'hundredXImg', 'wheel', 'wheelSpinAnim', 'wheelLight',
                   'notificationBtn', 'menuBg', 'cardSet']}
@@ -46,7 +46,7 @@ OTHER = {
     'miniGame': ['box%d' % i for i in range(1, 7)],
     'congratsPageMc': ['multiVal', 'thankYou'],
     'levelUpMsg': ['levelDisplay', 'winCredit', 'okBtn', 'newMachineMc'],
-    'noVideoToast': [], 'loading': [], 'closeButtonBtn': [],
+    'noVideoToast': [], 'creditsAddedToast': ['creditsAddedText'], 'loading': [], 'closeButtonBtn': [],
 }
 SOUNDS = ['spinSnd', 'reelStopSnd', 'bigWinStop', 'fastSpinSnd', 'winCountSnd', 'winEndSnd', 'wheelSpinSnd',
           'wheelSpinEndSnd', 'crazySpinSnd']

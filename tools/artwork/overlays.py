@@ -283,6 +283,12 @@ def no_video_toast():
                     T(None, -390, -45, 780, 90, 'NO VIDEO AVAILABLE RIGHT NOW', 36, '#ffffff')])
 
 
+def credits_added_toast():
+    """Shown over the lobby at start-up when credits a game left owed were paid."""
+    return C(None, [P('toast', -410, -50),
+                    T('creditsAddedText', -390, -45, 780, 90, 'WELCOME BACK! +0 CREDITS ADDED', 34, '#ffe066')])
+
+
 def leaderboard_backdrop():
     """`loading` is added at the stage origin: it spans x 0..960. The web view covers 100..870 x 290..1290."""
     return C(None, [R(0, 0, 960, FULL_H, '#0b0114', alpha=0.92),
@@ -304,5 +310,6 @@ def build(lib):
     lib.cls('congratsPageMc', congrats_page())
     lib.cls('levelUpMsg', level_up_msg())
     lib.cls('noVideoToast', no_video_toast())
+    lib.cls('creditsAddedToast', credits_added_toast())
     lib.cls('loading', leaderboard_backdrop())
     lib.cls('closeButtonBtn', B(None, [P('btnCloseWide', -110, -40)]))

@@ -12,7 +12,7 @@
 #include "platform/wallclock.h"
 #include "services/config.h"
 #include "shell/game.h"
-#include "shell/player_profile.h"
+#include "services/player_profile.h"
 
 #ifndef SLOTS_DEFAULT_ASSETS
 #define SLOTS_DEFAULT_ASSETS "assets"
@@ -24,7 +24,9 @@ void usage() {
   std::fprintf(stderr,
                "usage: slots-driver [--store DIR] [--preset JSON] [--device WxH] [--seed N]\n"
                "                    [--now YYYY-MM-DDTHH:MM:SS] [--script FILE] [--assets DIR]\n"
-               "                    [--config FILE] [--no-dialogs] [--no-notifications] [--no-ads]\n");
+               "                    [--config FILE] [--no-dialogs] [--no-notifications] [--no-ads]\n"
+               "commands, one a line on stdin (or in FILE), each answered by one line of JSON:\n%s",
+               driver::commandUsage().c_str());
 }
 
 [[noreturn]] void die(const std::string& msg) {
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
     die(e.what());
   }
   if (!preset.empty()) {
-    applyPreset(rt.store(shell::PlayerProfile::storeName), preset);
+    applyPreset(rt.store(services::PlayerProfile::storeName), preset);
   }
   rt.device().takeLog();  // what the preset wrote is not the game's doing
 

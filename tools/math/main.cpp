@@ -12,6 +12,7 @@
 
 #include "rules/machine_rules.h"
 #include "rules/machine_stats.h"
+#include "rules/pay_table.h"
 
 namespace {
 
@@ -61,20 +62,21 @@ int pay(MachineId id, char** values) {
       return fail("bad stop value '" + std::string(values[i]) + "' for " +
                   std::string(machineName(id)) + " (multiples of 0.5 from 0 to " +
                   formatStopValue(highest) + ")");
-  const Payout p = evaluate(id, r[0], r[1], r[2]);
+  const Payout p = payTable(id).payout(r[0], r[1], r[2]);
   std::printf("%d\t%s\n", p.multiple, sizeText(id, p));
   return 0;
 }
 
 int table(MachineId id) {
-  const int n = static_cast<int>(std::lround(machineRules(id).highestStop * 2)) + 1;
+  const PayTable& pays = payTable(id);
+  const int n = pays.valuesPerReel();
   std::vector<std::string> text;
   for (int k = 0; k < n; ++k) text.push_back(formatStopValue(k * 0.5));
   std::string out = "r1\tr2\tr3\tmultiple\tsize\n";
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b)
       for (int c = 0; c < n; ++c) {
-        const Payout p = evaluate(id, a * 0.5, b * 0.5, c * 0.5);
+        const Payout p = pays.payout(a * 0.5, b * 0.5, c * 0.5);
         out += text[a] + '\t' + text[b] + '\t' + text[c] + '\t' + std::to_string(p.multiple) +
                '\t' + sizeText(id, p) + '\n';
       }

@@ -30,7 +30,7 @@ SimGame::SimGame(uint64_t seed, const std::string& libraryText, const std::strin
   rt->random.seed(seed);
   rt->library.load(libraryText);
   if (!presetJson.empty()) {
-    auto& store = rt->store(shell::PlayerProfile::storeName);
+    auto& store = rt->store(services::PlayerProfile::storeName);
     const auto doc = platform::Json::parse(presetJson);
     for (auto& [k, v] : doc->asObject()) store.setNumber(k, v.asNumber());
     store.save();

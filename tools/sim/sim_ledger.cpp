@@ -67,6 +67,9 @@ void SimLedger::balanceChanged(double delta, BalanceEntry entry) {
       gifts += 1;
       break;
     case BalanceEntry::startRepair: repairCredits += delta; break;
+    case BalanceEntry::levelUpLeft:
+    case BalanceEntry::recoveredLevelUp: levelUpCredits += delta; break;
+    case BalanceEntry::recovered: recoveredCredits += delta; break;
   }
 }
 

@@ -44,6 +44,7 @@ class SimLedger : public services::CreditLedger {
 
   std::array<MachineTally, machineCount> machines{};
   double levelUpCredits = 0, giftCredits = 0, hourlyCredits = 0, repairCredits = 0;
+  double recoveredCredits = 0;  // credits in play an earlier run left, paid at start-up
   int gifts = 0;
   long stakes = 0;  // paid spins started
 

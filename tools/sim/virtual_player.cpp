@@ -98,7 +98,7 @@ class Player {
     if (g_.rt->dialogOpen()) return true;
     if (!s) return false;
     const std::string m = g_.machinePrefix();
-    return s->controlsLocked() || s->wheelUp() || s->countUpsUnderWay > 0 || g_.visible(m + "miniGame") ||
+    return s->controlsLocked() || s->wheelUp() || s->bonusState().countUpsUnderWay > 0 || g_.visible(m + "miniGame") ||
            g_.visible(m + "congratsPageMc") || g_.visible(m + "levelUpMsg") || g_.visible(m + "DONGame");
   }
 

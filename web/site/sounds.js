@@ -1,6 +1,7 @@
 'use strict';
 // The game's sounds, synthesised at start-up (nothing is downloaded), and their playback through
 // Web Audio. Browsers keep audio silent until a gesture, so the context is made on the first tap.
+/* exported SlotsSounds */
 const SlotsSounds = (() => {
   const RATE = 44100;
 

@@ -38,10 +38,11 @@ export function launch() {
   });
 }
 
-// Starts tools/serve on a free port; resolves to {url, stop}.
-export function startServer() {
+// Starts tools/serve on a free port, serving dir (the web build unless told); resolves to
+// {url, stop}.
+export function startServer(dir = dist) {
   return new Promise((resolve, reject) => {
-    const p = spawn(process.execPath, [join(repo, 'tools', 'serve', 'serve.mjs'), '--dir', dist, '--port', '0'],
+    const p = spawn(process.execPath, [join(repo, 'tools', 'serve', 'serve.mjs'), '--dir', dir, '--port', '0'],
       { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     p.stdout.on('data', (d) => {

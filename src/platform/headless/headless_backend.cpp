@@ -59,6 +59,9 @@ void HeadlessBackend::stopSound(int channel) {
   record("sound.stop", j);
 }
 
+// Not logged: the log has the plays and stops the game asked for.
+void HeadlessBackend::soundEnded(int channel) { playing_.erase(channel); }
+
 void HeadlessBackend::setVolume(double volume) {
   volume_ = volume;
   Json j;
@@ -194,13 +197,21 @@ void HeadlessBackend::showWebView(const std::string& url, Rect v) {
 
 void HeadlessBackend::closeWebView() { record("webview.close"); }
 
-void HeadlessBackend::postForm(const std::string& url, const FormFields& fields) {
+void HeadlessBackend::postForm(int id, const std::string& url, const FormFields& fields) {
   Json j, f;
   j.set("url", url);
   f.object();
   for (auto& [k, v] : fields) f.set(k, v);
   j.set("fields", f);
   record("http.post", j);
+  if (holdPosts_)
+    heldPosts_.push_back(id);
+  else
+    runtime().formAnswered(id, true);
+}
+
+void HeadlessBackend::answerHeldPosts(bool delivered) {
+  for (int id : std::exchange(heldPosts_, {})) runtime().formAnswered(id, delivered);
 }
 
 void HeadlessBackend::openUrl(const std::string& url) {

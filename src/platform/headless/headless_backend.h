@@ -26,6 +26,10 @@ class HeadlessBackend : public Backend {
   const std::vector<Json>& log() const { return log_; }
   const Options& options() const { return opt_; }
   void setFailSaves(bool fail) { opt_.failSaves = fail; }
+  // There is no network here: a form post is answered as delivered at once, unless posts are
+  // held; held ones wait for answerHeldPosts.
+  void setHoldPosts(bool hold) { holdPosts_ = hold; }
+  void answerHeldPosts(bool delivered);
   bool exited() const { return exited_; }
   bool awake() const { return awake_; }
   double volume() const { return volume_; }
@@ -38,6 +42,8 @@ class HeadlessBackend : public Backend {
   double wallClockMs() override;
   void playSound(int channel, const std::string& name) override;
   void stopSound(int channel) override;
+  void soundEnded(int channel) override;
+  size_t soundsPlaying() const { return playing_.size(); }
   void setVolume(double volume) override;
   std::optional<std::string> readStore(const std::string& name) override;
   bool writeStore(const std::string& name, const std::string& data) override;
@@ -53,7 +59,7 @@ class HeadlessBackend : public Backend {
   void cancelAllNotifications() override;
   void showWebView(const std::string& url, Rect viewport) override;
   void closeWebView() override;
-  void postForm(const std::string& url, const FormFields& fields) override;
+  void postForm(int id, const std::string& url, const FormFields& fields) override;
   void openUrl(const std::string& url) override;
   bool adsSupported() override { return opt_.ads; }
   void adsInitialise(const std::string& interstitialUnit) override;
@@ -71,11 +77,13 @@ class HeadlessBackend : public Backend {
   std::string storePath(const std::string& name) const;
   Options opt_;
   std::vector<Json> log_;
-  std::map<int, std::string> playing_;
+  std::map<int, std::string> playing_;  // until stopped or ended
   std::map<int, DialogRequest> dialogs_;
   std::map<std::string, std::string> memoryStore_;
   bool exited_ = false, awake_ = false;
   bool videoReady_ = false;
+  bool holdPosts_ = false;
+  std::vector<int> heldPosts_;
   double volume_ = 1;
 };
 

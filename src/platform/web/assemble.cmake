@@ -1,21 +1,45 @@
-# Lays out the site in DIST_DIR: web/site/* as it is, the artwork library (assets/library.json), and sw.js with the
-# list of files to cache and a version that changes whenever one of them does.
+# Lays out the site in DIST_DIR: web/site/* as it is, but for the page's ES modules (scripts that
+# import or export), which go out as one script, host.js; the artwork library
+# (assets/library.json), and sw.js with the list of files to cache and a version that changes
+# whenever one of them does.
 file(GLOB_RECURSE site RELATIVE ${WEB_DIR}/site ${WEB_DIR}/site/*)
 foreach(f ${site})
-  if(NOT f STREQUAL "sw.js")
+  set(module_lines "")
+  if(f MATCHES "\\.js$")
+    file(STRINGS ${WEB_DIR}/site/${f} module_lines REGEX "^(import|export) ")
+  endif()
+  if(module_lines)
+    file(REMOVE ${DIST_DIR}/${f})
+  elseif(NOT f STREQUAL "sw.js")
     configure_file(${WEB_DIR}/site/${f} ${DIST_DIR}/${f} COPYONLY)
   endif()
 endforeach()
+
+# host.js and the modules it imports, bundled (Debian's esbuild) into one plain script, strict as
+# modules are: the page loads it as it loads the others, in one request.
+find_program(ESBUILD esbuild)
+if(NOT ESBUILD)
+  message(FATAL_ERROR "esbuild is missing: apt-get install -y esbuild")
+endif()
+execute_process(COMMAND ${ESBUILD} ${WEB_DIR}/site/host.js --bundle --format=iife --target=es2020 --minify-syntax
+                        "--banner:js=\"use strict\";" --log-level=warning --outfile=${DIST_DIR}/host.js
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "esbuild could not bundle host.js")
+endif()
 
 if(NOT EXISTS ${ASSETS_DIR}/library.json)
   message(FATAL_ERROR "assets/library.json is missing: make it with tools/artwork/build_library.py")
 endif()
 configure_file(${ASSETS_DIR}/library.json ${DIST_DIR}/library.json COPYONLY)
 
-# The scripts go out minified (Debian's terser); the module's loader too.
+# The scripts go out minified (Debian's terser): every script of the site (host.js as bundled)
+# and the module's loader; not the service worker, which is stamped below.
 find_program(TERSER terser)
 if(TERSER)
-  foreach(js sounds.js ads.js host.js slots.js)
+  file(GLOB scripts RELATIVE ${DIST_DIR} ${DIST_DIR}/*.js)
+  list(REMOVE_ITEM scripts sw.js)
+  foreach(js ${scripts})
     execute_process(COMMAND ${TERSER} ${DIST_DIR}/${js} --compress --mangle --ecma 2020 -o ${DIST_DIR}/${js}.min
                     RESULT_VARIABLE failed)
     if(failed)
@@ -29,6 +53,7 @@ endif()
 
 file(GLOB_RECURSE cached RELATIVE ${DIST_DIR} ${DIST_DIR}/*)
 list(REMOVE_ITEM cached sw.js)
+list(FILTER cached EXCLUDE REGEX "\\.(br|gz)$")  # the compressed siblings written below
 list(SORT cached)
 set(hashes "")
 set(SLOTS_CACHE_FILES "")
@@ -43,3 +68,29 @@ endforeach()
 string(SHA256 SLOTS_BUILD_VERSION "${hashes}")
 string(SUBSTRING ${SLOTS_BUILD_VERSION} 0 16 SLOTS_BUILD_VERSION)
 configure_file(${WEB_DIR}/site/sw.js ${DIST_DIR}/sw.js @ONLY)
+
+# Brotli (quality 11) and gzip (-9) siblings of every text and wasm file, for a server to send
+# to browsers that take them; remade only when their file is newer.
+find_program(BROTLI brotli)
+find_program(GZIP gzip)
+if(NOT BROTLI OR NOT GZIP)
+  message(WARNING "brotli or gzip is missing: no compressed siblings (apt-get install -y brotli gzip)")
+  return()
+endif()
+file(GLOB_RECURSE served RELATIVE ${DIST_DIR} ${DIST_DIR}/*)
+list(FILTER served INCLUDE REGEX "\\.(html|js|mjs|css|json|webmanifest|svg|txt|wasm)$")
+foreach(f ${served})
+  set(src ${DIST_DIR}/${f})
+  if(NOT EXISTS ${src}.br OR ${src} IS_NEWER_THAN ${src}.br)
+    execute_process(COMMAND ${BROTLI} -q 11 -f -o ${src}.br ${src} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "brotli could not compress ${f}")
+    endif()
+  endif()
+  if(NOT EXISTS ${src}.gz OR ${src} IS_NEWER_THAN ${src}.gz)
+    execute_process(COMMAND ${GZIP} -9 -n -c ${src} OUTPUT_FILE ${src}.gz RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip could not compress ${f}")
+    endif()
+  endif()
+endforeach()

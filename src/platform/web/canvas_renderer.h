@@ -18,13 +18,15 @@ namespace platform::web {
 // reel window is preceded by its own transform record.
 class CanvasRenderer {
  public:
+  // Each opcode's comment names its operands, up to a ';' (the page's web/site/ops.js holds the
+  // same table, and a unit test holds the two together).
   enum Op : int {
     kTransform = 1,  // a b c d e f alpha
     kPicture = 2,    // pictureId w h ox oy rasterScale tintColor tintAmount
-    kRect = 3,       // w h ox oy fill stroke strokeWidth radius   (colours as 0xrrggbb, -1 none)
+    kRect = 3,       // w h ox oy fill stroke strokeWidth radius; colours as 0xrrggbb, -1 none
     kText = 4,       // textId styleId w h rasterScale
-    kClipBegin = 5,  // x y w h: fill the rectangle white and clip to it (current transform)
-    kClipEnd = 6,
+    kClipBegin = 5,  // x y w h; fill the rectangle white and clip to it (current transform)
+    kClipEnd = 6,    // ; the clip of the matching kClipBegin ends
   };
 
   // Builds the operations of one frame of the stage and hands them to the page. Now and then

@@ -1,5 +1,5 @@
-// The bodies of the calls into the page. Each forwards to the host object that web/host.js sets
-// up before the module starts; strings cross as UTF-8.
+// The bodies of the calls into the page. Each forwards to the host object that web/site/host.js
+// sets up before the module starts; strings cross as UTF-8.
 #include "platform/web/js_bridge.h"
 
 #include <emscripten.h>
@@ -37,6 +37,9 @@ EM_JS(void, slots_js_call_is, (const char* method, int v, const char* s), {
 });
 EM_JS(void, slots_js_call_ss, (const char* method, const char* a, const char* b), {
   SlotsHost[UTF8ToString(method)](UTF8ToString(a), UTF8ToString(b));
+});
+EM_JS(void, slots_js_post_form, (int id, const char* url, const char* fields), {
+  SlotsHost['postForm'](id, UTF8ToString(url), UTF8ToString(fields));
 });
 EM_JS(int, slots_js_ask, (const char* method), {
   return SlotsHost[UTF8ToString(method)]() ? 1 : 0;
@@ -105,8 +108,8 @@ void showWebView(const std::string& url, double x, double y, double w, double h)
   slots_js_web_view(url.c_str(), x, y, w, h);
 }
 void closeWebView() { slots_js_ask("closeWebView"); }
-void postForm(const std::string& url, const std::string& fieldsJson) {
-  slots_js_call_ss("postForm", url.c_str(), fieldsJson.c_str());
+void postForm(int id, const std::string& url, const std::string& fieldsJson) {
+  slots_js_post_form(id, url.c_str(), fieldsJson.c_str());
 }
 void openUrl(const std::string& url) { slots_js_call_s("openUrl", url.c_str()); }
 bool adsSupported() { return slots_js_ask("adsSupported") != 0; }

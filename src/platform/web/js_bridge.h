@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
-// Calls from the game into the page's JavaScript host (`SlotsHost`, web/host.js). Every call is
-// synchronous and on the one thread; the answers of the page come back through the functions
-// that web_main.cpp exports.
+// Calls from the game into the page's JavaScript host (`SlotsHost`, which web/site/host.js puts
+// together from renderer.js and device.js). Every call is synchronous and on the one thread; the
+// answers of the page come back through the functions that web_main.cpp exports.
 namespace platform::web::js {
 
 // Renderer.
@@ -36,7 +36,7 @@ void cancelNotification(int id);
 void cancelAllNotifications();
 void showWebView(const std::string& url, double x, double y, double w, double h);
 void closeWebView();
-void postForm(const std::string& url, const std::string& fieldsJson);
+void postForm(int id, const std::string& url, const std::string& fieldsJson);
 void openUrl(const std::string& url);
 bool adsSupported();
 void adsInitialise(const std::string& unit);

@@ -7,14 +7,14 @@ set(SLOTS_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 
 # Size first: the page's first download is the wasm and the JavaScript.
 set(SLOTS_WEB_CXX_FLAGS -Oz -flto -fno-exceptions -fno-rtti -fvisibility=hidden)
-foreach(t slots_rules slots_platform slots_game)
-  target_compile_options(${t} PRIVATE ${SLOTS_WEB_CXX_FLAGS})
+foreach(layer ${SLOTS_LAYERS})
+  target_compile_options(slots_${layer} PRIVATE ${SLOTS_WEB_CXX_FLAGS})
 endforeach()
 
 slots_sources(WEB_SRC src/platform/web)
 add_executable(slots_web ${WEB_SRC})
 target_compile_options(slots_web PRIVATE ${SLOTS_WEB_CXX_FLAGS} -Wall -Wextra)
-target_link_libraries(slots_web PRIVATE slots_game slots_rules slots_platform)
+target_link_libraries(slots_web PRIVATE slots_driver)
 set_target_properties(slots_web PROPERTIES
   # Debian's Emscripten finds its optimiser's acorn only on this path.
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs"
@@ -24,7 +24,8 @@ set_target_properties(slots_web PROPERTIES
 
 set(SLOTS_WEB_EXPORTS
   _malloc _free _slots_start _slots_frame _slots_resize _slots_tap _slots_command
-  _slots_lifecycle _slots_back_key _slots_dialog_answered _slots_ad_notice _slots_notification)
+  _slots_lifecycle _slots_back_key _slots_dialog_answered _slots_ad_notice _slots_notification
+  _slots_form_answered)
 string(REPLACE ";" "," SLOTS_WEB_EXPORTS "${SLOTS_WEB_EXPORTS}")
 target_link_options(slots_web PRIVATE
   -Oz -flto -fno-exceptions --no-entry

@@ -59,7 +59,7 @@ void WebBackend::showWebView(const std::string& url, Rect v) {
 }
 void WebBackend::closeWebView() { js::closeWebView(); }
 
-void WebBackend::postForm(const std::string& url, const FormFields& fields) {
+void WebBackend::postForm(int id, const std::string& url, const FormFields& fields) {
   Json f;
   f.array();
   for (auto& [k, v] : fields) {
@@ -68,7 +68,7 @@ void WebBackend::postForm(const std::string& url, const FormFields& fields) {
     pair.push(v);
     f.push(pair);
   }
-  js::postForm(url, f.dump());
+  js::postForm(id, url, f.dump());
 }
 void WebBackend::openUrl(const std::string& url) { js::openUrl(url); }
 

@@ -8,13 +8,15 @@ namespace platform::web {
 
 // The browser as a device: the display tree drawn on a canvas, Web Audio, localStorage, the
 // page's lifecycle, <dialog>, the Notification API, an <iframe> web view, fetch, window.open and
-// the house-ad client. The browser side of each call lives in web/host.js.
+// the house-ad client. The browser side of each call lives in web/site/device.js (sound in
+// sounds.js, ads in ads.js, drawing in renderer.js).
 class WebBackend : public Backend {
  public:
   int devicePixelWidth() override;
   int devicePixelHeight() override;
   void setFullScreen(bool on) override;
   void render() override;
+  bool drawsFrames() override { return true; }
   double wallClockMs() override;
   void playSound(int channel, const std::string& name) override;
   void stopSound(int channel) override;
@@ -33,7 +35,7 @@ class WebBackend : public Backend {
   void cancelAllNotifications() override;
   void showWebView(const std::string& url, Rect viewport) override;
   void closeWebView() override;
-  void postForm(const std::string& url, const FormFields& fields) override;
+  void postForm(int id, const std::string& url, const FormFields& fields) override;
   void openUrl(const std::string& url) override;
   bool adsSupported() override;
   void adsInitialise(const std::string& interstitialUnit) override;

@@ -1,6 +1,6 @@
-// The web build's entry points, called by web/host.js: start-up, one frame per animation frame,
-// taps, lifecycle, keys, and the answers of dialogs, ads and notifications. All run on the page's
-// one thread, each in turn.
+// The web build's entry points, called by the page (web/site/host.js and device.js): start-up,
+// one frame per animation frame, taps, lifecycle, keys, and the answers of dialogs, ads and
+// notifications. All run on the page's one thread, each in turn.
 #include <emscripten.h>
 
 #include <memory>
@@ -79,13 +79,17 @@ EMSCRIPTEN_KEEPALIVE void slots_lifecycle(int active) {
 EMSCRIPTEN_KEEPALIVE int slots_back_key() {
   if (!game().rt) return 0;
   platform::KeyEvent e;
-  e.keyCode = 0x01000061;
+  e.keyCode = platform::KeyEvent::backKey;
   if (game().rt->notices.key) game().rt->notices.key(e);
   return e.defaultPrevented ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void slots_dialog_answered(int id, const char* label) {
   if (game().rt) game().rt->dialogAnswered(id, label);
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_form_answered(int id, int delivered) {
+  if (game().rt) game().rt->formAnswered(id, delivered != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void slots_ad_notice(const char* notice) {

@@ -3,8 +3,19 @@
 #include <string>
 
 #include "platform/store.h"
+#include "services/pending_credits.h"
 
-namespace shell {
+namespace services {
+
+// Credits are whole numbers held in doubles, exact up to 2^53; the balance never goes beyond.
+constexpr double creditLimit = 9007199254740992.0;
+// Not finite reads as 0; beyond the limit as the limit.
+double boundedCredits(double v);
+// The highest level a player can reach: a level needs at least 75 count-ups (900 diamonds at
+// most 12 a count-up), so this is centuries of play; its reward stays an exact credit count.
+constexpr double highestLevel = 100000000;
+// Dates the store can hold: the range of a JavaScript Date, +-8.64e15 ms around the epoch.
+constexpr double latestDateMs = 8.64e15;
 
 // The player's persisted profile, the store "myScoresObject". Every change is saved at once by the
 // operation that makes it. A stored value of another type than the key's (a text where a number
@@ -30,7 +41,8 @@ class PlayerProfile {
   bool notificationsOn() const { return notificationStatus().value_or(true); }
   bool rated() const { return ratedStatus().value_or("") == "rated"; }
 
-  void setBalance(double v) { store_.setNumber("balance", v); }
+  // Bounded: the balance is always a finite credit count.
+  void setBalance(double v) { store_.setNumber("balance", boundedCredits(v)); }
   void setDiamond(double v) { store_.setNumber("diamond", v); }
   void setLevelNumber(double v) { store_.setNumber("levelNumber", v); }
   void setTotalOpen(double v) { store_.setNumber("totalOpen", v); }
@@ -42,9 +54,18 @@ class PlayerProfile {
   // A failed save is not reported; the values stay in memory for the run.
   void save() { store_.save(); }
 
-  // Start-up repairs, each saving: diamonds below 1 (or missing) become 0 ...
+  // Credits owed and not yet in the balance, in the same store (saved with it).
+  PendingCredits credits() { return PendingCredits(store_); }
+
+  // Start-up repairs, each saving when it changes something. Stored numbers out of range: a level
+  // below 1 becomes 1 and one above the highest reachable that; a balance beyond the credit limit
+  // the limit; a launch count below 0 becomes 0; a date out of range is removed ...
+  void boundStoredValues();
+  // ... diamonds below 1 (or missing) become 0 ...
   void normaliseDiamond();
-  // ... a balance of 0 or less (or missing) becomes 50000, and the launch count advances.
+  // ... and, once the credits a run left in play are in the balance (the shell's
+  // settleCreditsInPlay), a balance of 0 or less (or missing) becomes 50000, and the launch count
+  // advances.
   void normaliseBalanceAndLaunches();
 
   platform::Store& store() { return store_; }
@@ -53,4 +74,4 @@ class PlayerProfile {
   platform::Store& store_;
 };
 
-}  // namespace shell
+}  // namespace services

@@ -1,0 +1,314 @@
+#include "redis_store.h"
+
+#include <hiredis.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <stdexcept>
+
+namespace slots_server {
+
+namespace {
+
+// Doubles as text that reads back to the same double.
+std::string exact(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// Members are "<999999999999999 - seq, 15 digits>:<device id>" (Lua's numbers are doubles: the
+// prefix stays below 2^53). KEYS: order, rows, seq. ARGV: device id, score text, level.
+// A post that repeats the stored score keeps its sequence number, so its place among equals.
+const char* kPutScript = R"LUA(
+local old = redis.call('HGET', KEYS[2], ARGV[1])
+local seq
+if old then
+  local oldScore, oldSeq = string.match(old, '^(%S+) (%S+)')
+  if oldScore == ARGV[2] then
+    seq = oldSeq
+  else
+    redis.call('ZREM', KEYS[1], string.format('%015d', 999999999999999 - tonumber(oldSeq)) .. ':' .. ARGV[1])
+  end
+end
+if not seq then seq = tostring(redis.call('INCR', KEYS[3])) end
+redis.call('ZADD', KEYS[1], ARGV[2], string.format('%015d', 999999999999999 - tonumber(seq)) .. ':' .. ARGV[1])
+redis.call('HSET', KEYS[2], ARGV[1], ARGV[2] .. ' ' .. seq .. ' ' .. ARGV[3])
+return 1
+)LUA";
+
+// KEYS: order, rows. ARGV: limit. The best rows as device id, score text, level triples.
+const char* kTopScript = R"LUA(
+local members = redis.call('ZREVRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1)
+local out = {}
+for i, m in ipairs(members) do
+  local id = string.sub(m, 17)
+  local row = redis.call('HGET', KEYS[2], id)
+  local score, seq, level = string.match(row, '^(%S+) (%S+) (%S+)$')
+  out[#out + 1] = id
+  out[#out + 1] = score
+  out[#out + 1] = level
+end
+return out
+)LUA";
+
+// KEYS: order, rows. ARGV: device id. Score text, level and how many score higher; or nil.
+const char* kFindScript = R"LUA(
+local row = redis.call('HGET', KEYS[2], ARGV[1])
+if not row then return nil end
+local score, seq, level = string.match(row, '^(%S+) (%S+) (%S+)$')
+return {score, level, redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf')}
+)LUA";
+
+struct ReplyDeleter {
+  void operator()(redisReply* r) const { freeReplyObject(r); }
+};
+using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+
+double toDouble(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+std::string str(const redisReply* r) {
+  return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS) ? std::string(r->str, r->len) : "";
+}
+
+}  // namespace
+
+std::optional<RedisAddress> parseRedisUrl(std::string_view url) {
+  constexpr std::string_view scheme = "redis://";
+  if (!url.starts_with(scheme)) return std::nullopt;
+  url.remove_prefix(scheme.size());
+  RedisAddress a;
+  std::size_t slash = url.find('/');
+  std::string_view hostPort = url.substr(0, slash);
+  std::size_t colon = hostPort.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  a.host = std::string(hostPort.substr(0, colon));
+  if (a.host.size() > 2 && a.host.front() == '[' && a.host.back() == ']') a.host = a.host.substr(1, a.host.size() - 2);
+  std::string_view port = hostPort.substr(colon + 1);
+  auto [p, ec] = std::from_chars(port.data(), port.data() + port.size(), a.port);
+  if (ec != std::errc() || p != port.data() + port.size() || a.port < 1 || a.port > 65535) return std::nullopt;
+  if (slash != std::string_view::npos) {
+    std::string_view db = url.substr(slash + 1);
+    auto [q, ec2] = std::from_chars(db.data(), db.data() + db.size(), a.db);
+    if (db.empty() || ec2 != std::errc() || q != db.data() + db.size() || a.db < 0) return std::nullopt;
+  }
+  return a;
+}
+
+// One connection for one call; a connection that failed is closed instead of kept.
+class RedisStore::Lease {
+ public:
+  explicit Lease(RedisStore& s) : store_(s) {
+    {
+      std::lock_guard lock(s.mutex_);
+      if (!s.idle_.empty()) {
+        c_ = s.idle_.back();
+        s.idle_.pop_back();
+      }
+    }
+    if (!c_) c_ = s.connect();
+  }
+  ~Lease() {
+    if (!c_) return;
+    if (c_->err) {
+      redisFree(c_);
+      return;
+    }
+    std::lock_guard lock(store_.mutex_);
+    store_.idle_.push_back(c_);
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  Reply command(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lens;
+    for (const auto& a : args) {
+      argv.push_back(a.data());
+      lens.push_back(a.size());
+    }
+    Reply r(static_cast<redisReply*>(redisCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data())));
+    if (!r) throw std::runtime_error(std::string("redis: ") + (c_->err ? c_->errstr : "no answer"));
+    if (r->type == REDIS_REPLY_ERROR) throw std::runtime_error("redis: " + std::string(r->str, r->len));
+    return r;
+  }
+
+ private:
+  RedisStore& store_;
+  redisContext* c_ = nullptr;
+};
+
+RedisStore::RedisStore(RedisAddress address, std::string keyPrefix)
+    : address_(std::move(address)), order_(keyPrefix + "order"), rows_(keyPrefix + "rows"), seq_(keyPrefix + "seq") {
+  {
+    Lease check(*this);
+    putSha_ = str(check.command({"SCRIPT", "LOAD", kPutScript}).get());
+  }
+  for (std::size_t i = 0; i < kWriters; ++i) writers_.push_back(std::make_unique<Writer>());
+  for (auto& w : writers_) w->thread = std::thread([this, &w = *w] { writeLoop(w); });
+}
+
+RedisStore::~RedisStore() {
+  for (auto& w : writers_) {
+    {
+      std::lock_guard lock(w->mutex);
+      w->stopping = true;
+    }
+    w->queued.notify_all();
+    w->thread.join();  // after what was queued is sent
+  }
+  for (redisContext* c : idle_) redisFree(c);
+}
+
+redisContext* RedisStore::connect() {
+  timeval timeout{2, 0};
+  redisContext* c = redisConnectWithTimeout(address_.host.c_str(), address_.port, timeout);
+  std::string where = "redis://" + address_.host + ":" + std::to_string(address_.port) + "/" + std::to_string(address_.db);
+  if (!c || c->err) {
+    std::string msg = c ? c->errstr : "out of memory";
+    if (c) redisFree(c);
+    throw std::runtime_error("cannot reach the score store " + where + ": " + msg);
+  }
+  redisSetTimeout(c, timeout);
+  if (address_.db != 0) {
+    Reply r(static_cast<redisReply*>(redisCommand(c, "SELECT %d", address_.db)));
+    if (!r || r->type == REDIS_REPLY_ERROR) {
+      std::string msg = r ? std::string(r->str, r->len) : c->errstr;
+      redisFree(c);
+      throw std::runtime_error("cannot select the database of " + where + ": " + msg);
+    }
+  }
+  return c;
+}
+
+std::vector<std::string> RedisStore::putCommand(const ScoreRow& row, bool bySha) const {
+  return {bySha ? "EVALSHA" : "EVAL", bySha ? putSha_ : kPutScript, "3", order_, rows_, seq_, row.deviceId,
+          exact(row.score), std::to_string(row.level)};
+}
+
+void RedisStore::put(const ScoreRow& row) {
+  std::promise<void> stored;
+  putAsync(row, [&](std::exception_ptr e) {
+    if (e)
+      stored.set_exception(e);
+    else
+      stored.set_value();
+  });
+  stored.get_future().get();
+}
+
+void RedisStore::putAsync(const ScoreRow& row, Done done) {
+  Writer& w = *writers_[std::hash<std::string>{}(row.deviceId) % writers_.size()];
+  {
+    std::lock_guard lock(w.mutex);
+    w.queue.push_back({row, std::move(done)});
+  }
+  w.queued.notify_one();
+}
+
+void RedisStore::writeLoop(Writer& w) {
+  redisContext* c = nullptr;
+  for (;;) {
+    std::vector<Pending> group;
+    {
+      std::unique_lock lock(w.mutex);
+      w.queued.wait(lock, [&] { return !w.queue.empty() || w.stopping; });
+      if (w.queue.empty()) break;
+      while (!w.queue.empty() && group.size() < 1024) {
+        group.push_back(std::move(w.queue.front()));
+        w.queue.pop_front();
+      }
+    }
+    std::vector<std::exception_ptr> errors(group.size());
+    std::size_t replied = 0;
+    try {
+      if (!c) c = connect();
+      auto append = [&](const std::vector<std::string>& args) {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lens;
+        for (const auto& a : args) {
+          argv.push_back(a.data());
+          lens.push_back(a.size());
+        }
+        if (redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK)
+          throw std::runtime_error(std::string("redis: ") + c->errstr);
+      };
+      for (const Pending& p : group) append(putCommand(p.row, true));
+      for (std::size_t i = 0; i < group.size(); ++i, replied = i) {
+        void* raw = nullptr;
+        if (redisGetReply(c, &raw) != REDIS_OK) throw std::runtime_error(std::string("redis: ") + c->errstr);
+        Reply r(static_cast<redisReply*>(raw));
+        if (r->type != REDIS_REPLY_ERROR) continue;
+        std::string msg(r->str, r->len);
+        if (msg.rfind("NOSCRIPT", 0) == 0) {
+          // The server forgot the script (restarted, or flushed): once more, with its text.
+          Lease once(*this);
+          try {
+            once.command(putCommand(group[i].row, false));
+          } catch (...) {
+            errors[i] = std::current_exception();
+          }
+        } else {
+          errors[i] = std::make_exception_ptr(std::runtime_error("redis: " + msg));
+        }
+      }
+    } catch (...) {
+      // The connection failed: every post without its reply failed with it (a post that did
+      // reach Redis is safe to repeat: the latest post wins).
+      for (std::size_t i = replied; i < group.size(); ++i) errors[i] = std::current_exception();
+      if (c) redisFree(c);
+      c = nullptr;
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      try {
+        group[i].done(errors[i]);
+      } catch (...) {
+        // An answer that cannot be sent changes nothing stored.
+      }
+    }
+  }
+  if (c) redisFree(c);
+}
+
+std::vector<RankedRow> RedisStore::top(std::size_t limit) {
+  std::vector<RankedRow> out;
+  if (limit == 0) return out;
+  Lease c(*this);
+  Reply r = c.command({"EVAL", kTopScript, "2", order_, rows_, std::to_string(limit)});
+  if (r->type != REDIS_REPLY_ARRAY) throw std::runtime_error("redis: the top rows came back malformed");
+  for (std::size_t i = 0; i + 2 < r->elements; i += 3) {
+    RankedRow rr{static_cast<long>(out.size()) + 1,
+                 {str(r->element[i]), toDouble(str(r->element[i + 1])), std::atoi(str(r->element[i + 2]).c_str())}};
+    if (!out.empty() && out.back().row.score == rr.row.score) rr.rank = out.back().rank;
+    out.push_back(std::move(rr));
+  }
+  return out;
+}
+
+std::optional<RankedRow> RedisStore::find(std::string_view deviceId) {
+  Lease c(*this);
+  Reply r = c.command({"EVAL", kFindScript, "2", order_, rows_, std::string(deviceId)});
+  if (r->type == REDIS_REPLY_NIL) return std::nullopt;
+  if (r->type != REDIS_REPLY_ARRAY || r->elements != 3) throw std::runtime_error("redis: a row came back malformed");
+  RankedRow rr;
+  rr.row = {std::string(deviceId), toDouble(str(r->element[0])), std::atoi(str(r->element[1]).c_str())};
+  rr.rank = static_cast<long>(r->element[2]->integer) + 1;
+  return rr;
+}
+
+long RedisStore::rankOf(double score) {
+  Lease c(*this);
+  Reply r = c.command({"ZCOUNT", order_, "(" + exact(score), "+inf"});
+  return static_cast<long>(r->integer) + 1;
+}
+
+long RedisStore::count() {
+  Lease c(*this);
+  Reply r = c.command({"ZCARD", order_});
+  return static_cast<long>(r->integer);
+}
+
+}  // namespace slots_server

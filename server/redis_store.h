@@ -1,0 +1,83 @@
+// ScoreStore on Redis, so that several server instances serve one board. A sorted set holds
+// every device by score; its members start with a number that falls as posts go on, so that
+// among equal scores (which Redis orders by member) the earlier post comes first from the top.
+// A hash holds each device's exact score, sequence number and level. Every change is one Lua
+// script, atomic among all instances. Posts go to a few writer threads, each with a connection
+// of its own, which send all posts waiting for them in one pipeline and answer each as its
+// reply comes; a device's posts always go to the same writer, so they stay in order.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "store.h"
+
+struct redisContext;
+
+namespace slots_server {
+
+struct RedisAddress {
+  std::string host = "127.0.0.1";
+  int port = 6379;
+  int db = 0;
+};
+
+// "redis://HOST:PORT[/DB]"; nullopt when it is not one.
+std::optional<RedisAddress> parseRedisUrl(std::string_view url);
+
+class RedisStore final : public ScoreStore {
+ public:
+  // Connects once to check the address; throws std::runtime_error naming it when it cannot.
+  // `keyPrefix` names the board's keys ("slots:" + "order", "rows", "seq").
+  explicit RedisStore(RedisAddress address, std::string keyPrefix = "slots:");
+  ~RedisStore() override;
+  RedisStore(const RedisStore&) = delete;
+  RedisStore& operator=(const RedisStore&) = delete;
+
+  // Returns once Redis has run the post's script.
+  void put(const ScoreRow& row) override;
+  // `done` runs on the writer thread.
+  void putAsync(const ScoreRow& row, Done done) override;
+  std::vector<RankedRow> top(std::size_t limit) override;
+  std::optional<RankedRow> find(std::string_view deviceId) override;
+  long rankOf(double score) override;
+  long count() override;
+
+ private:
+  class Lease;
+  struct Pending {
+    ScoreRow row;
+    Done done;
+  };
+  redisContext* connect();
+  struct Writer;
+  void writeLoop(Writer& w);
+  std::vector<std::string> putCommand(const ScoreRow& row, bool bySha) const;
+
+  const RedisAddress address_;
+  const std::string order_, rows_, seq_;
+  // Idle connections; a call takes one or opens another, so calls never wait for each other.
+  std::mutex mutex_;
+  std::vector<redisContext*> idle_;
+
+  std::string putSha_;  // the post script's SHA1, once loaded
+  struct Writer {
+    std::mutex mutex;
+    std::condition_variable queued;
+    std::deque<Pending> queue;
+    bool stopping = false;
+    std::thread thread;
+  };
+  // Several, so that one pipeline's round trip does not hold up the posts behind it.
+  static constexpr std::size_t kWriters = 4;
+  std::vector<std::unique_ptr<Writer>> writers_;
+};
+
+}  // namespace slots_server

@@ -1,0 +1,139 @@
+// What a frame of the runtime touches: the playing clips on the stage, the tweens and the frame
+// listeners; and idle stretches, which are counted off without running frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/runtime.h"
+
+using namespace platform;
+
+namespace {
+
+std::unique_ptr<Runtime> makeRuntime() {
+  auto rt = std::make_unique<Runtime>(std::make_unique<HeadlessBackend>(HeadlessBackend::Options{}));
+  setRuntime(rt.get());
+  rt->library.load(R"({"frameRate": 30, "classes": {"box": {}}})");
+  return rt;
+}
+
+DisplayObject::Ptr clip(int frames) {
+  auto c = DisplayObject::create(Kind::Clip);
+  c->setFrames(frames, {});
+  return c;
+}
+
+// A scripted run: a timer at 1000 ms starts a tween and a frame listener, which stops itself
+// after ten frames; a second timer at 5000.5 ms, inside a frame, ends the run's activity. Every
+// event is written down with the clock's time.
+std::vector<std::string> scriptedRun(Runtime& rt, const std::function<void(double)>& run) {
+  std::vector<std::string> events;
+  auto box = DisplayObject::create(Kind::Rect);
+  rt.stage.root->addChild(box);
+  auto note = [&](const std::string& what) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s @%.17g x=%.17g", what.c_str(), rt.nowMs(), box->x);
+    events.push_back(buf);
+  };
+  int frames = 0;
+  uint64_t listener = 0;
+  rt.clock.after(1000, [&] {
+    note("first timer");
+    rt.tweens.tween(box, 0.1, {to("x", 100)}, {Ease::linear()});
+    listener = rt.clock.addFrameListener([&](double dt) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "frame dt=%.17g", dt);
+      note(buf);
+      if (++frames == 10) rt.clock.removeFrameListener(listener);
+    });
+  });
+  rt.clock.after(5000.5, [&] { note("second timer"); });
+  run(12345.6);
+  note("end");
+  return events;
+}
+
+}  // namespace
+
+// advance() over idle stretches gives exactly the frames one gets by running every frame: the
+// same times on the same grid, the same frame lengths, the timers in the frames that hold them.
+TEST(RuntimeFrame, IdleStretchesEndExactlyWhereFrameByFrameSteppingEnds) {
+  auto a = makeRuntime();
+  const auto jumped = scriptedRun(*a, [&](double ms) { a->advance(ms); });
+  auto b = makeRuntime();
+  const auto stepped = scriptedRun(*b, [&](double ms) {
+    // Every frame run, as the runtime always did.
+    const double target = b->nowMs() + ms;
+    while (b->nowMs() < target) {
+      const double next = b->nowMs() + Runtime::frameMs;
+      b->frameUntil(next > target - 1e-6 ? target : next);
+    }
+  });
+  EXPECT_EQ(jumped, stepped);
+  ASSERT_EQ(jumped.size(), 13u);  // two timers, ten frames, the end
+  EXPECT_NE(jumped[1].find("x=16.6"), std::string::npos) << jumped[1];  // the tween moved in frame 1
+}
+
+// Playing clips step when they are present on the stage, outer clips first: a child clip that
+// exists only on its parent's frames 2 and 3 takes the time of the frame in which the parent
+// reaches frame 2 (stepped before its parent, it would lag a frame behind).
+TEST(RuntimeFrame, PlayingClipsStepOnlyWhilePresentOnTheStage) {
+  auto rt = makeRuntime();
+  rt->library.load(R"({"frameRate": 31, "classes": {"box": {}}})");  // 32.26 ms: no ties with 16.67
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) rt->frame(Runtime::frameMs);
+  };
+  auto parent = clip(3);
+  auto child = clip(4);
+  child->firstFrame = 2;
+  child->lastFrame = 3;
+  parent->addChild(child);
+  rt->stage.root->addChild(parent);
+  auto offStage = clip(4);
+  parent->play();
+  child->play();
+  offStage->play();
+  struct Step {
+    int runtimeFrames, parentFrame, childFrame;
+  };
+  for (const Step& s : {Step{2, 2, 1}, Step{1, 2, 2}, Step{1, 3, 2}, Step{1, 3, 3}, Step{1, 1, 3}}) {
+    frames(s.runtimeFrames);
+    EXPECT_EQ(parent->currentFrame(), s.parentFrame) << "at " << rt->nowMs();
+    EXPECT_EQ(child->currentFrame(), s.childFrame) << "at " << rt->nowMs();
+  }
+  EXPECT_EQ(offStage->currentFrame(), 1);
+
+  child->stop();
+  parent->gotoAndStop(2);
+  frames(10);
+  EXPECT_EQ(child->currentFrame(), 3);
+  EXPECT_EQ(parent->currentFrame(), 2);
+
+  // A playing clip that goes away leaves nothing behind for the next frame.
+  child->play();
+  parent->removeChild(child.get());
+  child.reset();
+  frames(1);
+  EXPECT_EQ(platform::playingClips().size(), 1u);  // offStage alone
+}
+
+// A frame listener may remove itself or another, and one added during a run starts next frame.
+TEST(RuntimeFrame, FrameListenersAddedOrRemovedDuringARun) {
+  auto rt = makeRuntime();
+  std::vector<std::string> calls;
+  uint64_t second = 0, late = 0;
+  const uint64_t first = rt->clock.addFrameListener([&](double) {
+    calls.push_back("first");
+    rt->clock.removeFrameListener(second);
+    if (!late) late = rt->clock.addFrameListener([&](double) { calls.push_back("late"); });
+  });
+  second = rt->clock.addFrameListener([&](double) { calls.push_back("second"); });
+  rt->frame(Runtime::frameMs);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+  rt->clock.removeFrameListener(first);
+  rt->frame(Runtime::frameMs);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "late"}));
+}

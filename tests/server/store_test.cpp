@@ -1,0 +1,174 @@
+// The score store's contract, run against every backend: the latest post wins, competition
+// ranks, the earlier of equal scores first, and nothing lost to posts at once or to a reopen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sqlite_store.h"
+#include "redis_store.h"
+#include "store_backends.h"
+
+using namespace slots_server;
+
+namespace {
+
+class StoreTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    backend = test_backends::make(GetParam());
+    if (!backend) GTEST_SKIP() << GetParam() << " is not available here";
+    store = backend->open();
+  }
+  void reopen() {
+    store.reset();
+    store = backend->open();
+  }
+  std::vector<std::pair<long, std::string>> ranking(std::size_t limit = 50) {
+    std::vector<std::pair<long, std::string>> out;
+    for (const auto& r : store->top(limit)) out.emplace_back(r.rank, r.row.deviceId);
+    return out;
+  }
+
+  std::unique_ptr<test_backends::Backend> backend;
+  std::unique_ptr<ScoreStore> store;
+};
+
+TEST_P(StoreTest, RanksAreCompetitionRanksWithTheEarlierOfEqualScoresFirst) {
+  // Posted in this order: "b" before "c" at 500, "f" before "g" at 0.
+  for (auto [id, score] : std::vector<std::pair<const char*, double>>{
+           {"d", 10}, {"b", 500}, {"a", 9000}, {"c", 500}, {"f", 0}, {"g", 0}, {"e", 12.5}})
+    store->put({id, score, 1});
+  using R = std::vector<std::pair<long, std::string>>;
+  EXPECT_EQ(ranking(), (R{{1, "a"}, {2, "b"}, {2, "c"}, {4, "e"}, {5, "d"}, {6, "f"}, {6, "g"}}));
+  EXPECT_EQ(ranking(3), (R{{1, "a"}, {2, "b"}, {2, "c"}}));
+  struct Case {
+    double score;
+    long rank;
+  };
+  for (const Case& c : {Case{100000, 1}, Case{9000, 1}, Case{8999, 2}, Case{500, 2}, Case{499, 4}, Case{12.5, 4},
+                        Case{12, 5}, Case{0, 6}})
+    EXPECT_EQ(store->rankOf(c.score), c.rank) << c.score;
+  auto c = store->find("c");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->rank, 2);
+  EXPECT_EQ(c->row.score, 500);
+  EXPECT_FALSE(store->find("nobody"));
+  EXPECT_EQ(store->count(), 7);
+
+  // The same score posted again keeps its place; a new score goes behind the equal ones.
+  store->put({"b", 500, 2});
+  EXPECT_EQ(ranking(3), (R{{1, "a"}, {2, "b"}, {2, "c"}}));
+  store->put({"b", 400, 2});
+  store->put({"b", 500, 3});
+  EXPECT_EQ(ranking(3), (R{{1, "a"}, {2, "c"}, {2, "b"}}));
+  // Order and ranks survive a reopen.
+  reopen();
+  EXPECT_EQ(ranking(3), (R{{1, "a"}, {2, "c"}, {2, "b"}}));
+  EXPECT_EQ(store->rankOf(499), 4);
+  store->put({"h", 500, 1});
+  EXPECT_EQ(ranking(4), (R{{1, "a"}, {2, "c"}, {2, "b"}, {2, "h"}}));
+}
+
+TEST_P(StoreTest, TheLatestPostReplacesTheRow) {
+  store->put({"dev", 90000, 5});
+  store->put({"other", 50000, 1});
+  store->put({"dev", 300, 6});  // a lower score still replaces the row
+  auto mine = store->find("dev");
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->row.score, 300);
+  EXPECT_EQ(mine->row.level, 6);
+  EXPECT_EQ(mine->rank, 2);
+  EXPECT_EQ(store->count(), 2);
+  EXPECT_EQ(store->rankOf(60000), 1) << "the replaced score no longer counts";
+  // Odd ids are stored as they are.
+  for (const std::string& id : std::vector<std::string>{"<script>", "a b", std::string(128, 'x'), "\xC3\xA9t\xC3\xA9", "1e5", "*"}) {
+    store->put({id, 7, 1});
+    auto r = store->find(id);
+    ASSERT_TRUE(r) << id;
+    EXPECT_EQ(r->row.deviceId, id);
+  }
+}
+
+TEST_P(StoreTest, PostsAtOnceAreAllKeptAndEachIsStoredWhenAnswered) {
+  constexpr int kThreads = 16, kPosts = 50;
+  std::vector<std::thread> threads;
+  std::vector<int> missing(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kPosts; ++i) {
+        std::string id = "t" + std::to_string(t) + "-" + std::to_string(i);
+        store->put({id, static_cast<double>(t * 1000 + i), i % 34});
+        // Answered means stored: the row is there at once.
+        if (!store->find(id)) ++missing[t];
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(missing, std::vector<int>(kThreads, 0));
+  EXPECT_EQ(store->count(), kThreads * kPosts);
+  EXPECT_EQ(store->top(1).at(0).row.deviceId, "t15-49");
+  reopen();
+  EXPECT_EQ(store->count(), kThreads * kPosts);
+  EXPECT_EQ(store->rankOf(0), kThreads * kPosts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(test_backends::kNames),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+
+namespace {
+
+TEST(RedisStore, AddressesAreRedisUrls) {
+  struct Case {
+    const char* url;
+    bool ok;
+    const char* host;
+    int port, db;
+  };
+  for (const Case& c : {Case{"redis://127.0.0.1:6379", true, "127.0.0.1", 6379, 0},
+                        Case{"redis://cache.internal:6380/3", true, "cache.internal", 6380, 3},
+                        Case{"redis://[::1]:6379/0", true, "::1", 6379, 0}, Case{"redis://host", false, "", 0, 0},
+                        Case{"redis://:6379", false, "", 0, 0}, Case{"redis://h:0", false, "", 0, 0},
+                        Case{"redis://h:65536", false, "", 0, 0}, Case{"redis://h:6379/", false, "", 0, 0},
+                        Case{"redis://h:6379/x", false, "", 0, 0}, Case{"redis://h:63a9", false, "", 0, 0},
+                        Case{"http://h:6379", false, "", 0, 0}, Case{"sqlite:scores.db", false, "", 0, 0}}) {
+    auto a = parseRedisUrl(c.url);
+    EXPECT_EQ(a.has_value(), c.ok) << c.url;
+    if (!a || !c.ok) continue;
+    EXPECT_EQ(a->host, c.host) << c.url;
+    EXPECT_EQ(a->port, c.port) << c.url;
+    EXPECT_EQ(a->db, c.db) << c.url;
+  }
+}
+
+TEST(RedisStore, PostsGoOnWhenRedisForgetsTheScriptAndBoardsKeepToTheirDatabase) {
+  test_support::RedisServer redis;
+  if (!redis.running()) GTEST_SKIP() << "redis-server is not installed";
+  RedisAddress a;
+  a.port = redis.port();
+  RedisStore store(a);
+  store.put({"before", 10, 1});
+  // A restarted or flushed Redis has no scripts: the post is sent again with the script's text.
+  std::string flush = "redis-cli -p " + std::to_string(redis.port()) + " SCRIPT FLUSH >/dev/null";
+  ASSERT_EQ(std::system(flush.c_str()), 0);
+  store.put({"after", 20, 2});
+  ASSERT_TRUE(store.find("after"));
+  EXPECT_EQ(store.find("after")->rank, 1);
+  EXPECT_EQ(store.count(), 2);
+  // Another database on the same server is another board.
+  RedisAddress other = a;
+  other.db = 5;
+  RedisStore second(other);
+  EXPECT_EQ(second.count(), 0);
+  second.put({"elsewhere", 1, 1});
+  EXPECT_EQ(store.count(), 2);
+  EXPECT_FALSE(store.find("elsewhere"));
+}
+
+}  // namespace

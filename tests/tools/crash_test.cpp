@@ -1,0 +1,328 @@
+// The headless game (a real slots-driver process) killed with SIGKILL at random moments of a
+// session with won spins, a wheel prize, the hourly bonus, a level-up and double-or-nothing, then
+// started again on the same store: the balance must be the start, less the stakes, plus every
+// credit owed, each exactly once. The outcome of every spin is scripted, so what it owes is known
+// from the pay rules.
+//
+// SLOTS_CRASH_KILLS sets the number of kills (a CI-sized sample by default; thousands for a long
+// run), SLOTS_CRASH_SEED the seed that picks the moments.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/json.h"
+#include "support/machine_support.h"
+
+namespace {
+
+using platform::Json;
+using rules::MachineId;
+
+constexpr double startBalance = 100000;
+constexpr double bet = 3;
+constexpr const char* machine = "gameEight";
+const MachineId machineId = MachineId::gameEight;
+
+// One line to the driver and what it makes owed: credits that a start-up after the command would
+// find in the balance or in play (a stake taken is -bet, a spin's win +, a double-or-nothing guess
+// the payout less the stake). A level-up's reward is counted from the level found afterwards.
+struct Step {
+  std::string command;
+  std::vector<double> owed;
+};
+
+// A running slots-driver: commands in, one JSON answer a line out.
+class Driver {
+ public:
+  Driver(const std::string& storeDir, const std::string& preset) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      close(in[1]);
+      close(out[0]);
+      std::vector<std::string> args{SLOTS_DRIVER, "--store", storeDir, "--seed", "7", "--now", "2026-12-23T10:15:42"};
+      if (!preset.empty()) {
+        args.push_back("--preset");
+        args.push_back(preset);
+      }
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_ = in[1];
+    from_ = fdopen(out[0], "r");
+  }
+  ~Driver() {
+    if (to_ >= 0) close(to_);
+    if (from_) fclose(from_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void send(const std::string& line) {
+    std::string text = line + "\n";
+    if (write(to_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+  }
+  Json answer() {
+    char buf[1 << 16];
+    if (!fgets(buf, sizeof buf, from_)) return Json();
+    return Json::parse(buf).value_or(Json());
+  }
+  Json run(const std::string& line) {
+    send(line);
+    return answer();
+  }
+  void killNow() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  // Ends the driver the ordinary way (end of input) and waits for it.
+  void finish() {
+    close(to_);
+    to_ = -1;
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1;
+  FILE* from_ = nullptr;
+};
+
+std::string randomLine(const std::vector<double>& values) {
+  std::string line = "random";
+  for (double v : values) line += " " + platform::formatJsonNumber(v);
+  return line;
+}
+
+std::array<double, 3> stopsWhere(const std::function<bool(double, double, double)>& fits) {
+  const auto& r = rules::machineRules(machineId);
+  for (double a = 0; a <= r.highestStop; a += 1)
+    for (double b = 0; b <= r.highestStop; b += 1)
+      for (double c = 0; c <= r.highestStop; c += 1)
+        if (fits(a, b, c)) return {a, b, c};
+  ADD_FAILURE() << "no stops fit";
+  return {};
+}
+
+double pays(const std::array<double, 3>& s) { return rules::evaluate(machineId, s[0], s[1], s[2]).multiple * bet; }
+
+// The session, its wheel prize step found by a run without kills (see wheelStarts).
+struct Session {
+  std::vector<Step> steps;
+  double wheelPrize = 0;
+  double levelUpFrom = 1;  // the level of the preset
+  std::string preset;
+};
+
+Session buildSession() {
+  const auto& r = rules::machineRules(machineId);
+  auto fast = [&](double v) {
+    return std::find(r.reels.fastSpinSymbols.begin(), r.reels.fastSpinSymbols.end(), v) != r.reels.fastSpinSymbols.end();
+  };
+  auto plainWin = [&](double a, double b, double c) {
+    return !(fast(a) && fast(b)) && c != r.wheelStop && rules::evaluate(machineId, a, b, c).multiple > 0;
+  };
+  const auto win1 = stopsWhere(plainWin);
+  const auto wheelStop = stopsWhere([&](double a, double b, double c) {
+    return c == r.wheelStop && !(fast(a) && fast(b));
+  });
+  const auto loss = stopsWhere([&](double a, double b, double c) {
+    return !(fast(a) && fast(b)) && c != r.wheelStop && rules::evaluate(machineId, a, b, c).multiple == 0;
+  });
+  const int sector = 3;
+
+  Session s;
+  // 49 diamonds: the first count-up on the machine levels up.
+  s.preset = R"({"balance": 100000, "levelNumber": 1, "diamond": 49})";
+  s.wheelPrize = rules::wheelSectors(rules::WheelKind::inMachine)[sector].prizeBets * bet;
+  auto& st = s.steps;
+  auto advance = [&](double ms) {
+    for (double t = 0; t < ms; t += 50) st.push_back({"advance 50", {}});
+  };
+  auto spin = [&](const std::array<double, 3>& stops, std::vector<double> extra = {}) {
+    auto values = testing_support::spinOnto(machineId, stops);
+    values.insert(values.end(), extra.begin(), extra.end());
+    st.push_back({randomLine(values), {}});
+    st.push_back({std::string("tap ") + machine + ".buttonCont.spinBtn", {-bet, pays(stops)}});
+  };
+  const std::string m = machine;
+  st.push_back({"advance 4000", {}});
+  st.push_back({"tap lobby.hourlyBonusMc.collectBtn", {500}});
+  advance(3000);
+  st.push_back({"tap lobby.iconHolder.game9", {}});
+  // A won spin whose count-up levels up; the reward counts up after OK. The second launch's first
+  // count-up also asks for a rating.
+  spin(win1);
+  advance(3000);
+  st.push_back({"tap ratePage.laterBtn", {}});
+  st.push_back({"tap " + m + ".levelUpMsg.okBtn", {}});
+  advance(1500);
+  // A spin onto the wheel stop: the wheel turns after its count-up; its prize is collected.
+  spin(wheelStop, {(sector + 0.5) / 12});
+  advance(10500);
+  st.push_back({"tap " + m + ".spinWheelPopUp.collectBtn", {}});
+  advance(2000);
+  // Double-or-nothing won (card 1, red) and lost (card 1 on black).
+  for (bool right : {true, false}) {
+    spin(win1);
+    advance(3000);
+    st.push_back({"tap " + m + ".DONbtn", {}});
+    st.push_back({randomLine({0.125}), {}});
+    st.push_back({"tap " + m + ".DONGame." + (right ? "redBtn" : "blackBtn"), {right ? pays(win1) : -pays(win1)}});
+    advance(4500);
+  }
+  spin(loss);
+  advance(3000);
+  return s;
+}
+
+double levelRewards(double from, double to) {
+  double sum = 0;
+  for (double l = from + 1; l <= to; ++l) sum += 100 * l;
+  return sum;
+}
+
+// A store folder of its own, removed however the trial ends.
+struct FreshStore {
+  explicit FreshStore(int n)
+      : dir((std::filesystem::temp_directory_path() / ("slots-crash-" + std::to_string(getpid()) + "-" + std::to_string(n)))
+                .string()) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  ~FreshStore() { std::filesystem::remove_all(dir); }
+  std::string dir;
+};
+
+bool setAside(const std::string& dir) {
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().string().find("unreadable") != std::string::npos) return true;
+  return false;
+}
+
+// The preset written by a run of its own that ends normally, so every kill finds it stored.
+void writePreset(const std::string& dir, const std::string& preset) {
+  Driver d(dir, preset);
+  d.run("profile");
+  d.finish();
+}
+
+}  // namespace
+
+TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
+  signal(SIGPIPE, SIG_IGN);
+  Session s = buildSession();
+
+  // A run without kills: every command answered, the wheel's start found, and the whole ledger
+  // paid at the end.
+  {
+    FreshStore store(0);
+    const std::string& dir = store.dir;
+    writePreset(dir, s.preset);
+    Driver d(dir, "");
+    bool wheelSeen = false;
+    for (auto& step : s.steps) {
+      Json a = d.run(step.command);
+      ASSERT_TRUE(a.flag("ok", false)) << step.command << " " << a.dump();
+      if (step.command.rfind("tap ", 0) == 0) EXPECT_TRUE(a.flag("taken", false)) << step.command;
+      if (!wheelSeen && d.run("state")["machine"].str("wheelPhase", "idle") != "idle") {
+        wheelSeen = true;
+        step.owed.push_back(s.wheelPrize);  // drawn as the wheel starts, in this command
+      }
+    }
+    ASSERT_TRUE(wheelSeen);
+    Json p = d.run("profile")["profile"];
+    double owed = startBalance;
+    for (auto& step : s.steps)
+      for (double v : step.owed) owed += v;
+    EXPECT_EQ(p.num("levelNumber", 0), 2) << "one level-up";
+    EXPECT_EQ(p.num("balance", -1), owed + levelRewards(1, p.num("levelNumber", 1)));
+    EXPECT_FALSE(p.has("creditsInPlay"));
+    d.finish();
+  }
+
+  const char* killsEnv = std::getenv("SLOTS_CRASH_KILLS");
+  const char* seedEnv = std::getenv("SLOTS_CRASH_SEED");
+  const int kills = killsEnv ? std::atoi(killsEnv) : 40;
+  std::mt19937_64 pick(seedEnv ? std::strtoull(seedEnv, nullptr, 10) : 20261224);
+  int lost = 0, twice = 0, unreadable = 0, other = 0, inFlight = 0;
+  for (int n = 1; n <= kills; ++n) {
+    FreshStore store(n);
+    const std::string& dir = store.dir;
+    writePreset(dir, s.preset);
+    const size_t at = std::uniform_int_distribution<size_t>(0, s.steps.size() - 1)(pick);
+    const int delayUs = std::uniform_int_distribution<int>(0, 400)(pick);
+    double certain = startBalance;
+    {
+      Driver d(dir, "");
+      for (size_t i = 0; i < at; ++i) {
+        d.run(s.steps[i].command);
+        for (double v : s.steps[i].owed) certain += v;
+      }
+      d.send(s.steps[at].command);
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+      d.killNow();
+    }
+    // What the killed command may or may not have got to: its credits in order, none to all.
+    std::vector<double> allowed{certain};
+    for (double v : s.steps[at].owed) allowed.push_back(allowed.back() + v);
+
+    inFlight += testing_support::readText(dir + "/myScoresObject.json").find("creditsInPlay") != std::string::npos;
+    Driver again(dir, "");
+    Json p = again.run("profile")["profile"];
+    again.finish();
+    Driver third(dir, "");
+    Json p2 = third.run("profile")["profile"];
+    third.finish();
+    if (setAside(dir) || !p.has("balance")) {
+      ++unreadable;
+      ADD_FAILURE() << "kill " << n << " at step " << at << " (" << s.steps[at].command << "): the store did not read";
+      continue;
+    }
+    const double rewards = levelRewards(1, p.num("levelNumber", 1));
+    const double balance = p.num("balance", -1) - rewards;
+    const bool fits = std::find(allowed.begin(), allowed.end(), balance) != allowed.end();
+    const bool stillInPlay = p.has("creditsInPlay");
+    if (!fits || stillInPlay) {
+      const double lo = *std::min_element(allowed.begin(), allowed.end());
+      const double hi = *std::max_element(allowed.begin(), allowed.end());
+      (balance < lo ? lost : balance > hi ? twice : other) += 1;
+      ADD_FAILURE() << "kill " << n << " at step " << at << " (" << s.steps[at].command << ") after " << delayUs
+                    << " us: balance " << p.num("balance", -1) << " less level rewards " << rewards << " is " << balance
+                    << ", owed " << allowed.front() << " to " << allowed.back()
+                    << (stillInPlay ? "; credits still in play after start-up" : "");
+    } else if (p2.num("balance", -1) != p.num("balance", -1)) {
+      ++twice;
+      ADD_FAILURE() << "kill " << n << ": a second start-up changed the balance to " << p2.num("balance", -1);
+    }
+  }
+  std::printf("crash test: %d kills, %d credits lost, %d credited twice, %d unreadable stores, %d other "
+              "mismatches; %d start-ups found credits in flight\n",
+              kills, lost, twice, unreadable, other, inFlight);
+}
