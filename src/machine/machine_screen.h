@@ -93,6 +93,7 @@ class MachineScreen : public shell::MachinePage,
   double progressiveVal = 50;
   int winId = 0;
   bool crazyStatus = false;
+  uint64_t crazyOwed = 0;              // the credit the waiting or running crazy respin pays
   DisplayObject::Ptr payChartPage;
 
   std::shared_ptr<platform::Timer> progressiveTimer;

@@ -224,11 +224,15 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   } else if (wheelUp()) {
     // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
     // the controls locked until its own prize has counted up, or a spin could start under it.
+  } else if (crazyStatus && owed != crazyOwed) {
+    // Another count-up (a level-up reward, the gift) ended while a crazy respin waits or runs: the
+    // respin stays as it is, free and with the controls locked, until its own count-up ends.
   } else if (crazyRespin && onStage() && !bonusState_.miniGamePage && amount > 0 &&
              amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 && num3) {
     activateCrazy();
   } else {
     crazyStatus = false;
+    crazyOwed = 0;
     enableButton();
   }
   // The count sound gives way to the end sound.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "services/pending_credits.h"
 #include "support/machine_support.h"
 
 using rules::MachineId;
@@ -176,4 +177,31 @@ TEST(CrazyRespin, AfterAWheelReel3StopsOnMinusOne) {
   EXPECT_EQ(m.state().num("num3", 0), -1);
   EXPECT_EQ(m.el("reel3")->y, m.screen->machineRules.reels.stopBase + 200);
   EXPECT_FALSE(m.state()["crazyStatus"].asBool());
+}
+
+// A count-up that ends while a respin waits (here the reward of a level-up the spin's own
+// count-up reached) leaves the respin as it was: the controls stay locked, the respin takes no
+// bet, and its credit owed is the one it pays.
+TEST(CrazyRespin, ALevelUpRewardCountedDuringTheWaitLeavesTheRespinFree) {
+  MachineGame m(MachineId::gameTwelve);
+  for (int i = 0; i < 3; ++i) m.tap("buttonCont.betOneBtn");
+  ASSERT_EQ(m.screen->betMoney, 100);
+  m.g.main->ddSo.setDiamond(m.screen->bonusState().diamondRequired - 1);  // the next count-up levels up
+  m.spinOnto(gameTwelveStopsPaying(4));
+  m.g.advance(1700 + 500);  // evaluated, counted up: the respin waits and the level-up page is up
+  ASSERT_TRUE(m.state()["crazyStatus"].asBool());
+  ASSERT_TRUE(m.g.get("gameTwelve.levelUpMsg")["exists"].asBool());
+  ASSERT_EQ(m.balance(), 50000 - 100 + 400);
+  ASSERT_TRUE(m.tap("levelUpMsg.okBtn"));
+  m.g.advance(700);  // the reward of level 2 has counted up; the respin still waits
+  EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200);
+  EXPECT_TRUE(m.state()["crazyStatus"].asBool()) << "the respin still waits";
+  EXPECT_TRUE(m.screen->controlsLocked());
+  EXPECT_FALSE(m.tap("buttonCont.spinBtn")) << "no paid spin under the respin";
+  m.runUntilUnlocked();
+  EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200 + 400) << "the respin took no bet and paid again";
+  EXPECT_FALSE(m.state()["crazyStatus"].asBool());
+  EXPECT_FALSE(m.g.profile().has(services::PendingCredits::key)) << "nothing left owed";
+  m.g.advance(5000);
+  EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200 + 400) << "no spin after it";
 }
