@@ -8,6 +8,7 @@
 
 #include "machine/bet_ladder.h"
 #include "platform/format.h"
+#include "services/pending_credits.h"
 #include "shell/lobby.h"
 #include "sim_game.h"
 
@@ -46,12 +47,18 @@ class Player {
     } else {
       while (r_.spins < opt_.spins && r_.failures.empty()) session();
     }
-    // Everything under way ends (count-ups, a wheel), then the books are closed.
-    for (int i = 0; i < 600 && (busy() || g_.ledger.uncredited() != 0); ++i) step();
+    // Everything under way ends (count-ups, a wheel, the hourly bonus's count), then the books
+    // are closed.
+    for (int i = 0; i < 600 && (busy() || g_.ledger.uncredited() != 0 || !g_.main->ddSo.credits().empty()); ++i)
+      step();
     g_.ledger.closeSpin();
     check("at the end");
     if (g_.ledger.uncredited() != 0)
       fail("count-ups of " + platform::formatPlain(g_.ledger.uncredited()) + " credits reported but never credited");
+    // With nothing under way nothing is owed: a credit left in play would be paid again at the
+    // next start.
+    for (const auto& c : g_.main->ddSo.credits().all())
+      fail("a credit left in play at the end: " + c.source + " " + platform::formatPlain(c.amount));
     r_.machines = g_.ledger.machines;
     r_.virtualMs = g_.nowMs();
     r_.gifts = g_.ledger.gifts;
