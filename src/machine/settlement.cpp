@@ -7,6 +7,7 @@
 #include "bonus/levels.h"
 #include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
+#include "machine/spin_timing.h"
 #include "platform/format.h"
 #include "rules/pay_table.h"
 #include "services/credit_ledger.h"
@@ -72,6 +73,7 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
   // The doubled-win period doubles it; the pending multiplier is used up by this spin, won or not.
   amount = paidAmount(amount);
   bonusState_.singleMultiplier = false;
+  celebrate(amount);
   // The count-up; a win has its count sound. What the spin owes follows what it pays.
   const uint64_t owed = std::exchange(spinOwed, 0);
   fixOwed(owed, amount);
@@ -183,7 +185,8 @@ void MachineScreen::countWheelPrize(double amount, uint64_t owed) {
 
 void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
   // The counter goes on from where the last count-up left it; only a spin start resets it.
-  winMoneyAnim += std::ceil(amount / 10);
+  if (countSkipped) winMoneyAnim = amount;
+  winMoneyAnim += std::ceil(amount / timing->countSteps);
   if (auto* t = el("winText")) t->text = platform::formatGrouped(winMoneyAnim);
   showCredit(prnt.ddSo.balanceOr0() + winMoneyAnim);
   if (winMoneyAnim < amount) {
@@ -248,6 +251,8 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   if (profile.balanceOr0() <= 3) prnt.openMessageBox();
   totalSpin += 1;
   if (totalSpin == 1) prnt.openRatePage();
+  celebrationCounted();
+  afterCountUp(amount);
 }
 
 void MachineScreen::replayWin() {

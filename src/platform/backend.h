@@ -77,6 +77,8 @@ class Backend {
   // A form post; its answer comes back as Runtime::formAnswered(id, delivered).
   virtual void postForm(int id, const std::string& url, const FormFields& fields) = 0;
   virtual void openUrl(const std::string& url) = 0;
+  // A short vibration, where the device has one.
+  virtual void vibrate(int /*ms*/) {}
 
   // The ad network client; notices come back as Runtime::adNotice(name).
   virtual bool adsSupported() = 0;

@@ -83,6 +83,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   int firstFrame = 0, lastFrame = 0;
 
   std::function<void(TapEvent&)> onTap;
+  // Gestures (platform/gesture.h): like taps, the nearest element up from the one pressed that has
+  // a handler takes them. A swipe's direction is -1 leftwards, +1 rightwards.
+  std::function<void()> onLongPress;
+  std::function<void(int direction)> onSwipe;
 
   // --- tree ---
   DisplayObject* parent() const { return parent_; }

@@ -9,6 +9,7 @@
 #include "platform/artwork.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/gesture.h"
 #include "platform/random.h"
 #include "platform/stage.h"
 #include "platform/store.h"
@@ -112,6 +113,8 @@ class Runtime {
     bool handled = false;
   };
   TapResult tapAt(Point design);
+  // Presses, drags and releases of the pointer, made into taps, long presses and swipes.
+  Gestures gestures{*this};
 
   // Native dialogs: the callback gets the label of the button chosen ("" when dismissed).
   bool showDialog(const DialogRequest& request, std::function<void(const std::string&)> answered);

@@ -45,6 +45,8 @@ class MachineParent {
   virtual void showInterAds(platform::TapEvent* e = nullptr) = 0;
   // A bonus game opened (false) or closed (true).
   virtual void adForMini(bool gameClosed) = 0;
+  // An overlay of the shell (settings, leaderboard, rate prompt) is over the machine.
+  virtual bool overlayOpen() const { return false; }
 };
 
 // What the shell needs of a machine screen. The machine frame implements it; the shell creates
@@ -69,6 +71,10 @@ class MachinePage : public services::CountdownView {
   virtual void showSoundFrame(int frame) = 0;
   // The screen's own fields by their names, for the driver's `state`.
   virtual platform::Json stateFields() const = 0;
+  // The autoplay panel, from the settings overlay's entry.
+  virtual void openAutoplayPanel() {}
+  // The page went to the background.
+  virtual void deactivated() {}
 };
 
 // Builds the machine screen of `id` under the shell `parent` (defined by the machine frame).

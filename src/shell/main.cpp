@@ -171,6 +171,7 @@ void Main::handleActivate() {
 }
 
 void Main::handleDeactivate() {
+  if (gameOnePage) gameOnePage->deactivated();
   rt.device().keepAwake(false);
   rt.sound.setVolume(0);
 }
@@ -198,6 +199,12 @@ void Main::openSettingPage(bool fromMachine) {
   wire("lobbyBtn", [this] { gotoLobby(); });
   wire("reviewBtn", [this] { openRatePage(); });
   wire("blackArea", [this] { removeSettingPage(); });
+  wire("quickSpinBtn", [this] { setQuickSpin(!ddSo.quickSpin()); });
+  wire("autoplayBtn", [this] {
+    removeSettingPage();
+    if (gameOnePage) gameOnePage->openAutoplayPanel();
+  });
+  if (auto* quick = page->getChildByName("quickSpinBtn")) quick->gotoAndStop(ddSo.quickSpin() ? 1 : 2);
   auto hide = [&](const char* name) {
     if (auto* b = page->getChildByName(name)) b->visible = false;
   };
@@ -211,6 +218,11 @@ void Main::openSettingPage(bool fromMachine) {
     if (menuBg) menuBg->gotoAndStop(1);
     hide("notificationBtn");
     hide("reviewBtn");
+  }
+  // The play options belong to a machine.
+  if (!fromMachine) {
+    hide("quickSpinBtn");
+    hide("autoplayBtn");
   }
   if (menuBg) {
     menuBg->mouseEnabled = false;
@@ -239,6 +251,15 @@ void Main::changeSoundStatus(platform::TapEvent*) {
   ddSo.setSoundStatus(soundStatus);
   ddSo.save();
 }
+
+void Main::setQuickSpin(bool on) {
+  ddSo.setQuickSpin(on);
+  ddSo.save();
+  if (settingPage)
+    if (auto* q = settingPage->getChildByName("quickSpinBtn")) q->gotoAndStop(on ? 1 : 2);
+}
+
+bool Main::overlayOpen() const { return settingPage || leaderBoardOn || (ratePopUpPage && ratePopUpPage->parent()); }
 
 void Main::toggleNotification() {
   bool on = ddSo.notificationsOn();

@@ -73,6 +73,9 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void removeSettingPage();
   void openPaychart();
   void changeSoundStatus(platform::TapEvent* e = nullptr) override;
+  // The quick-spin switch, kept in the profile; a spin under way keeps its own timing.
+  void setQuickSpin(bool on);
+  bool overlayOpen() const override;
   void toggleNotification();
   void scheduleHoulyNotification();
   void onNotification();

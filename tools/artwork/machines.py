@@ -276,8 +276,8 @@ def paychart_svg(m):
     body += rect(w / 2 - 170, 148, 340, 60, p['ink'], rx=30, stroke=p['trim'], stroke_width=3)
     body += text(w / 2, 178, 'PAYTABLE', 40, p['trim'])
     body += rect(20, 230, w - 40, 1320, '#000000', rx=24, opacity='0.35')
-    body += text(w / 2, 1600, 'WINS PAY THE LISTED MULTIPLE OF YOUR BET', 30, '#ffffff',
-                 extra=" textLength='820' lengthAdjust='spacingAndGlyphs'")
+    # The strip below the rows holds the page buttons (the rows' first note says how wins pay).
+    body += rect(w / 2 - 110, 1568, 220, 72, p['ink'], rx=36, stroke=p['trim'], stroke_width=3)
     return w, h, svg(w, h, body, defs)
 
 
@@ -375,7 +375,10 @@ def control_bar(mid, m):
     else:
         kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=r2))
         kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=r2))
-    kids.append(B('spinBtn', [P('btnSpin_' + mid)], x=124, y=r2))
+    # The spins left while autoplay runs, on a badge at the button's corner.
+    badge = C('autoplayBadge', [R(0, 0, 124, 54, '#2a0b00', radius=27, stroke='#ffd54f', strokeWidth=4),
+                                T('autoplayText', 0, 0, 124, 54, '', 34, '#ffe066')], x=226, y=-20, visible=False)
+    kids.append(B('spinBtn', [P('btnSpin_' + mid), badge], x=124, y=r2))
     return C('buttonCont', kids, y=1708)
 
 
@@ -492,7 +495,11 @@ def paychart_page(mid):
     kids = [R(-480, 0, 960, 2220, m['pal']['bg2'], alpha=0.96),
             P('paychart_' + mid, -470, 24),
             C('payRows', [], x=-440, y=260),
-            B('closeBtn', [P('btnClose')], x=364, y=44)]
+            B('closeBtn', [P('btnClose')], x=364, y=44),
+            # The chart's pages: the rows, then the machine's odds; a swipe turns them too.
+            B('prevBtn', [P('btnPagePrev')], x=-440, y=1583),
+            T('pageText', -110, 1592, 220, 72, '1 / 2', 36, '#ffffff', taps=False),
+            B('nextBtn', [P('btnPageNext')], x=240, y=1583)]
     return C(None, kids)
 
 

@@ -9,6 +9,7 @@ that taps do not reach what lies beneath.
 
 from svgkit import (svg, lg, rg, rect, circle, path, poly, text, g, star_points, sector_path, num, P, R, T, C, B,
                     CL, on)
+import play
 import ui
 import wheels
 
@@ -101,7 +102,7 @@ def soft_light_svg(size=300):
 def build_pictures(lib):
     pic = lib.pic
     # settings
-    pic('menuPanelMachine', 600, 630, ui.panel_svg(600, 630, '#3a1457', '#14051f', '#ffc928', title='MENU'))
+    pic('menuPanelMachine', 600, 750, ui.panel_svg(600, 750, '#3a1457', '#14051f', '#ffc928', title='MENU'))
     pic('menuPanelLobby', 600, 510, ui.panel_svg(600, 510, '#3a1457', '#14051f', '#ffc928', title='SETTINGS'))
     pic('menuSoundOn', 500, 100, menu_row('SOUND ON', ui.icon_speaker(True), ui.GREEN))
     pic('menuSoundOff', 500, 100, menu_row('SOUND OFF', ui.icon_speaker(False), ui.GREY))
@@ -191,8 +192,8 @@ def settings():
             B('leaderBoard', [P('menuLeaders')], x=row_x, y=570),
             B('reviewBtn', [P('menuReview')], x=row_x, y=690),
             B('paychartBtn', [P('menuPaytable')], x=row_x, y=690),
-            B('lobbyBtn', [P('menuLobby')], x=row_x, y=810),
-            T(None, -300, 1000, 600, 50, 'TAP OUTSIDE TO CLOSE', 30, '#cccccc', taps=False)]
+            B('lobbyBtn', [P('menuLobby')], x=row_x, y=810)] + play.settings_rows(930) + [
+            T(None, -300, 1100, 600, 50, 'TAP OUTSIDE TO CLOSE', 30, '#cccccc', taps=False)]
     return C(None, kids)
 
 

@@ -220,6 +220,12 @@ void HeadlessBackend::openUrl(const std::string& url) {
   record("url.open", j);
 }
 
+void HeadlessBackend::vibrate(int ms) {
+  Json j;
+  j.set("ms", ms);
+  record("vibrate", j);
+}
+
 void HeadlessBackend::adsInitialise(const std::string& unit) {
   Json j;
   j.set("unit", unit);

@@ -61,6 +61,7 @@ class HeadlessBackend : public Backend {
   void closeWebView() override;
   void postForm(int id, const std::string& url, const FormFields& fields) override;
   void openUrl(const std::string& url) override;
+  void vibrate(int ms) override;
   bool adsSupported() override { return opt_.ads; }
   void adsInitialise(const std::string& interstitialUnit) override;
   void loadInterstitial(const std::string& unit) override;

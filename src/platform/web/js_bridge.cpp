@@ -47,6 +47,10 @@ EM_JS(int, slots_js_ask, (const char* method), {
 EM_JS(int, slots_js_ask_s, (const char* method, const char* s), {
   return SlotsHost[UTF8ToString(method)](UTF8ToString(s)) ? 1 : 0;
 });
+// Straight to the browser: a vibration needs nothing of the page.
+EM_JS(void, slots_js_vibrate, (int ms), {
+  if (navigator.vibrate) navigator.vibrate(ms);
+});
 EM_JS(int, slots_js_write_store, (const char* name, const char* data), {
   return SlotsHost['writeStore'](UTF8ToString(name), UTF8ToString(data)) ? 1 : 0;
 });
@@ -112,6 +116,7 @@ void postForm(int id, const std::string& url, const std::string& fieldsJson) {
   slots_js_post_form(id, url.c_str(), fieldsJson.c_str());
 }
 void openUrl(const std::string& url) { slots_js_call_s("openUrl", url.c_str()); }
+void vibrate(int ms) { slots_js_vibrate(ms); }
 bool adsSupported() { return slots_js_ask("adsSupported") != 0; }
 void adsInitialise(const std::string& unit) { slots_js_call_s("adsInitialise", unit.c_str()); }
 void loadInterstitial(const std::string& unit) { slots_js_call_s("loadInterstitial", unit.c_str()); }

@@ -38,6 +38,7 @@ void showWebView(const std::string& url, double x, double y, double w, double h)
 void closeWebView();
 void postForm(int id, const std::string& url, const std::string& fieldsJson);
 void openUrl(const std::string& url);
+void vibrate(int ms);
 bool adsSupported();
 void adsInitialise(const std::string& unit);
 void loadInterstitial(const std::string& unit);
