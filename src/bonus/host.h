@@ -74,7 +74,7 @@ class Host {
   // balance), settling the credit `owed` in the profile. Both live for the run.
   struct Elsewhere {
     std::function<platform::DisplayObject::Ptr(const std::string& className)> addOnTop;
-    std::function<void(double amount, uint64_t owed)> credit;
+    std::function<void(double amount, uint64_t owed)> credit;  // a level-up's reward
   };
   virtual Elsewhere elsewhere() = 0;
 };

@@ -6,6 +6,7 @@
 #include "bonus/host.h"
 #include "platform/format.h"
 #include "platform/runtime.h"
+#include "services/credit_ledger.h"
 #include "services/player_profile.h"
 
 namespace bonus {
@@ -215,6 +216,7 @@ void closeLevelUpMsg(Host& s, const DisplayObject::Ptr& page) {
   // The reward is that of the level held now; the credit owed since the level-up carries it.
   s.setWin(levelUpReward(s.profile().levelNumber().value_or(1)));
   s.disableButton();
+  services::ledgerAward(s.win(), services::WinSource::levelUp);
   s.countWin(s.win(), owedReward(s, s.win()));  // without the count sound; it ends with winEndSnd
   s.showInterAds();
 }
@@ -227,6 +229,7 @@ void levelUpScreenRemoved(Host& s) {
   const double reward = levelUpReward(p.levelNumber().value_or(1));
   if (auto owed = p.credits().oldest(services::credit::levelUp)) p.credits().remove(owed->id);
   p.setBalance(p.balanceOr0() + reward);
+  services::ledgerCredit(reward, services::BalanceEntry::levelUpLeft);
   p.save();
 }
 

@@ -10,6 +10,7 @@
 #include "machine/spin_timing.h"
 #include "platform/format.h"
 #include "rules/pay_table.h"
+#include "services/credit_ledger.h"
 
 namespace machine {
 
@@ -67,6 +68,8 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
     beepSymbol();
     if (auto* d = el("DONbtn")) d->visible = true;
   }
+  services::ledgerSpinWin(amount, prnt.doubleTimerActive,
+                          bonusState_.singleMultiplier ? bonusState_.singleMultiplierVal : 1);
   // The doubled-win period doubles it; the pending multiplier is used up by this spin, won or not.
   amount = paidAmount(amount);
   bonusState_.singleMultiplier = false;
@@ -208,6 +211,7 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   // Each count-up credits exactly its own amount, and its credit owed leaves the credits in play
   // in the same save as the diamonds, the level and the balance.
   profile.setBalance(profile.balanceOr0() + amount);
+  services::ledgerCredit(amount, services::BalanceEntry::countUp);
   profile.credits().remove(owed);
   profile.save();
   showCredit(profile.balanceOr0());
@@ -227,11 +231,15 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   } else if (wheelUp()) {
     // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
     // the controls locked until its own prize has counted up, or a spin could start under it.
+  } else if (crazyStatus && owed != crazyOwed) {
+    // Another count-up (a level-up reward, the gift) ended while a crazy respin waits or runs: the
+    // respin stays as it is, free and with the controls locked, until its own count-up ends.
   } else if (crazyRespin && onStage() && !bonusState_.miniGamePage && amount > 0 &&
              amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 && num3) {
     activateCrazy();
   } else {
     crazyStatus = false;
+    crazyOwed = 0;
     enableButton();
   }
   // The count sound gives way to the end sound.

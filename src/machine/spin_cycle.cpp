@@ -6,6 +6,7 @@
 #include "machine/machine_screen.h"
 #include "machine/spin_timing.h"
 #include "platform/format.h"
+#include "services/credit_ledger.h"
 
 namespace machine {
 
@@ -68,6 +69,7 @@ void MachineScreen::takeStake() {
   auto& profile = prnt.ddSo;
   drawOutcome();
   profile.setBalance(profile.balanceOr0() - betMoney);
+  services::ledgerStake(betMoney, services::BalanceEntry::spinStake);
   spinOwed = owe(services::credit::spin, paidAmount(spinWinOn(drawnStops)));
   profile.save();
 }

@@ -6,7 +6,8 @@
 namespace platform {
 
 namespace {
-Runtime* current = nullptr;
+// Per thread: a simulator runs one game on each of its threads.
+thread_local Runtime* current = nullptr;
 }
 
 Runtime& runtime() {

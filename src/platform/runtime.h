@@ -164,7 +164,8 @@ class Runtime {
   int nextPost_ = 1;
 };
 
-// The runtime of this process, set by whoever starts the game (the driver, the web entry, a test).
+// The runtime of this thread (one game a thread), set by whoever starts the game (the driver, the
+// web entry, a test).
 Runtime& runtime();
 void setRuntime(Runtime* rt);
 

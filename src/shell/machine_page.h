@@ -8,6 +8,7 @@
 #include "platform/runtime.h"
 #include "rules/machine_id.h"
 #include "services/countdown_view.h"
+#include "services/credit_ledger.h"
 #include "services/player_profile.h"
 
 namespace shell {
@@ -41,8 +42,9 @@ class MachineParent {
   virtual void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) = 0;
   virtual void openMessageBox() = 0;
   // Counts an amount up on the machine in front, or, with none in front, puts it straight into the
-  // balance (and the lobby's display); either way the credit `owed` (when not 0) is settled.
-  virtual void creditWherever(double amount, uint64_t owed) = 0;
+  // balance (and the lobby's display); either way the credit `owed` (when not 0) is settled. The
+  // ledger hears it as the award `award` or the balance entry `entry`.
+  virtual void creditWherever(double amount, uint64_t owed, services::WinSource award, services::BalanceEntry entry) = 0;
   // Adds a page of an artwork class on top of the shell and returns it.
   virtual platform::DisplayObject::Ptr addOnTop(const std::string& className) = 0;
   virtual void openRatePage(platform::TapEvent* e = nullptr) = 0;

@@ -7,6 +7,7 @@
 #include "services/ad_manager.h"
 #include "services/ad_pacing.h"
 #include "services/config.h"
+#include "services/credit_ledger.h"
 #include "services/doubled_win.h"
 #include "services/leaderboard.h"
 #include "shell/credit_recovery.h"
@@ -409,14 +410,18 @@ void Main::openMessageBox() {
   ddSo.save();
   // However the dialog is dismissed, the gift is counted up on the machine in front. Should the
   // player have left it meanwhile, the credits go straight into the balance rather than be lost.
-  rt.showDialog(d, [this, owed](const std::string&) { creditWherever(giftCredits, owed); });
+  rt.showDialog(d, [this, owed](const std::string&) {
+    creditWherever(giftCredits, owed, services::WinSource::gift, services::BalanceEntry::gift);
+  });
 }
 
-void Main::creditWherever(double amount, uint64_t owed) {
+void Main::creditWherever(double amount, uint64_t owed, services::WinSource award, services::BalanceEntry entry) {
   if (gameOnePage) {
+    services::ledgerAward(amount, award);
     gameOnePage->countWin(amount, owed);
   } else {
     ddSo.setBalance(ddSo.balanceOr0() + amount);
+    services::ledgerCredit(amount, entry);
     if (owed) ddSo.credits().remove(owed);
     ddSo.save();
     if (lobbyPage) lobbyPage->showCredits(ddSo.balanceOr0());

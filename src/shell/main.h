@@ -88,7 +88,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void closeLeaderBoard();
   void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) override;
   void openMessageBox() override;
-  void creditWherever(double amount, uint64_t owed) override;
+  void creditWherever(double amount, uint64_t owed, services::WinSource award, services::BalanceEntry entry) override;
   void openRatePage(platform::TapEvent* e = nullptr) override;
   void loadInterAds(platform::TapEvent* e = nullptr) override;
   void showInterAds(platform::TapEvent* e = nullptr) override;
