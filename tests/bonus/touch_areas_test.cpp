@@ -101,7 +101,11 @@ TEST(TouchAreas, EveryControlIsNamedLargeEnoughAndApartOnEveryScreen) {
       if (b.screen->hasPayChart()) {
         b.screen->openPayChart();
         expectComfortable(*b.g.rt, b.screen->payChartPage.get(), main, name + " pay chart");
+        b.screen->closePayChart();
       }
+      b.screen->openAutoplayPanel();
+      expectComfortable(*b.g.rt, b.screen->autoplayPanel.get(), main, name + " autoplay panel");
+      b.screen->closeAutoplayPanel();
     }
     {
       // The pages that open over a machine: the level-up message, double-or-nothing, the pick.

@@ -12,18 +12,28 @@ FULL_H = 2220
 SPINS = ['10', '25', '50', '100', 'UNTIL STOP']
 LOSS = ['NONE', '1,000', '10,000', '100,000']
 WIN = ['NONE', '15x', '50x', '100x']
+# What each row's choices are called for assistive technology, and the panel's height: the choices
+# are drawn CHOICE_H high, rows far enough apart that each one's touch area (grown to a fingertip by
+# touch.py) stays clear of its neighbours'.
+SPINS_SAY = ['10 spins', '25 spins', '50 spins', '100 spins', 'Until stopped']
+LOSS_SAY = ['No loss limit', 'Loss limit 1,000', 'Loss limit 10,000', 'Loss limit 100,000']
+WIN_SAY = ['No win limit', 'Win limit 15 times the bet', 'Win limit 50 times the bet', 'Win limit 100 times the bet']
+CHOICE_H = 100
+PANEL_H = 1220
 TIERS = [('BIG WIN', ('#fff59d', '#f0a000', '#5d3200')),
          ('MEGA WIN', ('#ffb3e6', '#d81b90', '#4a0030')),
          ('EPIC WIN', ('#b3f0ff', '#00a0d8', '#002a40'))]
 
 
-def choice_pics(lib, key, label, w, h=84):
+def choice_pics(lib, key, label, w, h=CHOICE_H):
     lib.pic('ap_%s_off' % key, w, h, ui.button_svg(w, h, [(label, 34)], ui.GREY, rx=24))
     lib.pic('ap_%s_on' % key, w, h, ui.button_svg(w, h, [(label, 34)], ui.GREEN, rx=24))
 
 
-def choice(key, name, x, y):
-    return CL(name, [on((1, 1), P('ap_%s_off' % key)), on((2, 2), P('ap_%s_on' % key))], x=x, y=y, totalFrames=2)
+def choice(key, name, x, y, say):
+    """A choice shows frame 2 when chosen; it is said with its state."""
+    return CL(name, [on((1, 1), P('ap_%s_off' % key)), on((2, 2), P('ap_%s_on' % key))], x=x, y=y, totalFrames=2,
+              say=[say, say + ', chosen'])
 
 
 def banner_svg(cols):
@@ -42,7 +52,7 @@ def banner_svg(cols):
 
 def build_pictures(lib):
     pic = lib.pic
-    pic('autoplayPanelBg', 880, 1180, ui.panel_svg(880, 1180, '#3a1457', '#14051f', '#ffc928', title='AUTOPLAY',
+    pic('autoplayPanelBg', 880, PANEL_H, ui.panel_svg(880, PANEL_H, '#3a1457', '#14051f', '#ffc928', title='AUTOPLAY',
                                                    title_size=64))
     for i, s in enumerate(SPINS):
         choice_pics(lib, 'spins%d' % i, s, 380 if i == 4 else 180)
@@ -70,19 +80,20 @@ def autoplay_panel():
             B('closeBtn', [P('btnClose')], x=330, y=top + 24, say='Close autoplay'),
             label('NUMBER OF SPINS', top + 130)]
     for i in range(4):
-        kids.append(choice('spins%d' % i, 'spins%d' % i, -400 + i * 200, top + 190))
-    kids.append(choice('spins4', 'spins4', -190, top + 290))
-    kids.append(label('STOP IF CREDITS FALL BY MORE THAN', top + 400))
+        kids.append(choice('spins%d' % i, 'spins%d' % i, -400 + i * 200, top + 190, SPINS_SAY[i]))
+    kids.append(choice('spins4', 'spins4', -190, top + 310, SPINS_SAY[4]))
+    kids.append(label('STOP IF CREDITS FALL BY MORE THAN', top + 440))
     for i in range(4):
-        kids.append(choice('loss%d' % i, 'loss%d' % i, -400 + i * 200, top + 460))
-    kids.append(label('STOP ON A SINGLE WIN ABOVE (x BET)', top + 570))
+        kids.append(choice('loss%d' % i, 'loss%d' % i, -400 + i * 200, top + 500, LOSS_SAY[i]))
+    kids.append(label('STOP ON A SINGLE WIN ABOVE (x BET)', top + 630))
     for i in range(4):
-        kids.append(choice('win%d' % i, 'win%d' % i, -400 + i * 200, top + 630))
-    kids.append(choice('offer', 'offerBtn', -390, top + 760))
-    kids.append(T(None, -400, top + 860, 800, 44, 'A prize wheel or a pick always stops autoplay.', 28, '#cccccc',
+        kids.append(choice('win%d' % i, 'win%d' % i, -400 + i * 200, top + 690, WIN_SAY[i]))
+    kids.append(CL('offerBtn', [on((1, 1), P('ap_offer_off')), on((2, 2), P('ap_offer_on'))], x=-390, y=top + 820,
+                   totalFrames=2, say=['Stop on double or nothing, off', 'Stop on double or nothing, on']))
+    kids.append(T(None, -400, top + 950, 800, 44, 'A prize wheel or a pick always stops autoplay.', 28, '#cccccc',
                   bold=False, taps=False))
-    kids.append(B('startBtn', [P('btnAutoStart')], x=-210, y=top + 930, say='Start autoplay'))
-    kids.append(T(None, -400, top + 1060, 800, 44, 'TAP SPIN TO STOP', 30, '#cccccc', taps=False))
+    kids.append(B('startBtn', [P('btnAutoStart')], x=-210, y=top + 1010, say='Start autoplay'))
+    kids.append(T(None, -400, top + 1140, 800, 44, 'TAP SPIN TO STOP', 30, '#cccccc', taps=False))
     return C(None, kids)
 
 

@@ -5,8 +5,6 @@ share the gap between them, so that no two areas overlap.
 """
 
 MIN_SIDE = 120
-# Controls that are clips (their frames show a state) rather than buttons.
-CLIP_CONTROLS = {'soundOnOff', 'notificationBtn', 'quickSpinBtn'}
 # The machine's diagnostic hotspot keeps its drawn size: it is no player's control.
 NOT_CONTROLS = {'stageHeight'}
 
@@ -63,7 +61,8 @@ def is_control(lib, el):
     name = el.get('name', '')
     if name in NOT_CONTROLS or el.get('taps', True) is False:
         return False
-    return kind_of(lib, el) == 'button' or name in CLIP_CONTROLS
+    # A clip with a spoken name is a control whose frames show its state (a switch, a choice).
+    return kind_of(lib, el) == 'button' or (kind_of(lib, el) == 'clip' and 'say' in el)
 
 
 def has_control(lib, el):
