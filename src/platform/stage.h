@@ -6,14 +6,24 @@ namespace platform {
 enum class ScaleMode { NoScale, ShowAll };
 
 // The stage: the root of the display tree, fitted to the device. Under NoScale one design unit is
-// one device pixel and the stage measures the device; under ShowAll the whole design area
-// (960 units wide) is shown, proportions kept, aligned to the top and centred across.
+// one device pixel and the stage measures the device's safe area; under ShowAll the whole design
+// area (960 units wide) is shown inside the safe area, proportions kept, aligned to its top and
+// centred across. The safe area is the device less its insets (a notch, a home indicator): the
+// backdrops reach beyond it to the screen's edges, the controls stay inside it.
 class Stage {
  public:
   Stage();
   DisplayObject::Ptr root;
 
+  struct Insets {
+    double left = 0, top = 0, right = 0, bottom = 0;  // device pixels
+  };
+
   void setDevice(int widthPx, int heightPx) { deviceW_ = widthPx; deviceH_ = heightPx; }
+  void setSafeInsets(Insets insets) { insets_ = insets; }
+  const Insets& safeInsets() const { return insets_; }
+  // The device less its insets, in device pixels.
+  Rect safeArea() const;
   int deviceWidth() const { return deviceW_; }
   int deviceHeight() const { return deviceH_; }
   void setDesignSize(double w, double h) { designW_ = w; designH_ = h; }
@@ -34,6 +44,7 @@ class Stage {
 
  private:
   int deviceW_ = 1080, deviceH_ = 1920;
+  Insets insets_;
   double designW_ = 960, designH_ = 1708;
 };
 

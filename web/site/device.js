@@ -11,7 +11,26 @@ const DEVICE_ID_KEY = 'slots.deviceId';
 
 // ---------------------------------------------------------------- canvas size and taps
 
+// The safe-area insets (the notch, the home indicator) in canvas pixels, as the page's CSS finds them.
+let insets = '';
+function safeInsets(ratio) {
+  const probe = document.getElementById('safe');
+  const st = probe ? getComputedStyle(probe) : null;
+  const px = (v) => (st ? (parseFloat(v) || 0) * ratio : 0);
+  return st ? [px(st.paddingLeft), px(st.paddingTop), px(st.paddingRight), px(st.paddingBottom)] : [0, 0, 0, 0];
+}
+export function applyInsets() {
+  if (!M) return;
+  const now = safeInsets(window.devicePixelRatio || 1);
+  const key = now.join(',');
+  if (key === insets) return;
+  insets = key;
+  M._slots_insets(...now);
+  if (started) redrawAll();
+}
+
 export function sizeCanvas() {
+  applyInsets();
   const ratio = window.devicePixelRatio || 1;
   const cw = window.innerWidth, ch = window.innerHeight;
   const w = Math.max(1, Math.round(cw * ratio)), h = Math.max(1, Math.round(ch * ratio));

@@ -41,6 +41,7 @@ async function boot() {
   const settings = Object.assign({ leaderboardBase: location.origin }, config);
   device.testDeviceId(); // made on the first start and kept
   const seed = crypto.getRandomValues(new Uint32Array(2));
+  device.applyInsets(); // the first layout keeps clear of them
   withString(text, (lp) => withString(JSON.stringify(settings), (cp) => {
     M._slots_start(lp, cp, seed[0] * 2097152 + (seed[1] & 0x1fffff));
   }));

@@ -169,3 +169,79 @@ test('with reduced motion the lobby wheels stand still', async () => {
     await context.close();
   }
 });
+
+// The controls' rectangles on the canvas, in CSS pixels of the page.
+async function controlRects(page) {
+  const [cw] = await page.evaluate(() => window.slots.canvasSize());
+  const box = await page.locator('#stage').boundingBox();
+  const k = box.width / cw;
+  return (await command(page, 'semantics')).controls.map((c) => ({
+    name: c.name, x: box.x + c.device.x * k, y: box.y + c.device.y * k, w: c.device.w * k, h: c.device.h * k,
+  }));
+}
+
+async function openMachine(page) {
+  const icon = (await command(page, 'semantics')).controls.find((c) => c.enabled && /^lobby\.iconHolder\.game/.test(c.path));
+  await command(page, 'tap ' + icon.path);
+  await waitForScreen(page, 'machine');
+  await page.waitForTimeout(500);
+}
+
+test('in a desktop window of any shape every control of the lobby and a machine is inside the window', async () => {
+  const shapes = [[1280, 720], [1920, 1080], [800, 600], [500, 1000], [2560, 1080]];
+  for (const [width, height] of shapes) {
+    const desktop = { name: `${width}x${height}`, viewport: { width, height }, screen: { width, height }, deviceScaleFactor: 1 };
+    const { context, page, problems, name } = await open(desktop, { isMobile: false, hasTouch: false, userAgent: undefined });
+    for (const screen of ['lobby', 'machine']) {
+      if (screen === 'machine') await openMachine(page);
+      assert.equal((await command(page, 'state')).shell.turned, false, name + ': a desktop window plays on');
+      const rects = await controlRects(page);
+      assert.ok(rects.length > 3, name + ' ' + screen);
+      for (const r of rects)
+        assert.ok(r.x >= -0.5 && r.y >= -0.5 && r.x + r.w <= width + 0.5 && r.y + r.h <= height + 0.5,
+          `${name} ${screen}: ${r.name} at ${r.x.toFixed(0)},${r.y.toFixed(0)} ${r.w.toFixed(0)} x ${r.h.toFixed(0)}`);
+    }
+    await screenshot(page, 'access-desktop-' + name);
+    assert.deepEqual(problems, [], name);
+    await context.close();
+  }
+});
+
+test('with a notch and a home indicator the canvas fills the screen and the controls stay clear of both', async () => {
+  // Headless Chromium has no insets of its own: the page reads them from CSS variables, given
+  // here as the browser's env() would give them (in the page's stylesheet, then changed live).
+  const insets = { top: 47, bottom: 34 };
+  const rule = ({ top, bottom }) => `:root { --safe-top: ${top}px; --safe-bottom: ${bottom}px; }`;
+  const { context, page, problems } = await openPage(browser, { ...phone, ...profiles[2] });
+  await page.route('**/page.css', async (route) => {
+    const response = await route.fetch();
+    await route.fulfill({ response, body: (await response.text()) + '\n' + rule(insets) });
+  });
+  await page.goto(server.url);
+  await page.evaluate(() => window.slots.ready);
+  await waitForScreen(page, 'lobby');
+  const { width, height } = profiles[2].viewport;
+  const box = await page.locator('#stage').boundingBox();
+  assert.deepEqual([box.x, box.y, box.width, box.height], [0, 0, width, height], 'the backdrop reaches the screen\'s edges');
+  const clear = async (where, { top, bottom }) => {
+    for (const r of await controlRects(page))
+      assert.ok(r.y >= top - 0.5 && r.y + r.h <= height - bottom + 0.5,
+        `${where}: ${r.name} from ${r.y.toFixed(1)} to ${(r.y + r.h).toFixed(1)} of ${height}`);
+  };
+  await clear('lobby', insets);
+  await screenshot(page, 'access-insets-lobby');
+  await openMachine(page);
+  await clear('machine', insets);
+  await screenshot(page, 'access-insets-machine');
+  // Insets that change while the game runs (another notch side) move the controls with them.
+  const wider = { top: 59, bottom: 40 };
+  await page.evaluate(({ top, bottom }) => {
+    document.documentElement.style.setProperty('--safe-top', top + 'px');
+    document.documentElement.style.setProperty('--safe-bottom', bottom + 'px');
+  }, wider);
+  await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+  await page.waitForTimeout(300);
+  await clear('machine, insets changed', wider);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

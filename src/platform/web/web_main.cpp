@@ -19,6 +19,7 @@ struct Game {
   std::shared_ptr<shell::Main> main;
   std::unique_ptr<driver::Driver> driver;
   std::string answer;
+  platform::Stage::Insets insets;
 };
 
 Game& game() {
@@ -36,6 +37,7 @@ EMSCRIPTEN_KEEPALIVE int slots_start(const char* library, const char* config, do
   Game& g = game();
   if (g.rt) return 0;
   g.rt = std::make_unique<platform::Runtime>(platform::createBackend());
+  g.rt->stage.setSafeInsets(g.insets);  // the first layout already keeps clear of them
   platform::setRuntime(g.rt.get());
   g.rt->random.seed(static_cast<uint64_t>(seed));
   if (auto c = platform::Json::parse(config ? config : "")) services::config().apply(*c);
@@ -51,6 +53,13 @@ EMSCRIPTEN_KEEPALIVE void slots_frame(double dtMs) {
 
 EMSCRIPTEN_KEEPALIVE void slots_resize(int widthPx, int heightPx) {
   if (game().rt) game().rt->stage.setDevice(widthPx, heightPx);
+}
+
+// The screen's safe-area insets in canvas pixels (a notch, a home indicator); kept for a start
+// still to come.
+EMSCRIPTEN_KEEPALIVE void slots_insets(double left, double top, double right, double bottom) {
+  game().insets = {left, top, right, bottom};
+  if (game().rt) game().rt->stage.setSafeInsets(game().insets);
 }
 
 // A tap at a canvas pixel. Returns whether a handler took it.
