@@ -37,8 +37,8 @@ struct TweenOptions {
   double delaySec = 0;
   int repeat = 0;        // further plays; -1 forever
   bool reverse = true;   // each repeat plays back the one before
-  std::function<void()> onComplete;
-  std::weak_ptr<void> owner;  // kept alive while the tween runs
+  std::function<void()> onComplete{};
+  std::weak_ptr<void> owner{};  // kept alive while the tween runs
 };
 
 // Owns the running tweens. Progress is computed from the time since the tween began, so one

@@ -210,7 +210,7 @@ TEST_P(EveryCombination, NoWinIsNeverBigAndMachinesWithoutSizeNeverAre) {
     for (double b : values())
       for (double c : values()) {
         const auto p = evaluate(GetParam(), a, b, c);
-        if (p.multiple == 0 || !hasSize) ASSERT_FALSE(p.big) << a << "-" << b << "-" << c;
+        if (p.multiple == 0 || !hasSize) { ASSERT_FALSE(p.big) << a << "-" << b << "-" << c; }
       }
 }
 
@@ -258,6 +258,6 @@ TEST_P(EveryCombination, OrderOfReelsDoesNotMatterBesideTheRemap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMachines, EveryCombination, ::testing::ValuesIn(rules::allMachines),
-                         [](const auto& info) { return std::string(rules::machineName(info.param)); });
+                         [](const auto& p) { return std::string(rules::machineName(p.param)); });
 
 }  // namespace

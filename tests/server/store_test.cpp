@@ -104,7 +104,7 @@ TEST_P(StoreTest, PostsAtOnceAreAllKeptAndEachIsStoredWhenAnswered) {
         std::string id = "t" + std::to_string(t) + "-" + std::to_string(i);
         store->put({id, static_cast<double>(t * 1000 + i), i % 34});
         // Answered means stored: the row is there at once.
-        if (!store->find(id)) ++missing[t];
+        if (!store->find(id)) ++missing[static_cast<std::size_t>(t)];
       }
     });
   }
@@ -118,7 +118,7 @@ TEST_P(StoreTest, PostsAtOnceAreAllKeptAndEachIsStoredWhenAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(test_backends::kNames),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& p) { return std::string(p.param); });
 
 }  // namespace
 
