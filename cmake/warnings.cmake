@@ -3,6 +3,9 @@
 # server/CMakeLists.txt (which also builds alone), so it is defined once.
 include_guard(GLOBAL)
 
+# On in the test command (scripts/test.sh) and the presets but debug: a new warning fails the build.
+option(SLOTS_WERROR "Treat compiler warnings as errors" OFF)
+
 add_library(slots_warnings INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(slots_warnings INTERFACE -Wall -Wextra -Wshadow -Wconversion)
@@ -19,5 +22,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # sanitizers instrument them (the asan-ubsan build); the plain builds keep it.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
     target_compile_options(slots_warnings INTERFACE -Wno-maybe-uninitialized)
+  endif()
+  if(SLOTS_WERROR)
+    target_compile_options(slots_warnings INTERFACE -Werror)
   endif()
 endif()
