@@ -203,7 +203,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
 struct HttpServer::Impl {
   Impl(HttpLimits l, HttpHandler h)
-      : limits(std::move(l)), handler(std::move(h)), admission(limits), contexts(makeContexts(limits.threads)),
+      : limits(l), handler(std::move(h)), admission(limits), contexts(makeContexts(limits.threads)),
         acceptor(*contexts[0]) {}
 
   // One context per I/O thread: a connection lives on one thread, without strands or locks
@@ -268,7 +268,7 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(HttpLimits limits, HttpHandler handler)
-    : impl_(std::make_unique<Impl>(std::move(limits), std::move(handler))) {}
+    : impl_(std::make_unique<Impl>(limits, std::move(handler))) {}
 
 HttpServer::~HttpServer() { stop(); }
 

@@ -139,6 +139,7 @@ TEST(Reel3MultiplierShape, AllFourMachines) {
                                              MachineId::gameSeven, MachineId::gameEleven};
   for (int m = 0; m < 4; ++m) {
     std::vector<Case> v;
+    v.reserve(cases.size());
     for (const auto& c : cases)
       v.push_back({c.r1, c.r2, c.r3, c.multiple[m], (m < 3 && c.big[m]) ? big : Size::small});
     expectPays(machines[m], v);

@@ -76,7 +76,7 @@ class Client {
         if (!stream_) connect();
         http::write(*stream_, req);
         http::response_parser<http::string_body> parser;
-        parser.body_limit(64 * 1024 * 1024);
+        parser.body_limit(std::uint64_t{64} * 1024 * 1024);
         http::read(*stream_, buffer_, parser);
         auto& res = parser.get();
         Response out;

@@ -110,7 +110,7 @@ TEST_F(LimitsTest, TooManyOrTooLargeHeadersAre431AndTheConnectionCloses) {
       for (std::size_t i = 0; i < c.lines; ++i) {
         std::string name = "X-H" + std::to_string(i) + ": ";
         batch += name + std::string(c.lineBytes > name.size() + 2 ? c.lineBytes - name.size() - 2 : 1, 'v') + "\r\n";
-        if (batch.size() > 64 * 1024 && !conn.send(std::exchange(batch, ""))) return;
+        if (batch.size() > std::size_t{64} * 1024 && !conn.send(std::exchange(batch, ""))) return;
       }
       if (conn.send(batch + "\r\n")) conn.shutdownSending();
     });

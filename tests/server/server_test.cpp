@@ -210,6 +210,7 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
   for (const auto& [id, score] : posts) ASSERT_EQ(postScore(id, score, 1), 200);
   auto top = store->top(50);
   std::vector<std::pair<long, std::string>> got;
+  got.reserve(top.size());
   for (const auto& r : top) got.emplace_back(r.rank, r.row.deviceId);
   std::vector<std::pair<long, std::string>> want = {{1, "a"}, {2, "b"}, {2, "c"}, {4, "d"}, {5, "e"}};
   EXPECT_EQ(got, want);
@@ -261,6 +262,7 @@ TEST_F(ServerTest, AnEmptyBoardStillShowsThePlayer) {
 TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
   constexpr int kClients = 12, kPosts = 25;  // more clients than the server's 4 workers
   std::vector<std::thread> clients;
+  clients.reserve(kClients);
   std::vector<int> failures(kClients, 0);
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {

@@ -97,6 +97,7 @@ TEST_P(StoreTest, TheLatestPostReplacesTheRow) {
 TEST_P(StoreTest, PostsAtOnceAreAllKeptAndEachIsStoredWhenAnswered) {
   constexpr int kThreads = 16, kPosts = 50;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   std::vector<int> missing(kThreads, 0);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
