@@ -6,6 +6,7 @@
 #include "bonus/levels.h"
 #include "platform/format.h"
 #include "platform/runtime.h"
+#include "services/credit_ledger.h"
 
 namespace bonus {
 
@@ -69,6 +70,7 @@ void openDonGame(Host& s) {
   if (auto* t = page->find("possibleWin")) t->text = platform::formatGrouped(2 * stake);
   // The stake leaves the balance and is kept in play, in one save.
   profile.setBalance(profile.balanceOr0() - stake);
+  services::ledgerStake(stake, services::BalanceEntry::donStake);
   s.bonusState().donGame->owed = profile.credits().add(services::credit::doubleOrNothing, stake);
   profile.save();
   s.showCredit(profile.balanceOr0());
@@ -83,6 +85,7 @@ void closeDonGame(Host& s, double payout) {
   if (game->closeTimer) game->closeTimer->stop();
   // The payout stays in play until its count-up has credited it.
   if (payout > 0) {
+    services::ledgerAward(payout, services::WinSource::doubleOrNothing);
     s.countWin(payout, game->owed);
     s.replayWin();
   } else if (auto* t = s.el("winText")) {
@@ -100,6 +103,7 @@ void donScreenRemoved(Host& s) {
   game->page->removeFromParent();
   auto& profile = s.profile();
   profile.setBalance(profile.balanceOr0() + game->stake);
+  services::ledgerCredit(game->stake, services::BalanceEntry::donReturned);
   profile.credits().remove(game->owed);
   profile.save();
   s.adForMini(true);

@@ -2,7 +2,9 @@
 // What the bonus games and levels need of the machine screen they open on, and the state they
 // keep there. The machine screen implements Host; the bonus layer knows nothing else of it.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +69,14 @@ class Host {
   virtual void showInterAds() = 0;
   // One more ended count-up in the run's spin streak, on whichever machine; the new count.
   virtual int advanceSpinStreak() = 0;
+  // What a message needs when its turn comes after this screen has gone: the shell's top layer,
+  // and a credit wherever the player is by then (the machine in front, or straight into the
+  // balance), settling the credit `owed` in the profile. Both live for the run.
+  struct Elsewhere {
+    std::function<platform::DisplayObject::Ptr(const std::string& className)> addOnTop;
+    std::function<void(double amount, uint64_t owed)> credit;  // a level-up's reward
+  };
+  virtual Elsewhere elsewhere() = 0;
 };
 
 }  // namespace bonus

@@ -6,6 +6,7 @@
 #include "bonus/host.h"
 #include "platform/format.h"
 #include "platform/runtime.h"
+#include "services/credit_ledger.h"
 #include "services/player_profile.h"
 
 namespace bonus {
@@ -87,16 +88,17 @@ void levelUpBlink(Host& s, bool animate, double newLevel, double metRequirement)
 
 // The reward's credit owed, with the amount now paid. A message opened without one (it cannot be
 // otherwise today) gets one, saved, so that its count-up is owed as the others are.
-uint64_t owedReward(Host& s, double amount) {
-  auto& p = s.profile();
+uint64_t owedRewardIn(services::PlayerProfile& p, double amount, double diamonds) {
   auto credits = p.credits();
   auto owed = credits.oldest(services::credit::levelUp);
   if (owed && owed->amount == amount) return owed->id;
   if (owed) credits.setAmount(owed->id, amount);
-  const uint64_t id = owed ? owed->id : credits.add(services::credit::levelUp, amount, diamondsForBet(s.bet()));
+  const uint64_t id = owed ? owed->id : credits.add(services::credit::levelUp, amount, diamonds);
   p.save();
   return id;
 }
+
+uint64_t owedReward(Host& s, double amount) { return owedRewardIn(s.profile(), amount, diamondsForBet(s.bet())); }
 
 }  // namespace
 
@@ -164,24 +166,47 @@ void updateLevel(Host& s, bool animate) {
 void openLevelUpMsg(Host& s) {
   if (!s.bonusState().shouldOpenLevelUpPage) return;
   s.bonusState().shouldOpenLevelUpPage = false;
-  const double level = s.profile().levelNumber().value_or(1);
-  auto page = s.runtime().create("levelUpMsg");
-  page->name = "levelUpMsg";
-  s.view()->addChild(page);
-  if (auto* t = page->find("levelDisplay")) t->text = platform::formatPlain(level);
-  if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(levelUpReward(level));
-  // The message's own rule; the lobby unlocks machines by its own levels.
-  if (auto* m = page->find("newMachineMc")) m->visible = std::fmod(level, 5) == 0 && level <= 25;
-  if (auto* ok = page->find("okBtn")) {
-    std::weak_ptr<Host> weak = s.weakHost();
-    std::weak_ptr<DisplayObject> weakPage = page;
-    ok->onTap = [weak, weakPage](platform::TapEvent&) {
-      auto sp = weak.lock();
-      auto pg = weakPage.lock();
-      if (sp && pg) closeLevelUpMsg(*sp, pg);
-    };
-  }
-  s.loadInterAds();
+  auto& rt = s.runtime();
+  auto& profile = s.profile();  // the shell's, kept for the run
+  std::weak_ptr<Host> weak = s.weakHost();
+  rt.modals.requestPage("levelUpMsg", [&rt, &profile, weak, elsewhere = s.elsewhere()] {
+    auto sp = weak.lock();
+    // By its turn the player may have left the machine: the message then opens over whatever
+    // screen is in front, and its reward (owed since the level-up) is credited there.
+    const bool onItsScreen = sp && sp->view()->root() == rt.stage.root.get();
+    const double level = profile.levelNumber().value_or(1);
+    DisplayObject::Ptr page;
+    if (onItsScreen) {
+      page = rt.create("levelUpMsg");
+      page->name = "levelUpMsg";
+      sp->view()->addChild(page);
+    } else {
+      page = elsewhere.addOnTop("levelUpMsg");
+      page->x = rt.stage.stageWidth() / 2;
+    }
+    if (auto* t = page->find("levelDisplay")) t->text = platform::formatPlain(level);
+    if (auto* t = page->find("winCredit")) t->text = platform::formatPlain(levelUpReward(level));
+    // The message's own rule; the lobby unlocks machines by its own levels.
+    if (auto* m = page->find("newMachineMc")) m->visible = std::fmod(level, 5) == 0 && level <= 25;
+    if (auto* ok = page->find("okBtn")) {
+      std::weak_ptr<DisplayObject> weakPage = page;
+      ok->onTap = [weak, weakPage, onItsScreen, &profile, credit = elsewhere.credit](platform::TapEvent&) {
+        auto pg = weakPage.lock();
+        if (!pg) return;
+        if (onItsScreen) {
+          if (auto host = weak.lock()) closeLevelUpMsg(*host, pg);
+        } else if (pg->parent()) {
+          pg->removeFromParent();
+          const double reward = levelUpReward(profile.levelNumber().value_or(1));
+          credit(reward, owedRewardIn(profile, reward, 0));
+        }
+      };
+    }
+    rt.announce("Level up! Level " + platform::formatPlain(level) + ", reward " +
+                platform::formatGrouped(levelUpReward(level)) + " credits");
+    if (onItsScreen) sp->loadInterAds();
+    return page;
+  });
 }
 
 void closeLevelUpMsg(Host& s, const DisplayObject::Ptr& page) {
@@ -191,6 +216,7 @@ void closeLevelUpMsg(Host& s, const DisplayObject::Ptr& page) {
   // The reward is that of the level held now; the credit owed since the level-up carries it.
   s.setWin(levelUpReward(s.profile().levelNumber().value_or(1)));
   s.disableButton();
+  services::ledgerAward(s.win(), services::WinSource::levelUp);
   s.countWin(s.win(), owedReward(s, s.win()));  // without the count sound; it ends with winEndSnd
   s.showInterAds();
 }
@@ -203,6 +229,7 @@ void levelUpScreenRemoved(Host& s) {
   const double reward = levelUpReward(p.levelNumber().value_or(1));
   if (auto owed = p.credits().oldest(services::credit::levelUp)) p.credits().remove(owed->id);
   p.setBalance(p.balanceOr0() + reward);
+  services::ledgerCredit(reward, services::BalanceEntry::levelUpLeft);
   p.save();
 }
 

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/machine_screen.h"
 #include "platform/format.h"
 #include "platform/runtime.h"
+#include "platform/semantics.h"
 #include "platform/wallclock.h"
 #include "shell/main.h"
 
@@ -125,6 +127,10 @@ Json bounds(const Call& c) {
   j.set("path", c.w[1]);
   j.set("design", rectJson(b));
   j.set("device", rectJson(c.rt.stage.designToDevice().applyRect(b)));
+  // Where a finger reaches it: the artwork's touch area, else what is drawn.
+  platform::Rect t = node->touchBoundsIn(c.rt.stage.root.get());
+  j.set("touch", rectJson(t));
+  j.set("touchDevice", rectJson(c.rt.stage.designToDevice().applyRect(t)));
   j.set("visible", node->visibleOnPath());
   return j;
 }
@@ -168,6 +174,23 @@ Json get(const Call& c) {
   j.set("width", node->width());
   j.set("height", node->height());
   j.set("taps", takesTaps(node));
+  return j;
+}
+
+Json semantics(const Call& c) {
+  Json list;
+  list.array();
+  for (const auto& s : platform::semanticsOf(c.rt.stage.root.get(), c.mainView)) {
+    Json j;
+    j.set("name", s.name);
+    j.set("path", s.path);
+    j.set("enabled", s.enabled);
+    j.set("design", rectJson(s.area));
+    j.set("device", rectJson(c.rt.stage.designToDevice().applyRect(s.area)));
+    list.push(std::move(j));
+  }
+  Json j = okJson();
+  j.set("controls", list);
   return j;
 }
 
@@ -220,6 +243,14 @@ Json key(const Call& c) {
   return j;
 }
 
+Json turn(const Call& c) {
+  if (c.w.size() < 2 || (c.w[1] != "landscape" && c.w[1] != "portrait")) return error("turn takes: landscape, portrait");
+  if (c.rt.notices.turned) c.rt.notices.turned(c.w[1] == "landscape");
+  Json j = okJson();
+  j.set("paused", c.rt.paused());
+  return j;
+}
+
 Json activate(const Call& c) {
   if (c.rt.notices.activate) c.rt.notices.activate();
   return okJson();
@@ -266,6 +297,85 @@ Json log(const Call& c) {
   return j;
 }
 
+// The machine in front, or null. Every machine page is a MachineScreen (createMachinePage makes
+// no other), and the web build has no RTTI for a dynamic_cast.
+machine::MachineScreen* machineInFront(const Call& c) {
+  return static_cast<machine::MachineScreen*>(c.main.gameOnePage.get());
+}
+
+Json autoplay(const Call& c) {
+  const char* usage = "autoplay needs N (a count or until) [lossLimit] [winLimit] [bonus]";
+  machine::AutoplayLimits limits;
+  if (c.w.size() < 2) return error(usage);
+  double n;
+  if (c.w[1] == "until") limits.spins = machine::AutoplayLimits::untilStopped;
+  else if (toFiniteNumber(c.w[1], n) && n >= 1 && n <= 1e6 && n == std::floor(n)) limits.spins = static_cast<int>(n);
+  else return error(usage);
+  // Limits of 0 are none, as on the panel.
+  for (size_t i = 2; i < 4 && i < c.w.size(); ++i) {
+    double v;
+    if (!toFiniteNumber(c.w[i], v) || v < 0) return error(usage);
+    if (v > 0) (i == 2 ? limits.lossLimit : limits.winLimitBets) = v;
+  }
+  if (c.w.size() > 4) {
+    if (c.w[4] != "bonus") return error(usage);
+    limits.stopOnOffer = true;
+  }
+  auto* m = machineInFront(c);
+  if (!m) return error("autoplay needs a machine in front");
+  if (!m->startAutoplay(limits)) return error("autoplay cannot start now: a spin, bonus or page is under way, or the balance cannot pay the bet");
+  Json j = okJson();
+  j.set("autoplayLeft", m->stateFields()["autoplayLeft"]);
+  return j;
+}
+
+Json quickspin(const Call& c) {
+  if (c.w.size() < 2 || (c.w[1] != "on" && c.w[1] != "off")) return error("quickspin takes: on or off");
+  c.main.setQuickSpin(c.w[1] == "on");
+  Json j = okJson();
+  j.set("quickSpin", c.w[1] == "on");
+  return j;
+}
+
+// A press held MS ms where the element is drawn, then released there.
+Json press(const Call& c) {
+  if (auto e = missingPath(c)) return *e;
+  double ms;
+  if (c.w.size() < 3 || !toFiniteNumber(c.w[2], ms) || ms < 0 || ms > maxAdvanceMs)
+    return error("press needs PATH MS (how long it is held)");
+  DisplayObject* node = c.mainView->find(c.w[1]);
+  if (!node) return error("no element at " + c.w[1]);
+  platform::Rect b = node->boundsIn(c.rt.stage.root.get());
+  const platform::Point at{b.x + b.w / 2, b.y + b.h / 2};
+  c.rt.gestures.down(at);
+  c.rt.advance(ms);
+  const auto outcome = c.rt.gestures.up(at);
+  Json j = okJson();
+  j.set("longPress", outcome == platform::Gestures::Outcome::longPress);
+  j.set("taken", outcome == platform::Gestures::Outcome::tapTaken || outcome == platform::Gestures::Outcome::longPress);
+  return j;
+}
+
+// A drag of DX design units across the element's middle, in ten moves over a frame each.
+Json swipe(const Call& c) {
+  if (auto e = missingPath(c)) return *e;
+  double dx;
+  if (c.w.size() < 3 || !toFiniteNumber(c.w[2], dx) || std::abs(dx) > 1e5) return error("swipe needs PATH DX (design units)");
+  DisplayObject* node = c.mainView->find(c.w[1]);
+  if (!node) return error("no element at " + c.w[1]);
+  platform::Rect b = node->boundsIn(c.rt.stage.root.get());
+  const platform::Point from{b.x + b.w / 2 - dx / 2, b.y + b.h / 2};
+  c.rt.gestures.down(from);
+  for (int i = 1; i <= 10; ++i) {
+    c.rt.advance(platform::Runtime::frameMs);
+    c.rt.gestures.move({from.x + dx * i / 10, from.y});
+  }
+  const auto outcome = c.rt.gestures.up({from.x + dx, from.y});
+  Json j = okJson();
+  j.set("swiped", outcome == platform::Gestures::Outcome::swipe);
+  return j;
+}
+
 Json now(const Call& c) {
   Json j = okJson();
   j.set("nowMs", c.rt.nowMs());
@@ -287,13 +397,15 @@ struct Command {
 constexpr Command commands[] = {
     {"tap", cmd::tap, "PATH", "a tap where the element is drawn: what was hit, whether it was taken"},
     {"tapAt", cmd::tapAt, "X Y", "a tap at a point in design units"},
-    {"bounds", cmd::bounds, "PATH", "the element's rectangle in design units and in device pixels"},
+    {"bounds", cmd::bounds, "PATH", "the element's rectangle and touch area, in design units and device pixels"},
+    {"semantics", cmd::semantics, "", "the controls a player can reach now, named, in reading order"},
     {"advance", cmd::advance, "MS", "runs the clock MS ms forward, frame by frame; at most a day a command"},
     {"get", cmd::get, "PATH", "an element's state: text, frame, position, scales, alpha, taps"},
     {"state", cmd::state, "", "the game's own fields, shell and current machine"},
     {"profile", cmd::profile, "", "the stored profile, key by key"},
     {"random", cmd::random, "V...", "queues values in [0, 1), used before the generator's own"},
     {"key", cmd::key, "back", "the back key"},
+    {"turn", cmd::turn, "landscape|portrait", "a phone held sideways or upright again"},
     {"activate", cmd::activate, "", "the app comes back to the front"},
     {"deactivate", cmd::deactivate, "", "the app goes to the background"},
     {"dialog", cmd::dialog, "LABEL", "answers the open dialog with the button so labelled"},
@@ -301,6 +413,12 @@ constexpr Command commands[] = {
     {"notification", cmd::notification, "[resume]", "the player opens a notification"},
     {"log", cmd::log, "", "what went out since the last log: sounds, requests, ads, dialogs, ..."},
     {"now", cmd::now, "", "the virtual clock and the wall clock"},
+    {"autoplay", cmd::autoplay, "N|until [LOSS] [WIN] [bonus]",
+     "autoplay on the machine in front: N spins, stop past a loss of LOSS credits, on a win above WIN x bet, "
+     "on a double-or-nothing offer"},
+    {"quickspin", cmd::quickspin, "on|off", "the quick-spin switch, kept in the profile"},
+    {"press", cmd::press, "PATH MS", "a press held MS ms where the element is drawn (600 ms is a long press)"},
+    {"swipe", cmd::swipe, "PATH DX", "a horizontal drag of DX design units across the element"},
 };
 
 const Command* findCommand(std::string_view name) {

@@ -159,7 +159,11 @@ void MachineScreen::wireControls() {
         if (auto s = weak.lock()) fn(*s, e);
       };
   };
-  wire("buttonCont.spinBtn", [](MachineScreen& s, TapEvent&) { s.moveReel(); });
+  wire("buttonCont.spinBtn", [](MachineScreen& s, TapEvent&) { s.spinTapped(); });
+  if (auto* spin = el("buttonCont.spinBtn"))
+    spin->onLongPress = [weak] {
+      if (auto s = weak.lock()) s->openAutoplayPanel();
+    };
   wire("buttonCont.betOneBtn", [](MachineScreen& s, TapEvent& e) { s.alterBet(e.currentTarget->name); });
   if (settings.betMinus != BetMinus::none)
     wire("buttonCont.betMinusBtn", [](MachineScreen& s, TapEvent& e) {
@@ -228,6 +232,7 @@ void MachineScreen::disableButton() {
   locked_ = true;
   for (const char* name : {"buttonCont.spinBtn", "buttonCont.betOneBtn", "buttonCont.betMinusBtn", "buttonCont.betMaxBtn"})
     if (auto* b = el(name)) b->mouseEnabled = false;
+  if (autoplay.running()) showAutoplayLeft();
 }
 
 void MachineScreen::enableButton() {
@@ -277,6 +282,8 @@ void MachineScreen::updateProgressive() {
 
 void MachineScreen::removed() {
   removed_ = true;
+  stopAutoplay();
+  closeAutoplayPanel();
   if (progressiveTimer) progressiveTimer->stop();
   if (auto* badge = el("hundredXImg")) rt.tweens.killTweensOf(badge);
   closePayChart();
@@ -314,6 +321,12 @@ platform::Json MachineScreen::stateFields() const {
   if (machineRules.feature == rules::ReelFeature::crazyRespin) s.set("crazyStatus", crazyStatus);
   s.set("controlsLocked", locked_);
   s.set("payChartOpen", payChartPage != nullptr);
+  s.set("autoplayLeft", autoplay.running() && autoplay.left() == AutoplayLimits::untilStopped
+                            ? platform::Json("until")
+                            : platform::Json(autoplay.left()));
+  s.set("autoplayPanel", autoplayPanel != nullptr);
+  s.set("quickSpin", quickSpinOn());
+  s.set("celebration", std::string(tierName(celebrationTier)));
   bonus::addStateFields(bonusState_, s);
   return s;
 }

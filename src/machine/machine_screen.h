@@ -8,9 +8,12 @@
 //   spin_cycle.cpp      moveReel, spinReel, finishSpin, startFastSpin
 //   settlement.cpp      checkPayout, presentation, countWin, countOver, replayWin
 //   reel_features.cpp   gameFour's nudge, gameTwelve's crazy respin
-//   pay_chart_page.cpp  the pay chart page, drawn from the pay rules
+//   pay_chart_page.cpp  the pay chart page, drawn from the pay rules, and its odds page
+//   autoplay_panel.cpp  the autoplay panel's choices
 //   prize_wheel.cpp     activateSpinWheel, spinOver, removeSpinWheel, the prize page and collect
 //   wheel_screen.cpp    the separate wheel screen of gameEleven and gameTwelve
+//   autoplay_screen.cpp autoplay on the screen: start, stop, the next spin, its panel; quick spin
+//   celebration.cpp     the full-screen celebration of a big win
 //
 // Lifetime: the shell drops the screen when the player leaves, but a spin or count-up under way
 // runs on out of sight. Every timer and tween that will call back into the screen is given the
@@ -23,8 +26,11 @@
 #include <vector>
 
 #include "bonus/host.h"
+#include "machine/autoplay.h"
+#include "machine/celebration.h"
 #include "machine/machine_settings.h"
 #include "machine/prize_wheel.h"
+#include "machine/spin_timing.h"
 #include "platform/clock.h"
 #include "platform/display_object.h"
 #include "platform/runtime.h"
@@ -56,6 +62,8 @@ class MachineScreen : public shell::MachinePage,
   // The doubled-win countdown (timerDisp) in place of the video button.
   void showCountdown(bool on) override;
   void showSecondsLeft(int seconds) override;
+  void openAutoplayPanel() override;
+  void deactivated() override { stopAutoplay(); }
 
   // --- what the bonus games and levels use (src/bonus) ---
   platform::Runtime& runtime() override { return rt; }
@@ -70,6 +78,12 @@ class MachineScreen : public shell::MachinePage,
   void loadInterAds() override { prnt.loadInterAds(); }
   void showInterAds() override { prnt.showInterAds(); }
   int advanceSpinStreak() override { return ++prnt.totalSpins; }
+  Elsewhere elsewhere() override {
+    return {[&parent = prnt](const std::string& className) { return parent.addOnTop(className); },
+            [&parent = prnt](double amount, uint64_t owed) {
+              parent.creditWherever(amount, owed, services::WinSource::levelUp, services::BalanceEntry::levelUpLeft);
+            }};
+  }
 
   // --- the machine's data ---
   const rules::MachineRules& machineRules;
@@ -93,6 +107,7 @@ class MachineScreen : public shell::MachinePage,
   double progressiveVal = 50;
   int winId = 0;
   bool crazyStatus = false;
+  uint64_t crazyOwed = 0;              // the credit the waiting or running crazy respin pays
   DisplayObject::Ptr payChartPage;
 
   std::shared_ptr<platform::Timer> progressiveTimer;
@@ -135,6 +150,27 @@ class MachineScreen : public shell::MachinePage,
   void replayWin() override;
   void checkSpinStreak();
 
+  // --- autoplay and quick spin (autoplay_screen.cpp) ---
+  // Starts autoplay with its first spin; false (nothing started) while a spin or bonus is under
+  // way or the balance cannot pay the bet.
+  bool startAutoplay(const AutoplayLimits& limits);
+  // Autoplay ends; a spin under way still settles as usual.
+  void stopAutoplay();
+  void closeAutoplayPanel();
+  bool quickSpinOn() const { return prnt.ddSo.quickSpin(); }
+  Autoplay autoplay;
+  DisplayObject::Ptr autoplayPanel;
+  const SpinTiming* timing = &normalSpin;  // chosen at each spin's start
+
+  // --- celebration (celebration.cpp) ---
+  void celebrate(double amount);
+  void skipCelebration();
+  void celebrationCounted();
+  CelebrationTier celebrationTier = CelebrationTier::none;
+  DisplayObject::Ptr celebrationPage;
+  bool countSkipped = false;  // the count-up jumps to its end at its next step
+  uint64_t celebrationListener = 0;
+
   // --- prize wheel (prize_wheel.cpp) ---
   void activateSpinWheel();
   void spinOver();
@@ -159,6 +195,11 @@ class MachineScreen : public shell::MachinePage,
   bool onStage() const { return onStage_ && !removed_; }
 
  private:
+  // A short vibration as a reel stops, a longer one on a celebrated win; with the sound switch only.
+  static constexpr int reelStopBuzzMs = 20;
+  void buzz(int ms) {
+    if (prnt.soundStatus == "on") rt.device().vibrate(ms);
+  }
   // meOnStage's steps, in their order.
   void layoutByShape();
   void setReelWindows();
@@ -196,6 +237,13 @@ class MachineScreen : public shell::MachinePage,
   void showSymbolAnimations(const std::array<double, 3>& compared);
   void winLight();
   void shakeReels();
+  // Autoplay's steps.
+  void spinTapped();
+  void afterCountUp(double amount);
+  void autoplayNext();
+  void showAutoplayLeft();
+  bool playerBusyElsewhere() const;
+  std::shared_ptr<platform::Timer> autoplayTimer_;
 
   DisplayObject::Ptr view_;
   bonus::BonusState bonusState_;

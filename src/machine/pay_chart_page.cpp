@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/log.h"
 #include "rules/machine_rules.h"
+#include "rules/machine_stats.h"
 
 namespace machine {
 
@@ -224,6 +226,84 @@ double addNotes(DisplayObject& content, const rules::PayChart& chart, double y, 
   return y;
 }
 
+// Two decimals at most, trailing zeros dropped ("5.21", "2.9", "27").
+std::string decimals(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+// "1 spin in K": one decimal below 10, whole spins above.
+std::string oneIn(double chance) {
+  const double k = 1 / chance;
+  return k < 10 ? decimals(std::round(k * 10) / 10) : decimals(std::round(k));
+}
+
+// How much one spin's pay spreads, in plain words, by its standard deviation in bets.
+struct Volatility {
+  const char* level;
+  const char* means;
+};
+Volatility volatilityWords(double sd) {
+  if (sd < 10) return {"low", "Many small wins"};
+  if (sd < 50) return {"medium", "Small wins, now and then a large one"};
+  return {"high", "Long waits, then large wins"};
+}
+
+// The last page: the machine's exact odds, from the same rules the game plays by.
+DisplayObject::Ptr oddsPage(rules::MachineId id) {
+  const rules::MachineStats s = rules::machineStats(id);
+  auto odds = DisplayObject::create(Kind::Container, "oddsPage");
+  double y = 40;
+  auto line = [&](const std::string& t, double size, const char* color, double h) {
+    odds->addChild(text(t, 0, y, boxW, h, size, color, "left", size > 30));
+    y += h;
+  };
+  line("THE ODDS OF THIS MACHINE", 44, gold, 90);
+  line("Returns on average " + decimals(s.rtpTotal) + "\u00d7 the bet.", 36, "#ffffff", 70);
+  if (s.hitFrequency > 0) line("Wins about 1 spin in " + oneIn(s.hitFrequency) + ".", 36, "#ffffff", 70);
+  if (s.wheelChance > 0) line("The prize wheel turns about 1 spin in " + oneIn(s.wheelChance) + ".", 36, "#ffffff", 70);
+  const Volatility v = volatilityWords(s.volatility);
+  line("Volatility: " + std::string(v.level) + ".", 36, "#ffffff", 60);
+  line(std::string(v.means) + ".", 28, "#ffffff", 50);
+  y += 30;
+  line("Of the return, " + decimals(s.rtpBase) + "\u00d7 comes from the reels and " + decimals(s.rtpWheel) +
+           "\u00d7 from the prize wheel.", 26, "#cccccc", 50);
+  line("The largest single pay is " + std::to_string(s.maxMultiple) + "\u00d7 the bet.", 26, "#cccccc", 50);
+  line("Counted exactly over every stop the reels can draw; doubled wins and", 26, "#cccccc", 44);
+  line("multipliers come on top.", 26, "#cccccc", 44);
+  return odds;
+}
+
+// Shows page `index` (0: the rows, 1: the odds) of the chart.
+void showChartPage(DisplayObject& page, int index) {
+  if (auto* chart = page.find("payRows.chart")) chart->visible = index == 0;
+  if (auto* odds = page.find("payRows.oddsPage")) odds->visible = index == 1;
+  if (auto* t = page.find("pageText")) t->text = std::to_string(index + 1) + " / 2";
+  if (auto* b = page.find("prevBtn")) b->alpha = index == 0 ? 0.4 : 1;
+  if (auto* b = page.find("nextBtn")) b->alpha = index == 1 ? 0.4 : 1;
+}
+
+// The buttons and a swipe turn the pages; the page knows which one it shows by what is visible.
+void wirePages(DisplayObject::Ptr page) {
+  std::weak_ptr<DisplayObject> weak = page;
+  auto turn = [weak](int by) {
+    auto p = weak.lock();
+    if (!p) return;
+    const auto* odds = p->find("payRows.oddsPage");
+    const int now = odds && odds->visible ? 1 : 0;
+    showChartPage(*p, std::clamp(now + by, 0, 1));
+  };
+  if (auto* b = page->find("prevBtn")) b->onTap = [turn](platform::TapEvent&) { turn(-1); };
+  if (auto* b = page->find("nextBtn")) b->onTap = [turn](platform::TapEvent&) { turn(1); };
+  // A leftward swipe brings the next page, as a finger pushes a sheet aside.
+  page->onSwipe = [turn](int direction) { turn(-direction); };
+  showChartPage(*page, 0);
+}
+
 }  // namespace
 
 DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id) {
@@ -244,6 +324,8 @@ DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id)
 
   content->scaleX = content->scaleY = std::min({1.3, boxW / fullW, boxH / bottom});
   rowsBox->addChild(content);
+  rowsBox->addChild(oddsPage(id));
+  wirePages(page);
   return page;
 }
 

@@ -9,6 +9,7 @@
 #include "machine/machine_screen.h"
 #include "machine/wheel_screen.h"
 #include "platform/format.h"
+#include "services/credit_ledger.h"
 #include "platform/log.h"
 
 namespace machine {
@@ -191,6 +192,7 @@ void MachineScreen::removeSpinWheel(const rules::WheelSector& prize) {
   const double amount = wheelPrizeAmount(prize);
   fixOwed(prizeWheel.owed, amount);
   prizeWheel.prizeAmount = amount;
+  services::ledgerAward(amount, prize.jackpot ? services::WinSource::jackpot : services::WinSource::wheelPrize);
 
   if (prizeWheel.wheelScreen) {
     // The separate wheel slides away first; its page shows the amount at once.

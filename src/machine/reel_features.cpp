@@ -58,6 +58,7 @@ void MachineScreen::activateCrazy() {
   crazyStatus = true;
   // The second payment is owed from here: the respin lands on the same stops.
   spinOwed = owe(services::credit::crazyRespin, paidAmount(spinWinOn({*num1, *num2, *num3})));
+  crazyOwed = spinOwed;  // its own count-up ends it (countOver)
   prnt.ddSo.save();
   // After a spin the controls are still locked. A count-up not begun by a spin (a gift, a level-up
   // reward) may end here with them unlocked: lock them, or a spin pressed during the wait would

@@ -7,8 +7,10 @@
 #include "bonus/levels.h"
 #include "bonus/multiplier_pick.h"
 #include "machine/machine_screen.h"
+#include "machine/spin_timing.h"
 #include "platform/format.h"
 #include "rules/pay_table.h"
+#include "services/credit_ledger.h"
 
 namespace machine {
 
@@ -66,9 +68,12 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
     beepSymbol();
     if (auto* d = el("DONbtn")) d->visible = true;
   }
+  services::ledgerSpinWin(amount, prnt.doubleTimerActive,
+                          bonusState_.singleMultiplier ? bonusState_.singleMultiplierVal : 1);
   // The doubled-win period doubles it; the pending multiplier is used up by this spin, won or not.
   amount = paidAmount(amount);
   bonusState_.singleMultiplier = false;
+  celebrate(amount);
   // The count-up; a win has its count sound. What the spin owes follows what it pays.
   const uint64_t owed = std::exchange(spinOwed, 0);
   fixOwed(owed, amount);
@@ -180,7 +185,8 @@ void MachineScreen::countWheelPrize(double amount, uint64_t owed) {
 
 void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
   // The counter goes on from where the last count-up left it; only a spin start resets it.
-  winMoneyAnim += std::ceil(amount / 10);
+  if (countSkipped) winMoneyAnim = amount;
+  winMoneyAnim += std::ceil(amount / timing->countSteps);
   if (auto* t = el("winText")) t->text = platform::formatGrouped(winMoneyAnim);
   showCredit(prnt.ddSo.balanceOr0() + winMoneyAnim);
   if (winMoneyAnim < amount) {
@@ -205,9 +211,14 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   // Each count-up credits exactly its own amount, and its credit owed leaves the credits in play
   // in the same save as the diamonds, the level and the balance.
   profile.setBalance(profile.balanceOr0() + amount);
+  services::ledgerCredit(amount, services::BalanceEntry::countUp);
   profile.credits().remove(owed);
   profile.save();
   showCredit(profile.balanceOr0());
+  if (onStage()) {
+    const std::string balance = "Balance " + platform::formatGrouped(profile.balanceOr0()) + " credits";
+    rt.announce(amount > 0 ? "Won " + platform::formatGrouped(amount) + " credits. " + balance : balance);
+  }
   // What comes next. A screen the player has left starts no crazy respin out of sight, but a
   // spin it left on the wheel stop still has its wheel turned, out of sight, and its prize paid.
   const bool crazyRespin = machineRules.feature == rules::ReelFeature::crazyRespin;
@@ -220,11 +231,15 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   } else if (wheelUp()) {
     // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
     // the controls locked until its own prize has counted up, or a spin could start under it.
+  } else if (crazyStatus && owed != crazyOwed) {
+    // Another count-up (a level-up reward, the gift) ended while a crazy respin waits or runs: the
+    // respin stays as it is, free and with the controls locked, until its own count-up ends.
   } else if (crazyRespin && onStage() && !bonusState_.miniGamePage && amount > 0 &&
              amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 && num3) {
     activateCrazy();
   } else {
     crazyStatus = false;
+    crazyOwed = 0;
     enableButton();
   }
   // The count sound gives way to the end sound.
@@ -240,6 +255,8 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   if (profile.balanceOr0() <= 3) prnt.openMessageBox();
   totalSpin += 1;
   if (totalSpin == 1) prnt.openRatePage();
+  celebrationCounted();
+  afterCountUp(amount);
 }
 
 void MachineScreen::replayWin() {

@@ -4,7 +4,9 @@
 
 #include "machine/bet_ladder.h"
 #include "machine/machine_screen.h"
+#include "machine/spin_timing.h"
 #include "platform/format.h"
+#include "services/credit_ledger.h"
 
 namespace machine {
 
@@ -12,15 +14,12 @@ namespace {
 
 constexpr double scrollBy = 5000;          // one scroll animation: +5000 over 2 s, 2500 px/s
 constexpr double scrollSec = 2;
-constexpr double stopAfterMs[3] = {500, 1000, 1500};
 constexpr double overshoot = 15;           // a stopping reel is placed past its stop and settles back
 constexpr double settleSec = 0.2;
 constexpr double lightMs = 200;            // a lit symbol's light
 constexpr double evaluateAfterMs = 200;    // reel 3 stopped -> checkPayout
 constexpr double fastSpinBy = 20000;       // 4000 px/s, over 5 s: longer than reel 3 runs on
 constexpr double fastSpinSec = 5;
-constexpr double fastSpinStopMs = 3800;    // reel 3 stops this long after reel 2
-constexpr int fastLightFades = 11;         // of 0.3 s each, ending transparent
 
 bool isOneOf(const std::vector<double>& set, double v) {
   return std::find(set.begin(), set.end(), v) != set.end();
@@ -70,6 +69,7 @@ void MachineScreen::takeStake() {
   auto& profile = prnt.ddSo;
   drawOutcome();
   profile.setBalance(profile.balanceOr0() - betMoney);
+  services::ledgerStake(betMoney, services::BalanceEntry::spinStake);
   spinOwed = owe(services::credit::spin, paidAmount(spinWinOn(drawnStops)));
   profile.save();
 }
@@ -88,14 +88,16 @@ void MachineScreen::hideSpinLights() {
     if (auto* l = el(name)) l->visible = false;
 }
 
-// All three reels scroll; each stops on its own timer, 500 ms apart.
+// All three reels scroll; each stops on its own timer, 500 ms apart (a third of that in a quick
+// spin, chosen here for the whole spin).
 void MachineScreen::startReels() {
+  timing = &spinTiming(quickSpinOn());
   for (int n = 1; n <= 3; ++n) spinReel(n);
   auto self = shared_from_this();
   for (int n = 1; n <= 3; ++n) {
     auto& timer = reelSpinTime[static_cast<size_t>(n - 1)];
     if (timer) timer->reset();
-    timer = rt.clock.createTimer(stopAfterMs[n - 1], 1, self);
+    timer = rt.clock.createTimer(timing->stopAfterMs[n - 1], 1, self);
     std::weak_ptr<MachineScreen> weak = self;
     timer->onTimer = [weak, n] {
       if (auto s = weak.lock()) s->finishSpin(n);
@@ -196,6 +198,7 @@ void MachineScreen::finishSpin(int n) {
   } else {
     rt.sound.play("reelStopSnd");
   }
+  buzz(reelStopBuzzMs);
 
   if (n == 2 && num1 && num2 && isOneOf(machineRules.reels.fastSpinSymbols, *num1) &&
       isOneOf(machineRules.reels.fastSpinSymbols, *num2))
@@ -227,21 +230,21 @@ void MachineScreen::startFastSpin() {
     };
     rt.tweens.tween(r, fastSpinSec, {platform::by("y", fastSpinBy)}, o);
   }
-  // The old stop timer never fires; reel 3 stops 3800 ms after reel 2.
+  // The old stop timer never fires; reel 3 stops 3800 ms after reel 2 (1300 ms in a quick spin).
   auto& timer = reelSpinTime[2];
   if (timer) timer->reset();
-  timer = rt.clock.createTimer(fastSpinStopMs, 1, self);
+  timer = rt.clock.createTimer(timing->fastSpinStopMs, 1, self);
   timer->onTimer = [weak] {
     if (auto s = weak.lock()) s->finishSpin(3);
   };
   timer->start();
-  // The light blinks out before reel 3 stops (3.3 s < 3.8 s).
+  // The light blinks out before reel 3 stops (3.3 s < 3.8 s; 0.9 s < 1.3 s).
   if (auto light = elPtr("fastSpinLight")) {
     rt.tweens.killTweensOf(light.get());
     light->visible = true;
     light->alpha = 1;
     platform::TweenOptions o;
-    o.repeat = fastLightFades - 1;
+    o.repeat = timing->fastLightFades - 1;
     o.reverse = true;
     o.onComplete = [light] { light->visible = false; };
     rt.tweens.tween(light, 0.3, {platform::to("alpha", 0)}, o);

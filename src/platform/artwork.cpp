@@ -44,6 +44,16 @@ void readPlacement(DisplayObject& obj, const ElementKeys& keys) {
   obj.visible = keys.get("visible").asBool(true);
   obj.mouseEnabled = keys.get("taps").asBool(true);
   obj.mouseChildren = keys.get("tapChildren").asBool(true);
+  // The control's name as a person says it; on a clip, one a frame.
+  const Json& say = keys.get("say");
+  if (say.isString()) obj.say = {say.asString()};
+  else if (say.isArray())
+    for (const auto& v : say.asArray()) obj.say.push_back(v.asString());
+  const Json& touch = keys.get("touch");
+  if (touch.isArray() && touch.asArray().size() == 4) {
+    const auto& t = touch.asArray();
+    obj.touchArea = Rect{t[0].asNumber(0), t[1].asNumber(0), t[2].asNumber(0), t[3].asNumber(0)};
+  }
   const Json& frames = keys.e["frames"];
   if (frames.isArray() && !frames.asArray().empty()) {
     obj.firstFrame = static_cast<int>(frames.asArray()[0].asNumber(0));

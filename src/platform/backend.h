@@ -76,7 +76,15 @@ class Backend {
   virtual void closeWebView() = 0;
   // A form post; its answer comes back as Runtime::formAnswered(id, delivered).
   virtual void postForm(int id, const std::string& url, const FormFields& fields) = 0;
+  // The player asked for less motion (the system's setting).
+  virtual bool prefersReducedMotion() = 0;
+  // Whether the device has a connection now; its changes come as the `connection` notice.
+  virtual bool online() = 0;
   virtual void openUrl(const std::string& url) = 0;
+  // Says a line to assistive technology, politely (after what it is saying now).
+  virtual void announce(const std::string& text) = 0;
+  // A short vibration, where the device has one.
+  virtual void vibrate(int /*ms*/) {}
 
   // The ad network client; notices come back as Runtime::adNotice(name).
   virtual bool adsSupported() = 0;

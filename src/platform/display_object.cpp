@@ -220,6 +220,16 @@ Rect DisplayObject::boundsIn(const DisplayObject* space) const {
   return matrixTo(space).applyRect(contentBounds());
 }
 
+std::string DisplayObject::spokenName() const {
+  if (say.empty()) return "";
+  size_t i = static_cast<size_t>(std::max(1, frame_) - 1);
+  return say[std::min(i, say.size() - 1)];
+}
+
+Rect DisplayObject::touchBoundsIn(const DisplayObject* space) const {
+  return matrixTo(space).applyRect(touchArea ? *touchArea : contentBounds());
+}
+
 double DisplayObject::width() const { return localMatrix().applyRect(contentBounds()).w; }
 double DisplayObject::height() const { return localMatrix().applyRect(contentBounds()).h; }
 
@@ -287,7 +297,17 @@ DisplayObject* hitNode(DisplayObject* n, Point parentPoint) {
   if (!m.invertible()) return nullptr;  // scaled to nothing: it covers no point at all
   Point p = m.inverted().apply(parentPoint);
   if (n->kind == Kind::Button) {
-    return n->mouseEnabled && n->contentBounds().contains(p) ? n : nullptr;
+    return n->mouseEnabled && (n->touchArea ? *n->touchArea : n->contentBounds()).contains(p) ? n : nullptr;
+  }
+  // Any other element with a touch area takes the taps inside it, through its parts.
+  if (n->touchArea) {
+    if (!n->mouseEnabled || !n->touchArea->contains(p)) return nullptr;
+    if (n->mouseChildren) {
+      auto kids = n->children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (DisplayObject* h = hitNode(*it, p)) return h;
+    }
+    return n;
   }
   if (n->mouseChildren) {
     auto kids = n->children();

@@ -58,6 +58,13 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool visible = true;
   bool mouseEnabled = true;   // the element itself takes taps
   bool mouseChildren = true;  // its children take taps
+  // Where a finger reaches it, in its own space, when that differs from what is drawn (a small
+  // button's area reaching beyond its art). Hit-testing uses it in place of the drawn bounds.
+  std::optional<Rect> touchArea;
+  // A control's name as a person understands it ("Spin", "Bet up"), for assistive technology; a
+  // clip may name each frame (frame 1 first). Empty: not a control anyone names.
+  std::vector<std::string> say;
+  std::string spokenName() const;
 
   // Full colour tint: the colour mixed over the element by tintAmount (0 none, 1 full).
   uint32_t tintColor = 0xffffff;
@@ -83,6 +90,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   int firstFrame = 0, lastFrame = 0;
 
   std::function<void(TapEvent&)> onTap;
+  // Gestures (platform/gesture.h): like taps, the nearest element up from the one pressed that has
+  // a handler takes them. A swipe's direction is -1 leftwards, +1 rightwards.
+  std::function<void()> onLongPress;
+  std::function<void(int direction)> onSwipe;
 
   // --- tree ---
   DisplayObject* parent() const { return parent_; }
@@ -127,6 +138,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   Rect ownBounds() const;                                // own geometry, untransformed
   Rect contentBounds() const;                            // own and children's, in own space
   Rect boundsIn(const DisplayObject* space) const;
+  Rect touchBoundsIn(const DisplayObject* space) const;  // the touch area, else the drawn bounds
   double width() const;   // in the parent's space
   double height() const;
   void setWidth(double w);   // by scaling

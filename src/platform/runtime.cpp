@@ -6,7 +6,8 @@
 namespace platform {
 
 namespace {
-Runtime* current = nullptr;
+// Per thread: a simulator runs one game on each of its threads.
+thread_local Runtime* current = nullptr;
 }
 
 Runtime& runtime() {
@@ -50,6 +51,7 @@ void Sound::setVolume(double v) {
 
 Runtime::Runtime(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
   stage.setDevice(backend_->devicePixelWidth(), backend_->devicePixelHeight());
+  reducedMotion = backend_->prefersReducedMotion();
 }
 
 Runtime::~Runtime() {
@@ -63,6 +65,7 @@ Store& Runtime::store(const std::string& name) {
 }
 
 void Runtime::advance(double ms) {
+  if (paused_) return;
   double target = clock.nowMs() + ms;
   while (clock.nowMs() < target) {
     double now = clock.nowMs();
@@ -126,11 +129,16 @@ void Runtime::stepClips(double dtMs) {
 }
 
 void Runtime::frameUntil(double targetMs) {
+  if (paused_) {
+    backend_->render();
+    return;
+  }
   double dtMs = targetMs - clock.nowMs();
   clock.advanceTo(targetMs);
   tweens.step();
-  stepClips(dtMs);
+  if (!reducedMotion) stepClips(dtMs);
   clock.runFrameListeners(dtMs);
+  modals.poll();
   backend_->render();
 }
 
@@ -139,14 +147,19 @@ Runtime::TapResult Runtime::tapAt(Point design) {
   DisplayObject* hit = hitTest(stage.root.get(), design);
   if (hit) r.hit = hit->self();
   r.handled = dispatchTap(hit);
+  modals.poll();  // a close button ends its page's turn within the tap
   return r;
 }
 
 bool Runtime::showDialog(const DialogRequest& request, std::function<void(const std::string&)> answered) {
   if (!backend_->dialogsAvailable()) return false;
-  int id = nextDialog_++;
-  dialogs_[id] = std::move(answered);
-  backend_->showDialog(id, request);
+  modals.requestUntilEnded("dialog " + request.title,
+                           [this, request, answered = std::move(answered)](uint64_t ticket) mutable {
+                             int id = nextDialog_++;
+                             dialogs_[id] = {std::move(answered), ticket};
+                             backend_->showDialog(id, request);
+                             announce(request.title + ". " + request.message);
+                           });
   return true;
 }
 
@@ -167,9 +180,11 @@ void Runtime::formAnswered(int id, bool delivered) {
 void Runtime::dialogAnswered(int id, const std::string& label) {
   auto it = dialogs_.find(id);
   if (it == dialogs_.end()) return;
-  auto fn = std::move(it->second);
+  auto fn = std::move(it->second.answered);
+  uint64_t ticket = it->second.ticket;
   dialogs_.erase(it);
   if (fn) fn(label);
+  modals.end(ticket);
 }
 
 }  // namespace platform

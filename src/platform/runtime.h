@@ -9,6 +9,8 @@
 #include "platform/artwork.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/gesture.h"
+#include "platform/modal_queue.h"
 #include "platform/random.h"
 #include "platform/stage.h"
 #include "platform/store.h"
@@ -67,6 +69,8 @@ struct Notices {
   std::function<void(KeyEvent&)> key;
   std::function<void(bool resumedFromNotification)> notification;
   std::function<void(const std::string& notice)> ad;  // dismissed, started, rewarded, closed
+  std::function<void(bool online)> connection;        // the connection came back or went
+  std::function<void(bool sideways)> turned;          // a phone turned to landscape (true) or back
 };
 
 // The runtime of the process: clock, tweens, stage, artwork, random source, sound, store and the
@@ -86,6 +90,8 @@ class Runtime {
   Random random;
   Sound sound{*this};
   Notices notices;
+  // Dialogs, messages and pages that must not open over one another (native dialogs always do).
+  ModalQueue modals{stage.root.get()};
 
   double nowMs() const { return clock.nowMs(); }
   double wallClockMs() { return backend_->wallClockMs(); }
@@ -102,6 +108,13 @@ class Runtime {
   void frameUntil(double targetMs);
   // Runs whole frames (the last one shorter) until ms have passed.
   void advance(double ms);
+  // Paused, the game's time stands still: frames only draw, and advance runs nothing. The wall
+  // clock goes on.
+  void setPaused(bool paused) { paused_ = paused; }
+  // The player asked for less motion: clips rest on their frame (the lights, the glows and their
+  // flashing) and the screens start no endless decoration; tweens, the reels among them, still run.
+  bool reducedMotion = false;
+  bool paused() const { return paused_; }
   static constexpr double frameMs = 1000.0 / 60.0;
 
   // A tap at a point of the design area. Returns the element hit (or null) and whether a handler
@@ -112,8 +125,15 @@ class Runtime {
     bool handled = false;
   };
   TapResult tapAt(Point design);
+  // Presses, drags and releases of the pointer, made into taps, long presses and swipes.
+  Gestures gestures{*this};
 
-  // Native dialogs: the callback gets the label of the button chosen ("" when dismissed).
+  // Says a line to assistive technology (a polite live region in the page): what a player sees
+  // change without a tap of theirs.
+  void announce(const std::string& text) { backend_->announce(text); }
+
+  // Native dialogs: the callback gets the label of the button chosen ("" when dismissed). A dialog
+  // asked for while another modal is shown opens when its turn comes in `modals`.
   bool showDialog(const DialogRequest& request, std::function<void(const std::string&)> answered);
   void dialogAnswered(int id, const std::string& label);
   bool dialogOpen() const { return !dialogs_.empty(); }
@@ -131,15 +151,21 @@ class Runtime {
   void stepClips(double dtMs);
 
   std::unique_ptr<Backend> backend_;
+  bool paused_ = false;
   std::vector<std::pair<int, DisplayObject*>> stepping_;  // (depth, clip), kept between frames
   std::map<std::string, std::unique_ptr<Store>> stores_;
-  std::map<int, std::function<void(const std::string&)>> dialogs_;
+  struct OpenDialog {
+    std::function<void(const std::string&)> answered;
+    uint64_t ticket = 0;  // its turn in `modals`
+  };
+  std::map<int, OpenDialog> dialogs_;
   int nextDialog_ = 1;
   std::map<int, std::function<void(bool)>> posts_;
   int nextPost_ = 1;
 };
 
-// The runtime of this process, set by whoever starts the game (the driver, the web entry, a test).
+// The runtime of this thread (one game a thread), set by whoever starts the game (the driver, the
+// web entry, a test).
 Runtime& runtime();
 void setRuntime(Runtime* rt);
 

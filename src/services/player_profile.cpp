@@ -5,6 +5,7 @@
 
 #include "platform/format.h"
 #include "platform/log.h"
+#include "services/credit_ledger.h"
 
 namespace services {
 
@@ -58,6 +59,7 @@ void PlayerProfile::normaliseBalanceAndLaunches() {
   auto b = balance();
   if (!b || *b <= 0) {
     setBalance(50000);
+    ledgerCredit(50000 - b.value_or(0), BalanceEntry::startRepair);
     save();
   }
   auto t = totalOpen();

@@ -33,6 +33,8 @@ class PlayerProfile {
   std::optional<bool> notificationStatus() const { return store_.boolean("notificationStatus"); }
   std::optional<std::string> ratedStatus() const { return store_.string("ratedStatus"); }
   std::optional<std::string> soundStatus() const { return store_.string("soundStatus"); }
+  // The quick-spin switch; off unless the player turned it on.
+  bool quickSpin() const { return store_.boolean("quickSpin").value_or(false); }
 
   // Readers that need a number where the key may be missing use these (missing reads as 0).
   double balanceOr0() const { return balance().value_or(0); }
@@ -50,6 +52,7 @@ class PlayerProfile {
   void setNotificationStatus(bool on) { store_.setBool("notificationStatus", on); }
   void setRatedStatus(const std::string& v) { store_.setString("ratedStatus", v); }
   void setSoundStatus(const std::string& v) { store_.setString("soundStatus", v); }
+  void setQuickSpin(bool on) { store_.setBool("quickSpin", on); }
 
   // A failed save is not reported; the values stay in memory for the run.
   void save() { store_.save(); }

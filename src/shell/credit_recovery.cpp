@@ -1,6 +1,7 @@
 #include "shell/credit_recovery.h"
 
 #include "bonus/levels.h"
+#include "services/credit_ledger.h"
 #include "services/player_profile.h"
 
 namespace shell {
@@ -15,6 +16,7 @@ double settleCreditsInPlay(PlayerProfile& profile) {
   bool levelledUp = false;
   for (const auto& c : credits) {
     added += c.amount;
+    services::ledgerCredit(c.amount, services::BalanceEntry::recovered);
     if (c.diamonds <= 0) continue;
     // The level test of the count-up that never ended, at most one level each.
     diamond += c.diamonds;
@@ -24,6 +26,7 @@ double settleCreditsInPlay(PlayerProfile& profile) {
       level = test.level;
       levelledUp = true;
       added += bonus::levelUpReward(level);
+      services::ledgerCredit(bonus::levelUpReward(level), services::BalanceEntry::recoveredLevelUp);
     }
   }
   profile.setBalance(profile.balanceOr0() + added);

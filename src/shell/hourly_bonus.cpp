@@ -6,6 +6,7 @@
 
 #include "platform/format.h"
 #include "platform/wallclock.h"
+#include "services/credit_ledger.h"
 #include "shell/lobby.h"
 #include "shell/main.h"
 
@@ -46,6 +47,7 @@ void HourlyBonus::showReady() {
   if (auto* mc = clip()) {
     mc->gotoAndStop(2);
     mc->visible = true;
+    main_.rt.announce("Hourly bonus ready to collect");
   }
 }
 
@@ -159,6 +161,7 @@ void HourlyBonus::onEnterFrame() {
   if (bonusAmountWon >= 1) {
     double step = countStep(bonusAmountWon);
     main_.ddSo.setBalance(main_.ddSo.balanceOr0() + step);
+    services::ledgerCredit(step, services::BalanceEntry::hourlyBonus);
     bonusAmountWon -= step;
     owe();
     if (main_.lobbyPage) main_.lobbyPage->showCredits(main_.ddSo.balanceOr0());

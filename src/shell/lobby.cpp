@@ -47,8 +47,13 @@ void Lobby::applyUnlocks() {
   for (const LobbyIcon& icon : lobbyIcons) {
     bool open = first || (level && *level >= icon.unlockLevel);
     first = false;
-    if (!open) continue;
     std::string n = std::to_string(icon.icon);
+    if (!open) {
+      // Said as the lock shows it.
+      if (auto* btn = holder->getChildByName("game" + n); btn && !btn->say.empty())
+        btn->say = {btn->say.front() + ", locked until level " + platform::formatPlain(icon.unlockLevel)};
+      continue;
+    }
     if (auto* lock = holder->getChildByName("lockedOrUnlocked" + n)) lock->gotoAndStop(2);
     if (auto* btn = holder->getChildByName("game" + n)) {
       Main* m = &main_;
@@ -81,6 +86,7 @@ void Lobby::startWheels() {
     if (!wheel) continue;
     wheel->mouseEnabled = false;
     wheel->mouseChildren = false;
+    if (main_.rt.reducedMotion) continue;  // they turn for ever: a decoration that may stand still
     if (auto inside = wheel->childPtr("wheelInside")) {
       platform::TweenOptions o;
       o.ease = platform::Ease::linear();

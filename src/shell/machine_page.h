@@ -8,6 +8,7 @@
 #include "platform/runtime.h"
 #include "rules/machine_id.h"
 #include "services/countdown_view.h"
+#include "services/credit_ledger.h"
 #include "services/player_profile.h"
 
 namespace shell {
@@ -40,11 +41,19 @@ class MachineParent {
   // `valueAfterView` when watched to its reward.
   virtual void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) = 0;
   virtual void openMessageBox() = 0;
+  // Counts an amount up on the machine in front, or, with none in front, puts it straight into the
+  // balance (and the lobby's display); either way the credit `owed` (when not 0) is settled. The
+  // ledger hears it as the award `award` or the balance entry `entry`.
+  virtual void creditWherever(double amount, uint64_t owed, services::WinSource award, services::BalanceEntry entry) = 0;
+  // Adds a page of an artwork class on top of the shell and returns it.
+  virtual platform::DisplayObject::Ptr addOnTop(const std::string& className) = 0;
   virtual void openRatePage(platform::TapEvent* e = nullptr) = 0;
   virtual void loadInterAds(platform::TapEvent* e = nullptr) = 0;
   virtual void showInterAds(platform::TapEvent* e = nullptr) = 0;
   // A bonus game opened (false) or closed (true).
   virtual void adForMini(bool gameClosed) = 0;
+  // An overlay of the shell (settings, leaderboard, rate prompt) is over the machine.
+  virtual bool overlayOpen() const { return false; }
 };
 
 // What the shell needs of a machine screen. The machine frame implements it; the shell creates
@@ -69,6 +78,10 @@ class MachinePage : public services::CountdownView {
   virtual void showSoundFrame(int frame) = 0;
   // The screen's own fields by their names, for the driver's `state`.
   virtual platform::Json stateFields() const = 0;
+  // The autoplay panel, from the settings overlay's entry.
+  virtual void openAutoplayPanel() {}
+  // The page went to the background.
+  virtual void deactivated() {}
 };
 
 // Builds the machine screen of `id` under the shell `parent` (defined by the machine frame).

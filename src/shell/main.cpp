@@ -7,6 +7,7 @@
 #include "services/ad_manager.h"
 #include "services/ad_pacing.h"
 #include "services/config.h"
+#include "services/credit_ledger.h"
 #include "services/doubled_win.h"
 #include "services/leaderboard.h"
 #include "shell/credit_recovery.h"
@@ -28,6 +29,11 @@ Main::Main(platform::Runtime& runtime)
   rt.notices.activate = [this] { handleActivate(); };
   rt.notices.deactivate = [this] { handleDeactivate(); };
   rt.notices.key = [this](platform::KeyEvent& e) { handleKeys(e); };
+  rt.notices.turned = [this](bool sideways) { handleTurned(sideways); };
+  scorePost = std::make_unique<services::ScorePost>(rt);
+  rt.notices.connection = [this](bool online) {
+    if (online) scorePost->connectionBack();
+  };
   auto& dev = rt.device();
   if (dev.dialogsAvailable() && dev.notificationsAvailable()) {
     dev.registerNotifications();
@@ -86,6 +92,7 @@ DisplayObject::Ptr Main::addOnTop(const std::string& className) {
 void Main::addSplashScreen() {
   auto splash = addOnTop("splashScreen");
   splashPage = splash;
+  keepModalOnTop();
   splash->x = rt.stage.stageWidth() / 2;
   if (aspect >= 2) splash->y = 80;
   if (auto bar = splash->childPtr("loadingBar")) {
@@ -108,6 +115,7 @@ void Main::addLobby() {
   lobbyPage = std::make_shared<Lobby>(*this);
   auto& lobby = *lobbyPage;
   view->addChild(lobby.view);
+  keepModalOnTop();
   lobby.view->x = 480;
   lobby.layout();
   if (auto* m = lobby.el("hourlyBonusMc")) m->visible = false;
@@ -133,6 +141,7 @@ void Main::openGame(rules::MachineId id) {
   gameOnePage = createMachinePage(id, *this);
   auto v = gameOnePage->view();
   view->addChild(v);
+  keepModalOnTop();
   v->x = rt.stage.stageWidth() / 2;
   gameOnePage->meOnStage();
   showInterAds();
@@ -149,9 +158,32 @@ void Main::gotoLobby(platform::TapEvent*) {
   addSplashScreen();
 }
 
+void Main::keepModalOnTop() {
+  // A modal over the shell stays above the screen that replaces the one it opened on: hidden
+  // under it, its turn would never end.
+  auto page = rt.modals.shownPage();
+  if (page && page->parent() == view.get()) view->addChild(page);
+}
+
+void Main::handleTurned(bool sideways) {
+  if (sideways && !turnPage) {
+    turnPage = addOnTop("turnPhone");
+    turnPage->x = rt.stage.stageWidth() / 2;
+    rt.setPaused(true);
+    rt.announce("Turn your phone upright to play");
+  } else if (!sideways && turnPage) {
+    turnPage->removeFromParent();
+    turnPage.reset();
+    rt.setPaused(false);
+  }
+}
+
 void Main::handleKeys(platform::KeyEvent& e) {
   e.preventDefault();
-  if (leaderBoardOn) closeLeaderBoard();
+  if (turnPage) return;  // nothing moves until the phone is upright
+  // Back answers the rate prompt first, as "later".
+  if (ratePopUpPage && ratePopUpPage->parent()) handleRate("laterBtn");
+  else if (leaderBoardOn) closeLeaderBoard();
   else if (settingPage) removeSettingPage();
   else if (whatsOpen == "lobby") askExit();
   else if (gameOnePage) gotoLobby();
@@ -170,6 +202,7 @@ void Main::handleActivate() {
 }
 
 void Main::handleDeactivate() {
+  if (gameOnePage) gameOnePage->deactivated();
   rt.device().keepAwake(false);
   rt.sound.setVolume(0);
 }
@@ -197,6 +230,12 @@ void Main::openSettingPage(bool fromMachine) {
   wire("lobbyBtn", [this] { gotoLobby(); });
   wire("reviewBtn", [this] { openRatePage(); });
   wire("blackArea", [this] { removeSettingPage(); });
+  wire("quickSpinBtn", [this] { setQuickSpin(!ddSo.quickSpin()); });
+  wire("autoplayBtn", [this] {
+    removeSettingPage();
+    if (gameOnePage) gameOnePage->openAutoplayPanel();
+  });
+  if (auto* quick = page->getChildByName("quickSpinBtn")) quick->gotoAndStop(ddSo.quickSpin() ? 1 : 2);
   auto hide = [&](const char* name) {
     if (auto* b = page->getChildByName(name)) b->visible = false;
   };
@@ -210,6 +249,11 @@ void Main::openSettingPage(bool fromMachine) {
     if (menuBg) menuBg->gotoAndStop(1);
     hide("notificationBtn");
     hide("reviewBtn");
+  }
+  // The play options belong to a machine.
+  if (!fromMachine) {
+    hide("quickSpinBtn");
+    hide("autoplayBtn");
   }
   if (menuBg) {
     menuBg->mouseEnabled = false;
@@ -238,6 +282,15 @@ void Main::changeSoundStatus(platform::TapEvent*) {
   ddSo.setSoundStatus(soundStatus);
   ddSo.save();
 }
+
+void Main::setQuickSpin(bool on) {
+  ddSo.setQuickSpin(on);
+  ddSo.save();
+  if (settingPage)
+    if (auto* q = settingPage->getChildByName("quickSpinBtn")) q->gotoAndStop(on ? 1 : 2);
+}
+
+bool Main::overlayOpen() const { return settingPage || leaderBoardOn || (ratePopUpPage && ratePopUpPage->parent()); }
 
 void Main::toggleNotification() {
   bool on = ddSo.notificationsOn();
@@ -279,10 +332,20 @@ void Main::showLeaderBoard(platform::TapEvent*) {
   close->x = 496;
   close->y = 220;
   close->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
+  const std::string deviceId = rt.device().testDeviceId();
+  if (!rt.device().online()) {
+    // No page can load: a card of the game's own says so, and the post waits for the connection.
+    close->visible = false;
+    auto card = addOnTop("leaderboardOffline");
+    card->x = 480;
+    if (auto* b = card->find("closeBtn")) b->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
+    rt.announce("The leaderboard needs a connection");
+    scorePost->send(ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, nullptr);
+    return;
+  }
   // The page is read after the post is stored, so that it ranks the balance just posted; the
   // "loading" backdrop shows meanwhile. Closed before the answer: no page.
-  const std::string deviceId = rt.device().testDeviceId();
-  services::submitScore(rt, ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, [this, opening, deviceId] {
+  scorePost->send(ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, [this, opening, deviceId] {
     if (leaderBoardOn && opening == leaderBoardOpening)
       rt.device().showWebView(services::leaderboardPageUrl(ddSo.balanceOr0(), deviceId), {100, 290, 770, 1000});
   });
@@ -294,6 +357,7 @@ void Main::closeLeaderBoard() {
   leaderBoardOn = false;
   if (auto* b = view->getChildByName("leaderClose")) b->removeFromParent();
   if (auto* c = view->getChildByName("closeButtonMc")) c->removeFromParent();
+  if (auto* o = view->getChildByName("leaderboardOffline")) o->removeFromParent();
   rt.device().closeWebView();
   adPacing->leaderboardClosed();  // the first close loads an interstitial, the next shows it
 }
@@ -347,25 +411,37 @@ void Main::openMessageBox() {
   // However the dialog is dismissed, the gift is counted up on the machine in front. Should the
   // player have left it meanwhile, the credits go straight into the balance rather than be lost.
   rt.showDialog(d, [this, owed](const std::string&) {
-    if (gameOnePage) {
-      gameOnePage->countWin(giftCredits, owed);
-    } else {
-      ddSo.setBalance(ddSo.balanceOr0() + giftCredits);
-      ddSo.credits().remove(owed);
-      ddSo.save();
-      if (lobbyPage) lobbyPage->showCredits(ddSo.balanceOr0());
-    }
+    creditWherever(giftCredits, owed, services::WinSource::gift, services::BalanceEntry::gift);
   });
 }
 
+void Main::creditWherever(double amount, uint64_t owed, services::WinSource award, services::BalanceEntry entry) {
+  if (gameOnePage) {
+    services::ledgerAward(amount, award);
+    gameOnePage->countWin(amount, owed);
+  } else {
+    ddSo.setBalance(ddSo.balanceOr0() + amount);
+    services::ledgerCredit(amount, entry);
+    if (owed) ddSo.credits().remove(owed);
+    ddSo.save();
+    if (lobbyPage) lobbyPage->showCredits(ddSo.balanceOr0());
+  }
+}
+
 void Main::openRatePage(platform::TapEvent*) {
-  if (ddSo.totalOpen().value_or(0) >= 1 && !ratePopUpPage && !ddSo.rated()) {
-    auto page = addOnTop("ratePage");
-    page->x = 480;
-    ratePopUpPage = page;
-    for (const char* name : {"laterBtn", "neverBtn", "reviewBtn"})
-      if (auto* b = page->getChildByName(name))
-        b->onTap = [this](platform::TapEvent& e) { handleRate(e.currentTarget->name); };
+  if (ddSo.totalOpen().value_or(0) >= 1 && !ratePopUpPage && !ratePageAsked && !ddSo.rated()) {
+    ratePageAsked = true;
+    // Over the shell, so it waits its turn on any screen.
+    rt.modals.requestPage("ratePage", [this] {
+      auto page = addOnTop("ratePage");
+      page->x = 480;
+      ratePopUpPage = page;
+      rt.announce("Enjoying the game? Please rate us 5 stars!");
+      for (const char* name : {"laterBtn", "neverBtn", "reviewBtn"})
+        if (auto* b = page->getChildByName(name))
+          b->onTap = [this](platform::TapEvent& e) { handleRate(e.currentTarget->name); };
+      return page;
+    });
   }
   removeSettingPage();
 }
@@ -377,6 +453,7 @@ void Main::handleRate(const std::string& name) {
     ddSo.save();
   }
   if (ratePopUpPage) ratePopUpPage->removeFromParent();  // stays remembered: once per run
+  rt.modals.poll();  // the next in line opens now, whatever closed it (a tap, the back key)
 }
 
 platform::Json Main::stateFields() const {
@@ -386,6 +463,7 @@ platform::Json Main::stateFields() const {
   s.set("realHeight", realHeight);
   s.set("settingPage", settingPage != nullptr);
   s.set("leaderBoardOn", leaderBoardOn);
+  s.set("turned", turnPage != nullptr);
   s.set("totalSpins", totalSpins);
   s.set("doubleTimerActive", doubleTimerActive);
   s.set("doubleTimeLeft", doubledWin->doubleTimeLeft);
@@ -395,6 +473,11 @@ platform::Json Main::stateFields() const {
   s.set("gameOnePage", gameOnePage ? platform::Json(std::string(rules::machineName(gameOnePage->id())))
                                    : platform::Json());
   s.set("volume", rt.sound.volume());
+  s.set("modalShown", rt.modals.shownName());
+  platform::Json waiting;
+  waiting.array();
+  for (const auto& n : rt.modals.waitingNames()) waiting.push(n);
+  s.set("modalsWaiting", waiting);
   s.set("bonusAmountWon", hourlyBonus->bonusAmountWon);
   if (adSelector) {
     s.set("selectedPerson", adSelector->selectedPerson);

@@ -12,6 +12,7 @@ namespace services {
 class AdManager;
 class AdPacing;
 class DoubledWin;
+class ScorePost;
 }
 
 namespace shell {
@@ -45,6 +46,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   // --- what lasts across machine visits ---
   std::unique_ptr<services::DoubledWin> doubledWin;  // the period, its ticker and countdown
   std::unique_ptr<services::AdPacing> adPacing;      // bonus-game and leaderboard interstitials
+  std::unique_ptr<services::ScorePost> scorePost;    // the leaderboard's post, kept while offline
 
   void meOnStage();
   void addSplashScreen();
@@ -65,6 +67,9 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void gotoLobby(platform::TapEvent* e = nullptr) override;
 
   void handleKeys(platform::KeyEvent& e);
+  // A phone held sideways: the game waits under the "turn your phone" page, its clock paused.
+  void handleTurned(bool sideways);
+  platform::DisplayObject::Ptr turnPage;
   void handleActivate();
   void handleDeactivate();
 
@@ -73,6 +78,9 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void removeSettingPage();
   void openPaychart();
   void changeSoundStatus(platform::TapEvent* e = nullptr) override;
+  // The quick-spin switch, kept in the profile; a spin under way keeps its own timing.
+  void setQuickSpin(bool on);
+  bool overlayOpen() const override;
   void toggleNotification();
   void scheduleHoulyNotification();
   void onNotification();
@@ -80,6 +88,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void closeLeaderBoard();
   void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) override;
   void openMessageBox() override;
+  void creditWherever(double amount, uint64_t owed, services::WinSource award, services::BalanceEntry entry) override;
   void openRatePage(platform::TapEvent* e = nullptr) override;
   void loadInterAds(platform::TapEvent* e = nullptr) override;
   void showInterAds(platform::TapEvent* e = nullptr) override;
@@ -95,15 +104,17 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   static constexpr double creditsAddedShownMs = 3000;
   void handleRate(const std::string& buttonName);
   platform::DisplayObject::Ptr ratePopUpPage;  // the rate prompt of this run, kept once shown
+  bool ratePageAsked = false;                  // asked for, shown or waiting its turn
 
   // Adds a page on top of the shell and returns it.
-  platform::DisplayObject::Ptr addOnTop(const std::string& className);
+  platform::DisplayObject::Ptr addOnTop(const std::string& className) override;
 
   // The shell's fields by their names, for the driver's `state`.
   platform::Json stateFields() const;
 
  private:
   void askExit();
+  void keepModalOnTop();
   void applySoundSwitch();
   double creditsAddedAtStart_ = 0;  // shown when the lobby first opens
 };

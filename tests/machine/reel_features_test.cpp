@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "services/pending_credits.h"
 #include "support/machine_support.h"
 
 using rules::MachineId;
@@ -176,4 +177,46 @@ TEST(CrazyRespin, AfterAWheelReel3StopsOnMinusOne) {
   EXPECT_EQ(m.state().num("num3", 0), -1);
   EXPECT_EQ(m.el("reel3")->y, m.screen->machineRules.reels.stopBase + 200);
   EXPECT_FALSE(m.state()["crazyStatus"].asBool());
+}
+
+// A count-up that ends while a respin waits (here the reward of a level-up the spin's own
+// count-up reached) leaves the respin as it was: the controls stay locked, the respin takes no
+// bet, and its credit owed is the one it pays. The spin after it is the player's next press, or
+// autoplay's next spin.
+TEST(CrazyRespin, ALevelUpRewardCountedDuringTheWaitLeavesTheRespinFree) {
+  for (const bool autoplay : {false, true}) {
+    SCOPED_TRACE(autoplay ? "under autoplay" : "pressed by hand");
+    MachineGame m(MachineId::gameTwelve);
+    for (int i = 0; i < 3; ++i) m.tap("buttonCont.betOneBtn");
+    ASSERT_EQ(m.screen->betMoney, 100);
+    m.g.main->ddSo.setDiamond(m.screen->bonusState().diamondRequired - 1);  // the next count-up levels up
+    if (autoplay) {
+      m.g.rt->random.queue(testing_support::spinOnto(MachineId::gameTwelve, gameTwelveStopsPaying(4)));
+      m.g.rt->random.queue(testing_support::spinOnto(MachineId::gameTwelve, gameTwelveStopsPaying(0)));
+      ASSERT_TRUE(m.g.cmd("autoplay 2")["ok"].asBool());
+    } else {
+      m.spinOnto(gameTwelveStopsPaying(4));
+    }
+    m.g.advance(1700 + 500);  // evaluated, counted up: the respin waits and the level-up page is up
+    ASSERT_TRUE(m.state()["crazyStatus"].asBool());
+    ASSERT_TRUE(m.g.get("gameTwelve.levelUpMsg")["exists"].asBool());
+    ASSERT_EQ(m.balance(), 50000 - 100 + 400);
+    ASSERT_TRUE(m.tap("levelUpMsg.okBtn"));
+    m.g.advance(700);  // the reward of level 2 has counted up; the respin still waits
+    EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200);
+    EXPECT_TRUE(m.state()["crazyStatus"].asBool()) << "the respin still waits";
+    EXPECT_TRUE(m.screen->controlsLocked());
+    if (!autoplay) EXPECT_FALSE(m.tap("buttonCont.spinBtn")) << "no paid spin under the respin";
+    m.g.advance(1000);
+    EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200) << "the respin took no bet";
+    m.runUntilUnlocked();
+    EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200 + 400) << "the respin paid again";
+    EXPECT_FALSE(m.state()["crazyStatus"].asBool());
+    EXPECT_FALSE(m.g.profile().has(services::PendingCredits::key)) << "nothing left owed";
+    for (double t = 0; t < 20000 && (m.screen->autoplay.running() || m.screen->controlsLocked()); t += 10)
+      m.g.advance(10);
+    m.g.advance(5000);
+    EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200 + 400 - (autoplay ? 100 : 0))
+        << "autoplay's second spin is its only other bet";
+  }
 }

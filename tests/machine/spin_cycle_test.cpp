@@ -246,3 +246,20 @@ TEST(SpinCycle, JackpotGrowsWhileTheScreenLives) {
   EXPECT_FALSE(eleven.state().has("progressiveVal"));
   EXPECT_FALSE(eleven.state().has("animType"));
 }
+
+TEST(SpinCycle, EachReelStopVibratesWhileTheSoundIsOn) {
+  for (bool soundOn : {true, false}) {
+    testing_support::GameHarness g;
+    g.start();
+    g.advance(4000);
+    ASSERT_TRUE(g.tap("lobby.iconHolder.game9"));
+    g.advance(1000);
+    if (!soundOn) g.main->changeSoundStatus();
+    g.entries();
+    ASSERT_TRUE(g.tap("gameEight.buttonCont.spinBtn"));
+    g.advance(8000);
+    auto buzzes = g.entries("vibrate");
+    ASSERT_EQ(buzzes.size(), soundOn ? 3u : 0u) << (soundOn ? "sound on" : "sound off");
+    for (auto& b : buzzes) EXPECT_EQ(b["ms"].asNumber(), 20);
+  }
+}

@@ -71,6 +71,30 @@ TEST(Display, HitTestingPassesThroughElementsThatTakeNoTaps) {
   EXPECT_EQ(hitTest(root.get(), {95, 95}), nullptr);
 }
 
+TEST(Display, ATouchAreaTakesTapsBeyondTheArtAndOnlyInsideIt) {
+  auto root = DisplayObject::create();
+  auto panel = library().create("panel");
+  root->addChild(panel);
+  auto* icon = panel->find("icon");      // a button drawn 100 x 100 at the origin
+  auto* state = panel->find("state");    // a clip whose frame shows a text
+  icon->touchArea = Rect{-10, -10, 60, 130};
+  struct Case {
+    Point p;
+    DisplayObject* hit;
+  } cases[] = {{{-5, -5}, icon},      // beyond the art, inside the area
+               {{49, 119}, icon},     // the area's far corner
+               {{95, 50}, nullptr},   // drawn, but outside the area
+               {{-11, 50}, nullptr}};
+  for (const auto& c : cases) EXPECT_EQ(hitTest(root.get(), c.p), c.hit) << c.p.x << "," << c.p.y;
+  // An element that is not a button: its parts inside the area take the tap, the area the rest.
+  state->x = 300;
+  state->touchArea = Rect{-50, -50, 100, 100};
+  auto* shown = state->children().front();
+  shown->mouseEnabled = false;
+  EXPECT_EQ(hitTest(root.get(), {260, -40}), state);
+  EXPECT_EQ(hitTest(root.get(), {351, 0}), nullptr);
+}
+
 TEST(Display, AnElementScaledToNothingTakesNoTaps) {
   auto root = DisplayObject::create();
   auto panel = library().create("panel");

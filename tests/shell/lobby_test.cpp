@@ -87,3 +87,23 @@ TEST(Lobby, CreditsUseDigitGrouping) {
   g.advance(4000);
   EXPECT_EQ(g.get("lobby.totalCredits")["text"].asString(), "1,234,567");
 }
+
+TEST(Lobby, WithReducedMotionTheWheelsStandStillAndAMachinesReelsStillSpin) {
+  testing_support::GameOptions o;
+  o.reducedMotion = true;
+  GameHarness g(o);
+  g.start();
+  g.advance(4000);
+  double before = g.get("lobby.iconHolder.icon1Wheel.wheelInside")["rotation"].asNumber();
+  g.advance(1250);
+  EXPECT_EQ(g.get("lobby.iconHolder.icon1Wheel.wheelInside")["rotation"].asNumber(), before);
+  ASSERT_TRUE(g.tap("lobby.iconHolder.game9"));
+  g.advance(1000);
+  const double frame = g.get("gameEight.bigWinLight")["frame"].asNumber();
+  const double reelY = g.get("gameEight.reel1")["y"].asNumber();
+  ASSERT_TRUE(g.tap("gameEight.buttonCont.spinBtn"));
+  g.advance(200);
+  EXPECT_NE(g.get("gameEight.reel1")["y"].asNumber(), reelY) << "the reels spin";
+  g.advance(2000);
+  EXPECT_EQ(g.get("gameEight.bigWinLight")["frame"].asNumber(), frame) << "the light ring rests";
+}

@@ -118,3 +118,31 @@ TEST(Navigation, TheSoundSwitchIsRememberedAcrossLaunches) {
   g.cmd("activate");
   EXPECT_EQ(g.backend->volume(), 0);
 }
+
+TEST(Navigation, TurnedSidewaysTheGameWaitsUnderItsPageWithTheClockStill) {
+  GameHarness g;
+  g.start();
+  g.advance(4000);
+  ASSERT_TRUE(g.tap("lobby.iconHolder.game9"));
+  g.advance(1000);
+  ASSERT_TRUE(g.tap("gameEight.buttonCont.spinBtn"));
+  g.advance(300);
+  const double now = g.cmd("now")["nowMs"].asNumber();
+  const double reelY = g.get("gameEight.reel1")["y"].asNumber();
+  auto turned = g.cmd("turn landscape");
+  EXPECT_TRUE(turned["paused"].asBool());
+  EXPECT_TRUE(g.get("turnPhone")["visible"].asBool());
+  EXPECT_FALSE(g.tap("gameEight.buttonCont.betMaxBtn")) << "the page takes every tap";
+  g.cmd("key back");
+  g.advance(5000);
+  EXPECT_EQ(g.cmd("now")["nowMs"].asNumber(), now) << "the game's time stands still";
+  EXPECT_EQ(g.get("gameEight.reel1")["y"].asNumber(), reelY);
+  EXPECT_EQ(g.shellState().str("whatsOpen"), "machine");
+
+  g.cmd("turn portrait");
+  EXPECT_FALSE(g.get("turnPhone")["exists"].asBool());
+  g.advance(100);
+  EXPECT_NE(g.get("gameEight.reel1")["y"].asNumber(), reelY) << "the spin carries on";
+  g.advance(10000);
+  EXPECT_TRUE(g.get("gameEight.buttonCont.spinBtn")["taps"].asBool()) << "and settles";
+}

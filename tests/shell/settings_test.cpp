@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/leaderboard.h"
 #include "support/game_harness.h"
 
 using testing_support::GameHarness;
@@ -113,4 +114,55 @@ TEST(Leaderboard, ThePageIsLoadedOnlyOnceItsPostWasAnswered) {
   g.entries();
   g.backend->answerHeldPosts(true);
   EXPECT_EQ(g.entries("webview.show").size(), 1u);
+}
+
+TEST(Leaderboard, OfflineACardOfTheGameAndThePostSentWhenTheConnectionIsBack) {
+  GameHarness g;
+  g.start();
+  g.advance(4000);
+  g.tap("lobby.iconHolder.game9");
+  g.backend->setOnline(false);
+  g.entries();
+  g.main->showLeaderBoard();
+  auto sent = g.entries();
+  for (auto& e : sent) {
+    EXPECT_NE(e.str("type"), "http.post") << "no request that can only fail";
+    EXPECT_NE(e.str("type"), "webview.show");
+  }
+  ASSERT_TRUE(g.get("leaderboardOffline")["exists"].asBool());
+  EXPECT_EQ(g.get("leaderboardOffline.offlineText")["text"].asString(), "The leaderboard needs\na connection");
+  EXPECT_FALSE(g.get("closeButtonMc")["visible"].asBool()) << "the card has its own close";
+  ASSERT_TRUE(g.tap("leaderboardOffline.closeBtn"));
+  EXPECT_FALSE(g.get("leaderboardOffline")["exists"].asBool());
+  EXPECT_FALSE(g.shellState()["leaderBoardOn"].asBool());
+
+  // Opened again offline with another balance: the newer score replaces the kept one.
+  g.main->ddSo.setBalance(42000);
+  g.main->showLeaderBoard();
+  g.cmd("key back");
+  EXPECT_TRUE(g.main->scorePost->keeping());
+  g.backend->setOnline(true);
+  g.rt->notices.connection(true);
+  auto posts = g.entries("http.post");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0]["fields"].str("score"), "42000");
+  EXPECT_FALSE(g.main->scorePost->keeping());
+  g.rt->notices.connection(true);
+  EXPECT_TRUE(g.entries("http.post").empty()) << "sent once";
+}
+
+TEST(Leaderboard, AFailedPostIsKeptForTheConnectionsReturn) {
+  GameHarness g;
+  g.start();
+  g.advance(4000);
+  g.tap("lobby.iconHolder.game9");
+  g.backend->setHoldPosts(true);
+  g.main->showLeaderBoard();
+  g.backend->answerHeldPosts(false);
+  EXPECT_TRUE(g.main->scorePost->keeping());
+  g.backend->setHoldPosts(false);
+  g.entries();
+  g.rt->notices.connection(true);
+  EXPECT_EQ(g.entries("http.post").size(), 1u);
+  EXPECT_FALSE(g.main->scorePost->keeping());
 }

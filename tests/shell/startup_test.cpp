@@ -99,3 +99,31 @@ TEST(StartUp, LobbyLayoutByScreenShape) {
   n.advance(4000);
   EXPECT_EQ(n.get("lobby")["scaleY"].asNumber(), 1);
 }
+
+TEST(Startup, TheSplashTheLobbyAndAMachineFillTallScreensWithoutBands) {
+  struct Case {
+    int w, h;
+  } cases[] = {{1080, 1920}, {1080, 2400}, {1080, 2520}, {1170, 2532}, {1080, 2340}};
+  for (const auto& c : cases) {
+    testing_support::GameOptions o;
+    o.deviceWidth = c.w;
+    o.deviceHeight = c.h;
+    GameHarness g(o);
+    g.start();
+    auto& rt = *g.rt;
+    const platform::Rect seen = rt.stage.visibleArea();
+    auto covers = [&](const char* path) {
+      platform::DisplayObject* n = g.main->view->find(path);
+      if (!n) return false;
+      const platform::Rect b = n->boundsIn(rt.stage.root.get());
+      // A unit's slack across, where the height limits the scale by a hair.
+      return b.x <= seen.x + 1 && b.y <= seen.y && b.x + b.w >= seen.x + seen.w - 1 && b.y + b.h >= seen.y + seen.h;
+    };
+    g.advance(100);
+    EXPECT_TRUE(covers("splashScreen")) << c.w << "x" << c.h;
+    g.advance(4000);
+    EXPECT_TRUE(covers("lobby")) << c.w << "x" << c.h;
+    ASSERT_TRUE(g.tap("lobby.iconHolder.game9"));
+    EXPECT_TRUE(covers("gameEight")) << c.w << "x" << c.h;
+  }
+}

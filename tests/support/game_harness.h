@@ -35,6 +35,7 @@ struct GameOptions {
   std::string now = "2026-12-23T10:15:42";
   uint64_t seed = 5489;
   bool dialogs = true, notifications = true, ads = true;
+  bool reducedMotion = false;
 };
 
 class GameHarness {
@@ -115,6 +116,7 @@ class GameHarness {
     o.dialogs = opt_.dialogs;
     o.notifications = opt_.notifications;
     o.ads = opt_.ads;
+    o.reducedMotion = opt_.reducedMotion;
     auto b = std::make_unique<platform::HeadlessBackend>(o);
     backend = b.get();
     rt = std::make_unique<platform::Runtime>(std::move(b));

@@ -178,11 +178,11 @@ Session buildSession() {
   advance(3000);
   st.push_back({"tap lobby.iconHolder.game9", {}});
   // A won spin whose count-up levels up; the reward counts up after OK. The second launch's first
-  // count-up also asks for a rating.
+  // count-up also asks for a rating, which waits its turn behind the level-up message.
   spin(win1);
   advance(3000);
-  st.push_back({"tap ratePage.laterBtn", {}});
   st.push_back({"tap " + m + ".levelUpMsg.okBtn", {}});
+  st.push_back({"tap ratePage.laterBtn", {}});
   advance(1500);
   // A spin onto the wheel stop: the wheel turns after its count-up; its prize is collected.
   spin(wheelStop, {(sector + 0.5) / 12});

@@ -82,6 +82,23 @@ TEST(Driver, AnswersEachCommandWithOneJsonLineOnASmallArtwork) {
   EXPECT_TRUE(a[11]["log"].asArray().empty());  // drained by the first
 }
 
+TEST(Driver, BoundsReportTheTouchAreaThatTapsReach) {
+  // The collect button is drawn 200 x 80 at (480, 0); its touch area reaches 20 beyond each side.
+  auto a = runDriver(std::string("--assets ") + SLOTS_TEST_DATA + "/mini",
+                     "advance 4000\n"
+                     "bounds lobby.hourlyBonusMc.collectBtn\n"
+                     "bounds lobby.iconHolder.game9\n"
+                     "tapAt 462 98\n"
+                     "tapAt 458 98\n");
+  ASSERT_EQ(a.size(), 5u);
+  EXPECT_EQ(a[1]["design"].dump(), R"({"h":80,"w":200,"x":480,"y":0})");
+  EXPECT_EQ(a[1]["touch"].dump(), R"({"h":120,"w":240,"x":460,"y":-20})");
+  EXPECT_NEAR(a[1]["touchDevice"]["w"].asNumber(), 240 * 1920 / 1708.0, 1e-3) << "the height limits the scale";
+  EXPECT_EQ(a[2]["touch"].dump(), a[2]["design"].dump()) << "without a touch area, what is drawn";
+  EXPECT_EQ(a[3]["hit"].asString(), "lobby.hourlyBonusMc.collectBtn") << a[3].dump();
+  EXPECT_NE(a[4]["hit"].asString(), "lobby.hourlyBonusMc.collectBtn") << a[4].dump();
+}
+
 TEST(Driver, StoreDirPresetAndNowCarryAcrossRuns) {
   std::string dir = scratchDir() + "/driver_store";
   ASSERT_TRUE(std::filesystem::create_directory(dir));

@@ -17,11 +17,14 @@ import ui  # noqa: E402
 import machines  # noqa: E402
 import lobby  # noqa: E402
 import overlays  # noqa: E402
+import play  # noqa: E402
 import contract  # noqa: E402
+import touch  # noqa: E402
 
 SOUNDS = {  # name -> duration in ms; the sounds themselves are made by the game from these names
     'spinSnd': 1800, 'reelStopSnd': 260, 'bigWinStop': 900, 'fastSpinSnd': 3300, 'winCountSnd': 400,
     'winEndSnd': 1200, 'wheelSpinSnd': 6000, 'wheelSpinEndSnd': 1500, 'crazySpinSnd': 2000,
+    'bigWinSnd': 1600, 'megaWinSnd': 2200, 'epicWinSnd': 3000,
 }
 
 
@@ -32,15 +35,18 @@ def build():
     machines.build(lib)
     lobby.build(lib)
     overlays.build(lib)
+    play.build(lib)
     for name, ms in SOUNDS.items():
         lib.sounds[name] = {'ms': ms}
-    return {
+    data = {
         'frameRate': 30,
         'stage': {'width': 960, 'height': 1708},
         'pictures': dict(sorted(lib.pictures.items())),
         'sounds': lib.sounds,
         'classes': lib.classes,
     }
+    touch.add_touch_areas(data)
+    return data
 
 
 def main():

@@ -18,7 +18,7 @@ MACHINE_ALL = ['buttonCont', 'buttonCont.spinBtn', 'buttonCont.betOneBtn', 'butt
                'creditText', 'betText', 'winText', 'reel1', 'reel2', 'reel3', 'jackpotLight1', 'jackpotLight2',
                'jackpotLight3', 'fastSpinLight', 'animation1', 'animation2', 'animation3', 'winBoxAnim', 'DONbtn',
                'singleMulVal', 'levelBar', 'levelBar.levelMask', 'levelNumberDisplay', 'hundredXImg', 'timerDisp',
-               'timerDisp.doubleTimeLeftText', 'dimension', 'stageHeight']
+               'timerDisp.doubleTimeLeftText', 'dimension', 'stageHeight', 'buttonCont.spinBtn.autoplayBadge.autoplayText']
 MACHINE_WHEEL = ['settingBtn', 'lobbyBtn', 'buttonCont.betMinusBtn', 'jackpotText', 'wheel', 'wheelSpinAnim',
                  'wheelLight', 'smallWinLight', 'bigWinLight', 'bigWinLight.bigwinLightInside']
 KINDS = {'text': ['creditText', 'betText', 'winText', 'singleMulVal', 'levelNumberDisplay', 'jackpotText',
@@ -36,7 +36,10 @@ OTHER = {
              ['iconHolder.icon%dWheel.wheelInside' % i for i in range(1, 11)],
     'coinNew': [],
     'settings': ['soundOnOff', 'notificationBtn', 'reviewBtn', 'leaderBoard', 'paychartBtn', 'lobbyBtn', 'blackArea',
-                 'menuBg'],
+                 'menuBg', 'quickSpinBtn', 'autoplayBtn'],
+    'autoplayPanel': ['blackArea', 'closeBtn', 'startBtn', 'offerBtn'] + ['spins%d' % i for i in range(5)] +
+                     ['loss%d' % i for i in range(4)] + ['win%d' % i for i in range(4)],
+    'celebration': ['tierFrame', 'celebrationTitle', 'celebrationAmount'],
     'ratePage': ['laterBtn', 'neverBtn', 'reviewBtn'],
     'spinWheel': ['wheel', 'roller', 'spinWheelLight', 'spinWheelLight.light1', 'spinWheelBtn'],
     'spinWheelPopUp': ['wheelBonus', 'collectBtn'],
@@ -47,9 +50,10 @@ OTHER = {
     'congratsPageMc': ['multiVal', 'thankYou'],
     'levelUpMsg': ['levelDisplay', 'winCredit', 'okBtn', 'newMachineMc'],
     'noVideoToast': [], 'creditsAddedToast': ['creditsAddedText'], 'loading': [], 'closeButtonBtn': [],
+    'leaderboardOffline': ['offlineText', 'closeBtn'], 'turnPhone': [],
 }
 SOUNDS = ['spinSnd', 'reelStopSnd', 'bigWinStop', 'fastSpinSnd', 'winCountSnd', 'winEndSnd', 'wheelSpinSnd',
-          'wheelSpinEndSnd', 'crazySpinSnd']
+          'wheelSpinEndSnd', 'crazySpinSnd', 'bigWinSnd', 'megaWinSnd', 'epicWinSnd']
 
 
 def find(el, path):

@@ -178,7 +178,10 @@ def build_pictures(lib):
 
 
 def splash(lib):
-    kids = [P('casinoBg', -480, 0),
+    # The game moves the splash down on tall screens; the backdrop's end colours reach beyond it
+    # both ways, so that no band shows above or below on 20:9 and taller screens.
+    kids = [R(-480, -600, 960, 600, '#4a0f6e'), R(-480, 1990, 960, 1200, '#0b0114'),
+            P('casinoBg', -480, 0),
             P('splashArt', -380, 250),
             P('splashLogo', -430, 520),
             T(None, -300, 1020, 600, 60, 'FREE SOCIAL CASINO', 40, '#ffe066'),
@@ -196,13 +199,13 @@ def lobby(lib):
             T('levelNumberDisplay', -76, 26, 96, 60, '1', 36, '#3d1f00'),
             CL('levelBar', [P('levelTrack', 0, 0), R(5, 5, 320, 30, '#39e75f', name='levelMask', radius=15)],
                x=24, y=36),
-            B('settingsBtn', [P('btnGear')], x=374, y=14),
+            B('settingsBtn', [P('btnGear')], x=374, y=14, say='Settings'),
             P('lobbyTitle', -430, 116)]
     icons, wheels_, locks = [], [], []
     msize = lib.pictures['miniWheel']['w']
     for slot, (n, mid, level) in enumerate(UNLOCKS):
         x, y = COLS[slot % 3], (slot // 3) * ROW_H
-        icons.append(B('game%d' % n, [P('icon_' + mid)], x=x, y=y))
+        icons.append(B('game%d' % n, [P('icon_' + mid)], x=x, y=y, say=MACHINES[mid]['title']))
         if MACHINES[mid]['hasWheel']:
             wheels_.append(C('icon%dWheel' % n, [
                 CL('wheelInside', [P('miniWheel', ox=msize / 2, oy=msize / 2)]),
@@ -218,7 +221,7 @@ def lobby(lib):
     kids.append(CL('hourlyBonusMc', [
         on((1, 1), P('hourlyPanel', -310, -65)),
         on((1, 1), T('bonusTimeLeft', 50, -48, 230, 96, '59 : 59', 54, '#ffffff')),
-        on((2, 2), B('collectBtn', [P('btnCollectBonus', -310, -65)])),
+        on((2, 2), B('collectBtn', [P('btnCollectBonus', -310, -65)], say='Collect hourly bonus')),
     ], y=1598, totalFrames=2))
     return C(None, kids)
 

@@ -14,6 +14,8 @@ import ui
 import wheels
 
 WHEEL_R = 168
+# The sound switch's names by frame: on, off.
+SOUND = ['Sound on', 'Sound off']
 BIG_FRAMES = 10
 
 
@@ -276,8 +278,8 @@ def paychart_svg(m):
     body += rect(w / 2 - 170, 148, 340, 60, p['ink'], rx=30, stroke=p['trim'], stroke_width=3)
     body += text(w / 2, 178, 'PAYTABLE', 40, p['trim'])
     body += rect(20, 230, w - 40, 1320, '#000000', rx=24, opacity='0.35')
-    body += text(w / 2, 1600, 'WINS PAY THE LISTED MULTIPLE OF YOUR BET', 30, '#ffffff',
-                 extra=" textLength='820' lengthAdjust='spacingAndGlyphs'")
+    # The strip below the rows holds the page buttons (the rows' first note says how wins pay).
+    body += rect(w / 2 - 110, 1568, 220, 72, p['ink'], rx=36, stroke=p['trim'], stroke_width=3)
     return w, h, svg(w, h, body, defs)
 
 
@@ -364,18 +366,24 @@ def control_bar(mid, m):
     kids = [P('ctrl_' + mid, -480, CTRL_TOP - 6)]
     wheel = m['hasWheel']
     r1, r2 = CTRL_TOP, CTRL_BOTTOM - 104
-    kids.append(B('settingBtn', [P('btnPaytable' if wheel else 'btnMenu')], x=-462, y=r1))
-    kids.append(B('leaderBoardBtn', [P('btnLeaders')], x=-145, y=r1))
-    kids.append(B('videoBtn', [P('btnVideo')], x=172, y=r1))
+    kids.append(B('settingBtn', [P('btnPaytable' if wheel else 'btnMenu')], x=-462, y=r1,
+                  say='Pay table' if wheel else 'Menu'))
+    kids.append(B('leaderBoardBtn', [P('btnLeaders')], x=-145, y=r1, say='Leaderboard'))
+    kids.append(B('videoBtn', [P('btnVideo')], x=172, y=r1, say='Double wins, watch a video'))
     if wheel:
         steps_down = mid in ('gameOne', 'gameSix')
-        kids.append(B('betMinusBtn', [P('btnBetMinus' if steps_down else 'btnBetPlus')], x=-462, y=r2))
-        kids.append(B('betOneBtn', [P('btnBetPlus' if steps_down else 'btnBetOne')], x=-280, y=r2))
-        kids.append(B('betMaxBtn', [P('btnMaxBet')], x=-98, y=r2))
+        kids.append(B('betMinusBtn', [P('btnBetMinus' if steps_down else 'btnBetPlus')], x=-462, y=r2,
+                      say='Bet down' if steps_down else 'Bet up'))
+        kids.append(B('betOneBtn', [P('btnBetPlus' if steps_down else 'btnBetOne')], x=-280, y=r2,
+                      say='Bet up' if steps_down else 'Bet one'))
+        kids.append(B('betMaxBtn', [P('btnMaxBet')], x=-98, y=r2, say='Max bet'))
     else:
-        kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=r2))
-        kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=r2))
-    kids.append(B('spinBtn', [P('btnSpin_' + mid)], x=124, y=r2))
+        kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=r2, say='Bet up'))
+        kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=r2, say='Max bet'))
+    # The spins left while autoplay runs, on a badge at the button's corner.
+    badge = C('autoplayBadge', [R(0, 0, 124, 54, '#2a0b00', radius=27, stroke='#ffd54f', strokeWidth=4),
+                                T('autoplayText', 0, 0, 124, 54, '', 34, '#ffe066')], x=226, y=-20, visible=False)
+    kids.append(B('spinBtn', [P('btnSpin_' + mid), badge], x=124, y=r2, say='Spin'))
     return C('buttonCont', kids, y=1708)
 
 
@@ -403,11 +411,13 @@ def screen(lib, mid):
     # top bar
     k.append(P('topBar_' + mid, -480, 0))
     if wheel:
-        k.append(B('lobbyBtn', [P('btnLobby')], x=-468, y=10))
-        k.append(CL('soundOnOff', [on((1, 1), P('btnSoundOn')), on((2, 2), P('btnSoundOff'))], x=-346, y=10))
-        k.append(B('settingBtn', [P('btnGear')], x=372, y=10))
+        k.append(B('lobbyBtn', [P('btnLobby')], x=-468, y=10, say='Lobby'))
+        k.append(CL('soundOnOff', [on((1, 1), P('btnSoundOn')), on((2, 2), P('btnSoundOff'))], x=-346, y=10,
+                    say=SOUND))
+        k.append(B('settingBtn', [P('btnGear')], x=372, y=10, say='Settings'))
     else:
-        k.append(CL('soundOnOff', [on((1, 1), P('btnSoundOn')), on((2, 2), P('btnSoundOff'))], x=-468, y=10))
+        k.append(CL('soundOnOff', [on((1, 1), P('btnSoundOn')), on((2, 2), P('btnSoundOff'))], x=-468, y=10,
+                    say=SOUND))
     k += level_group(p)
     # title
     a0, a1 = 240, cab_top(m) - 10
@@ -432,7 +442,7 @@ def screen(lib, mid):
         k.append(T('singleMulVal', 250, a0 + 190 * step + 12, 210, 90, '', 64, '#ffea00'))
         k.append(CL('timerDisp', [P('timerBadge'), T('doubleTimeLeftText', 225, 8, 215, 64, '60 Sec', 42,
                                                      '#ffffff')], x=10, y=a0 + 300 * step))
-        k.append(B('DONbtn', [P('btnDON')], x=12, y=a1 - 100))
+        k.append(B('DONbtn', [P('btnDON')], x=12, y=a1 - 100, say='Double or nothing'))
     else:
         k.append(P('title_' + mid, -460, 112))
         k.append(CL('hundredXImg', [centred('badge100x', lib)], x=-335, y=530))
@@ -440,7 +450,7 @@ def screen(lib, mid):
         k.append(CL('timerDisp', [P('timerBadgeSmall'), T('doubleTimeLeftText', 100, 8, 150, 64, '60 Sec', 40,
                                                           '#ffffff')], x=212, y=12))
         k.append(P('feature_' + mid, -430, top + H + 62))
-        k.append(B('DONbtn', [P('btnDON')], x=-200, y=480))
+        k.append(B('DONbtn', [P('btnDON')], x=-200, y=480, say='Double or nothing'))
     # cabinet and reels
     k.append(P('cab_' + mid, -450, cab_top(m)))
     stops = (1, 1, 1)
@@ -475,7 +485,8 @@ def screen(lib, mid):
     k.append(T('dimension', 100, 0, 370, 12, '', 10, '#ffffff', align='right', alpha=0.5))
     if mid in ('gameTwo', 'gameSix', 'gameTwelve'):
         k.append(T('logs', -478, 0, 420, 36, '', 10, '#ffffff', align='left', alpha=0.5))
-    k.append(B('stageHeight', [R(0, 0, 36, 36, '#ffffff', alpha=0.02)], x=440, y=106))
+    # below the gear's touch area (0..120), so that a finger on the gear never lands on it
+    k.append(B('stageHeight', [R(0, 0, 36, 36, '#ffffff', alpha=0.02)], x=440, y=126))
     for e in k:  # lights and animations lie over other things: taps pass through them
         if e.get('name', '').rstrip('123') in DECOR:
             e['taps'] = False
@@ -492,7 +503,11 @@ def paychart_page(mid):
     kids = [R(-480, 0, 960, 2220, m['pal']['bg2'], alpha=0.96),
             P('paychart_' + mid, -470, 24),
             C('payRows', [], x=-440, y=260),
-            B('closeBtn', [P('btnClose')], x=364, y=44)]
+            B('closeBtn', [P('btnClose')], x=364, y=44, say='Close pay table'),
+            # The chart's pages: the rows, then the machine's odds; a swipe turns them too.
+            B('prevBtn', [P('btnPagePrev')], x=-440, y=1583, say='Previous page'),
+            T('pageText', -110, 1592, 220, 72, '1 / 2', 36, '#ffffff', taps=False),
+            B('nextBtn', [P('btnPageNext')], x=240, y=1583, say='Next page')]
     return C(None, kids)
 
 

@@ -9,12 +9,24 @@ that taps do not reach what lies beneath.
 
 from svgkit import (svg, lg, rg, rect, circle, path, poly, text, g, star_points, sector_path, num, P, R, T, C, B,
                     CL, on)
+import play
 import ui
 import wheels
 
 FULL_H = 2220  # about 1.3 x the stage height, so tall phones are covered too
 SEP_R = 300
 SEP_CY = 800
+
+
+def turn_phone_svg():
+    """A phone lying sideways, an arrow turning it upright, and the upright phone."""
+    body = rect(20, 300, 220, 130, '#2a1040', rx=22, stroke='#ffc928', stroke_width=8)
+    body += rect(42, 316, 176, 98, '#5a2a80', rx=8)
+    body += rect(200, 20, 150, 250, '#2a1040', rx=24, stroke='#ffffff', stroke_width=8)
+    body += rect(216, 46, 118, 196, '#7b1fa2', rx=8)
+    body += path('M 120 280 Q 120 120 190 120', 'none', stroke='#ffc928', stroke_width=14, stroke_linecap='round')
+    body += poly([(186, 96), (222, 120), (186, 144)], '#ffc928')
+    return svg(400, 520, body)
 
 
 def backdrop(alpha=0.75, colour='#000000', name=None):
@@ -101,7 +113,7 @@ def soft_light_svg(size=300):
 def build_pictures(lib):
     pic = lib.pic
     # settings
-    pic('menuPanelMachine', 600, 630, ui.panel_svg(600, 630, '#3a1457', '#14051f', '#ffc928', title='MENU'))
+    pic('menuPanelMachine', 600, 750, ui.panel_svg(600, 750, '#3a1457', '#14051f', '#ffc928', title='MENU'))
     pic('menuPanelLobby', 600, 510, ui.panel_svg(600, 510, '#3a1457', '#14051f', '#ffc928', title='SETTINGS'))
     pic('menuSoundOn', 500, 100, menu_row('SOUND ON', ui.icon_speaker(True), ui.GREEN))
     pic('menuSoundOff', 500, 100, menu_row('SOUND OFF', ui.icon_speaker(False), ui.GREY))
@@ -116,6 +128,8 @@ def build_pictures(lib):
                          stroke_linejoin='round') for i in range(5))
     rate_extra = (stars + text(380, 170, 'ENJOYING THE GAME?', 46, '#ffffff', stroke='#000000', sw=5) +
                   text(380, 390, 'Please rate us 5 stars!', 38, '#ffe066', weight='bold'))
+    pic('turnPhoneArt', 400, 520, turn_phone_svg())
+    pic('offlinePanel', 700, 520, ui.panel_svg(700, 520, '#3a1457', '#14051f', '#ffc928', title='OFFLINE'))
     pic('ratePanel', 760, 760, ui.panel_svg(760, 760, '#3a1457', '#14051f', '#ffc928', title='RATE US',
                                             title_size=64, extra=rate_extra))
     pic('btnRateNow', 560, 110, ui.button_svg(560, 110, [('RATE NOW', 48)], ui.GREEN, icon=ui.icon_star()))
@@ -183,24 +197,26 @@ def build_pictures(lib):
 
 def settings():
     row_x = -250
-    kids = [backdrop(0.7, name='blackArea'),
+    kids = [dict(backdrop(0.7, name='blackArea'), say='Close menu'),
             CL('menuBg', [on((1, 1), P('menuPanelMachine', -300, 330)), on((2, 2), P('menuPanelLobby', -300, 330))],
                totalFrames=2),
-            CL('soundOnOff', [on((1, 1), P('menuSoundOn')), on((2, 2), P('menuSoundOff'))], x=row_x, y=450),
-            CL('notificationBtn', [on((1, 1), P('menuNotifyOn')), on((2, 2), P('menuNotifyOff'))], x=row_x, y=570),
-            B('leaderBoard', [P('menuLeaders')], x=row_x, y=570),
-            B('reviewBtn', [P('menuReview')], x=row_x, y=690),
-            B('paychartBtn', [P('menuPaytable')], x=row_x, y=690),
-            B('lobbyBtn', [P('menuLobby')], x=row_x, y=810),
-            T(None, -300, 1000, 600, 50, 'TAP OUTSIDE TO CLOSE', 30, '#cccccc', taps=False)]
+            CL('soundOnOff', [on((1, 1), P('menuSoundOn')), on((2, 2), P('menuSoundOff'))], x=row_x, y=450,
+               say=['Sound on', 'Sound off']),
+            CL('notificationBtn', [on((1, 1), P('menuNotifyOn')), on((2, 2), P('menuNotifyOff'))], x=row_x, y=570,
+               say=['Alerts on', 'Alerts off']),
+            B('leaderBoard', [P('menuLeaders')], x=row_x, y=570, say='Leaderboard'),
+            B('reviewBtn', [P('menuReview')], x=row_x, y=690, say='Rate us'),
+            B('paychartBtn', [P('menuPaytable')], x=row_x, y=690, say='Pay table'),
+            B('lobbyBtn', [P('menuLobby')], x=row_x, y=810, say='Lobby')] + play.settings_rows(930) + [
+            T(None, -300, 1100, 600, 50, 'TAP OUTSIDE TO CLOSE', 30, '#cccccc', taps=False)]
     return C(None, kids)
 
 
 def rate_page():
     return C(None, [backdrop(0.75), P('ratePanel', -380, 420),
-                    B('reviewBtn', [P('btnRateNow')], x=-280, y=860),
-                    B('laterBtn', [P('btnLater')], x=-285, y=1000),
-                    B('neverBtn', [P('btnNever')], x=15, y=1000)])
+                    B('reviewBtn', [P('btnRateNow')], x=-280, y=860, say='Rate now'),
+                    B('laterBtn', [P('btnLater')], x=-285, y=1000, say='Later'),
+                    B('neverBtn', [P('btnNever')], x=15, y=1000, say='Never')])
 
 
 def centred(lib, picname, **kw):
@@ -218,7 +234,7 @@ def spin_wheel(lib):
             CL('wheel', [centred(lib, 'sepWheel')], y=cy),
             el_class('wheelBlink', y=cy),
             P('sepPointer', -45, cy - SEP_R - 62),
-            B('spinWheelBtn', [centred(lib, 'btnWheelSpin')], y=cy),
+            B('spinWheelBtn', [centred(lib, 'btnWheelSpin')], y=cy, say='Spin the wheel'),
             T(None, -300, cy + SEP_R + 90, 600, 60, 'TAP SPIN TO WIN!', 44, '#ffe066', taps=False)]
     return C(None, kids)
 
@@ -232,7 +248,7 @@ def el_class(cls, **kw):
 def spin_wheel_popup():
     return C(None, [backdrop(0.75), P('prizePanel', -380, 500),
                     T('wheelBonus', -340, 760, 680, 120, '0', 96, '#ffe066'),
-                    B('collectBtn', [P('btnCollect')], x=-230, y=1010)])
+                    B('collectBtn', [P('btnCollect')], x=-230, y=1010, say='Collect')])
 
 
 def wheel_blink(lib):
@@ -252,21 +268,22 @@ def don_game(lib):
                     P('cardBack', cx - 150, cy - 210),
                     CL('cardSet', [on((i + 1, i + 1), centred(lib, 'card_' + s))
                                    for i, s in enumerate(('heart', 'spade', 'diamond', 'club'))], x=cx, y=cy),
-                    B('redBtn', [P('btnRed')], x=-400, y=1180),
-                    B('blackBtn', [P('btnBlack')], x=20, y=1180)])
+                    B('redBtn', [P('btnRed')], x=-400, y=1180, say='Red'),
+                    B('blackBtn', [P('btnBlack')], x=20, y=1180, say='Black')])
 
 
 def mini_game():
     kids = [backdrop(0.8), P('pickPanel', -440, 330)]
     for i in range(6):
-        kids.append(B('box%d' % (i + 1), [P('giftBox')], x=(-390, -120, 150)[i % 3], y=(580, 880)[i // 3]))
+        kids.append(B('box%d' % (i + 1), [P('giftBox')], x=(-390, -120, 150)[i % 3], y=(580, 880)[i // 3],
+                      say='Gift box %d' % (i + 1)))
     return C(None, kids)
 
 
 def congrats_page():
     return C(None, [backdrop(0.8), P('congratsPanel', -380, 480),
                     T('multiVal', -300, 740, 600, 180, '2x', 150, '#ffe066'),
-                    B('thankYou', [P('btnThankYou')], x=-230, y=1040)])
+                    B('thankYou', [P('btnThankYou')], x=-230, y=1040, say='Thank you')])
 
 
 def level_up_msg():
@@ -275,7 +292,7 @@ def level_up_msg():
                     T('levelDisplay', -140, 600, 280, 140, '2', 96, '#3d1f00'),
                     T('winCredit', -300, 910, 600, 90, '200', 70, '#ffffff'),
                     CL('newMachineMc', [P('newMachineRibbon', -350, 0)], y=1010),
-                    B('okBtn', [P('btnOK')], x=-180, y=1130)])
+                    B('okBtn', [P('btnOK')], x=-180, y=1130, say='OK')])
 
 
 def no_video_toast():
@@ -287,6 +304,22 @@ def credits_added_toast():
     """Shown over the lobby at start-up when credits a game left owed were paid."""
     return C(None, [P('toast', -410, -50),
                     T('creditsAddedText', -390, -45, 780, 90, 'WELCOME BACK! +0 CREDITS ADDED', 34, '#ffe066')])
+
+
+def turn_phone():
+    """Over everything while a phone is held sideways; centred on x = 0."""
+    return C(None, [backdrop(0.94, '#14051f'),
+                    P('turnPhoneArt', -200, 420),
+                    T(None, -420, 1000, 840, 100, 'TURN YOUR PHONE', 80, '#ffc928'),
+                    T(None, -420, 1100, 840, 80, 'upright to carry on playing', 48, '#ffffff')])
+
+
+def leaderboard_offline():
+    """The leaderboard's card without a connection, over its backdrop; centred on x = 0."""
+    return C(None, [P('offlinePanel', -350, 500),
+                    T('offlineText', -300, 660, 600, 150, 'The leaderboard needs\na connection', 44, '#ffffff'),
+                    T(None, -300, 800, 600, 60, 'Your score is sent when you are back online.', 28, '#cccccc'),
+                    B('closeBtn', [P('btnCloseWide', -110, 0)], y=880, say='Close')])
 
 
 def leaderboard_backdrop():
@@ -311,5 +344,7 @@ def build(lib):
     lib.cls('levelUpMsg', level_up_msg())
     lib.cls('noVideoToast', no_video_toast())
     lib.cls('creditsAddedToast', credits_added_toast())
+    lib.cls('leaderboardOffline', leaderboard_offline())
+    lib.cls('turnPhone', turn_phone())
     lib.cls('loading', leaderboard_backdrop())
-    lib.cls('closeButtonBtn', B(None, [P('btnCloseWide', -110, -40)]))
+    lib.cls('closeButtonBtn', B(None, [P('btnCloseWide', -110, -40)], say='Close leaderboard'))

@@ -160,6 +160,8 @@ def build(lib):
     lib.pic('levelStar', 96, 96, level_star_svg(96))
     lib.pic('levelTrack', 330, 40, level_track_svg(330, 40))
     lib.pic('btnClose', 90, 90, button_svg(90, 90, [('X', 48)], RED))
+    lib.pic('btnPagePrev', 200, 90, button_svg(200, 90, [('< PREV', 36)], BLUE))
+    lib.pic('btnPageNext', 200, 90, button_svg(200, 90, [('NEXT >', 36)], BLUE))
     lib.pic('btnGear', 96, 84, button_svg(96, 84, [], BLUE, icon=icon_gear(), rx=22))
     lib.pic('btnLobby', 112, 84, button_svg(112, 84, [], BLUE, icon=icon_house(), rx=22))
     lib.pic('btnSoundOn', 96, 84, button_svg(96, 84, [], BLUE, icon=icon_speaker(True), rx=22))

@@ -1,4 +1,4 @@
-// Draws the app icons (web/site/icons/icon-192.png, icon-512.png): a gold slot cabinet with three
+// Draws the app icons (web/site/icons/icon-192.png, icon-512.png, icon-maskable-512.png): a gold slot cabinet with three
 // reels showing sevens, on the game's purple. No dependencies: shapes are tested per pixel with
 // 4x4 supersampling and written as a PNG with zlib.
 //   node tools/web/make_icons.mjs
@@ -38,15 +38,18 @@ function layers(n) {
   ];
 }
 
-function render(n) {
+// `scale` below 1 draws the picture smaller about the middle, on the same background: the
+// maskable icon keeps it inside the safe zone (the circle of 40 % of the size about the middle).
+function render(n, scale = 1) {
   const ls = layers(n);
+  const mid = n / 2;
   const px = Buffer.alloc(n * (n * 3 + 1));
   for (let y = 0; y < n; y++) {
     px[y * (n * 3 + 1)] = 0; // filter: none
     for (let x = 0; x < n; x++) {
       const acc = [0, 0, 0];
       for (let sy = 0; sy < 4; sy++) for (let sx = 0; sx < 4; sx++) {
-        const fx = x + (sx + 0.5) / 4, fy = y + (sy + 0.5) / 4;
+        const fx = mid + (x + (sx + 0.5) / 4 - mid) / scale, fy = mid + (y + (sy + 0.5) / 4 - mid) / scale;
         let c = ls[0][1];
         for (const [test, col] of ls) if (test(fx, fy)) c = col;
         acc[0] += c[0]; acc[1] += c[1]; acc[2] += c[2];
@@ -87,4 +90,7 @@ function png(w, h, raw) {
 }
 
 for (const n of [192, 512]) writeFileSync(join(out, `icon-${n}.png`), render(n));
+// The glow's far edge lies 56 % of the size from the middle, the cabinet's corner 51 %; at 0.7
+// they lie at 39 % and 36 %.
+writeFileSync(join(out, 'icon-maskable-512.png'), render(512, 0.7));
 console.log('icons written to ' + out);

@@ -34,19 +34,36 @@ function toCanvas(clientX, clientY) {
 let down = null;
 let gestured = false;
 
+// The primary pointer goes to the game's gestures (0 pressed, 1 moved, 2 released, 3 cancelled),
+// which make taps, long presses and swipes of it.
+const POINTER = { down: 0, move: 1, up: 2, cancel: 3 };
+
+function pointer(phase, e) {
+  const [x, y] = e ? toCanvas(e.clientX, e.clientY) : [0, 0];
+  M._slots_pointer(phase, x, y);
+}
+
 function onPointerDown(e) {
   if (!e.isPrimary) return;
   down = { id: e.pointerId, x: e.clientX, y: e.clientY };
+  if (started) pointer(POINTER.down, e);
+}
+
+function onPointerMove(e) {
+  if (!down || down.id !== e.pointerId || !started) return;
+  pointer(POINTER.move, e);
 }
 
 function onPointerUp(e) {
   if (!down || down.id !== e.pointerId) return;
-  const moved = Math.hypot(e.clientX - down.x, e.clientY - down.y);
   down = null;
   firstGesture();
-  if (moved > 30 || !started) return;
-  const [x, y] = toCanvas(e.clientX, e.clientY);
-  M._slots_tap(x, y);
+  if (started) pointer(POINTER.up, e);
+}
+
+function onPointerCancel() {
+  down = null;
+  if (started) pointer(POINTER.cancel, null);
 }
 
 // What a browser allows only inside a gesture: sound, full screen, the back-key guard, and
@@ -402,8 +419,9 @@ export function pictureUrl(id) {
 
 window.addEventListener('resize', sizeCanvas);
 canvas.addEventListener('pointerdown', onPointerDown);
+canvas.addEventListener('pointermove', onPointerMove);
 canvas.addEventListener('pointerup', onPointerUp);
-canvas.addEventListener('pointercancel', () => { down = null; });
+canvas.addEventListener('pointercancel', onPointerCancel);
 // iOS resumes audio only inside touchend.
 canvas.addEventListener('touchend', () => SlotsSounds.unlock(), { passive: true });
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());

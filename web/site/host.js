@@ -2,6 +2,7 @@
 // puts together the game's device in the page (SlotsHost, what the module calls: the renderer's
 // drawing and the device's services) and the page's own API for tests and the benchmark.
 /* global createSlotsModule, SlotsAds, SlotsSounds */
+import * as access from './access.js';
 import { decoding } from './bitmaps.js';
 import { canvas } from './canvas.js';
 import * as device from './device.js';
@@ -48,6 +49,7 @@ async function boot() {
   M._slots_frame(0);
   await Promise.race([Promise.all([...decoding]), new Promise((r) => setTimeout(r, 3000))]);
   startLoop();
+  access.start();
 }
 
 // For tests and the benchmark: the driver's commands and the frame statistics.
@@ -110,6 +112,7 @@ window.SlotsHost = {
   loadRewardedVideo: () => SlotsAds.loadVideo(),
   showRewardedVideo: () => SlotsAds.showVideo(),
   testDeviceId: device.testDeviceId,
+  announce: access.announce,
 };
 
 boot().catch((e) => {

@@ -173,7 +173,31 @@ const SlotsSounds = (() => {
       fadeEdges(b, 20, 150);
       return normalise(b, 0.55);
     },
+    // The big-win celebrations, grander by tier: a fanfare of rising arpeggios over a held
+    // chord, with a shimmer of coin bells on top.
+    bigWinSnd(ms) { return fanfare(ms, 523.25, 2); },
+    megaWinSnd(ms) { return fanfare(ms, 587.33, 3); },
+    epicWinSnd(ms) { return fanfare(ms, 659.25, 4); },
   };
+
+  // `rounds` arpeggios from the root `f` upwards, a chord held to the end, coins glittering.
+  function fanfare(ms, f, rounds) {
+    const b = samples(ms), d = b.length / RATE;
+    const steps = [1, 1.25, 1.5, 2];
+    let t = 0;
+    for (let r = 0; r < rounds; r++) {
+      const lift = Math.pow(2, r / 6);
+      steps.forEach((k) => {
+        tone(b, t, 0.35, f * k * lift, f * k * lift, 0.28, 0.1, 0.5);
+        t += 0.09;
+      });
+    }
+    const top = Math.pow(2, (rounds - 1) / 6);
+    steps.forEach((k) => tone(b, t, d - t, f * k * top, f * k * top, 0.16, (d - t) * 0.45, 0.4));
+    for (let c = 0.05; c < d - 0.2; c += 0.13) bell(b, c, 2637 + 500 * ((c * 7) % 1), 0.12, 0.08);
+    fadeEdges(b, 2, 150);
+    return normalise(b, 0.75);
+  }
 
   // Sounds that the game replays back to back: played as one running loop, so no gap opens
   // between one play and the next.

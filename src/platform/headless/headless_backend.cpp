@@ -204,7 +204,9 @@ void HeadlessBackend::postForm(int id, const std::string& url, const FormFields&
   for (auto& [k, v] : fields) f.set(k, v);
   j.set("fields", f);
   record("http.post", j);
-  if (holdPosts_)
+  if (!online_)
+    runtime().formAnswered(id, false);
+  else if (holdPosts_)
     heldPosts_.push_back(id);
   else
     runtime().formAnswered(id, true);
@@ -214,10 +216,22 @@ void HeadlessBackend::answerHeldPosts(bool delivered) {
   for (int id : std::exchange(heldPosts_, {})) runtime().formAnswered(id, delivered);
 }
 
+void HeadlessBackend::announce(const std::string& text) {
+  Json j;
+  j.set("text", text);
+  record("announce", j);
+}
+
 void HeadlessBackend::openUrl(const std::string& url) {
   Json j;
   j.set("url", url);
   record("url.open", j);
+}
+
+void HeadlessBackend::vibrate(int ms) {
+  Json j;
+  j.set("ms", ms);
+  record("vibrate", j);
 }
 
 void HeadlessBackend::adsInitialise(const std::string& unit) {

@@ -18,6 +18,7 @@ class HeadlessBackend : public Backend {
     double startWallMs = 0;          // wall clock at start; 0: the system clock
     bool dialogs = true, notifications = true, ads = true;
     bool failSaves = false;          // every store write fails (a full disk)
+    bool reducedMotion = false;      // the player asked for less motion
   };
   explicit HeadlessBackend(Options options);
 
@@ -29,6 +30,10 @@ class HeadlessBackend : public Backend {
   // There is no network here: a form post is answered as delivered at once, unless posts are
   // held; held ones wait for answerHeldPosts.
   void setHoldPosts(bool hold) { holdPosts_ = hold; }
+  // Without a connection a post fails at once. The `connection` notice is the caller's to send.
+  void setOnline(bool online) { online_ = online; }
+  bool online() override { return online_; }
+  bool prefersReducedMotion() override { return opt_.reducedMotion; }
   void answerHeldPosts(bool delivered);
   bool exited() const { return exited_; }
   bool awake() const { return awake_; }
@@ -61,6 +66,8 @@ class HeadlessBackend : public Backend {
   void closeWebView() override;
   void postForm(int id, const std::string& url, const FormFields& fields) override;
   void openUrl(const std::string& url) override;
+  void announce(const std::string& text) override;
+  void vibrate(int ms) override;
   bool adsSupported() override { return opt_.ads; }
   void adsInitialise(const std::string& interstitialUnit) override;
   void loadInterstitial(const std::string& unit) override;
@@ -82,6 +89,7 @@ class HeadlessBackend : public Backend {
   std::map<std::string, std::string> memoryStore_;
   bool exited_ = false, awake_ = false;
   bool videoReady_ = false;
+  bool online_ = true;
   bool holdPosts_ = false;
   std::vector<int> heldPosts_;
   double volume_ = 1;

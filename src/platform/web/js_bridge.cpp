@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <vector>
 
 // clang-format off
 EM_JS(void, slots_js_define_string, (int id, const char* p, int n), {
@@ -38,14 +39,26 @@ EM_JS(void, slots_js_call_is, (const char* method, int v, const char* s), {
 EM_JS(void, slots_js_call_ss, (const char* method, const char* a, const char* b), {
   SlotsHost[UTF8ToString(method)](UTF8ToString(a), UTF8ToString(b));
 });
+EM_JS(void, slots_js_call_s_if, (const char* method, const char* s), {
+  var f = SlotsHost[UTF8ToString(method)];
+  if (f) f(UTF8ToString(s));
+});
 EM_JS(void, slots_js_post_form, (int id, const char* url, const char* fields), {
   SlotsHost['postForm'](id, UTF8ToString(url), UTF8ToString(fields));
+});
+EM_JS(int, slots_js_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(int, slots_js_reduced_motion, (), {
+  return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
 });
 EM_JS(int, slots_js_ask, (const char* method), {
   return SlotsHost[UTF8ToString(method)]() ? 1 : 0;
 });
 EM_JS(int, slots_js_ask_s, (const char* method, const char* s), {
   return SlotsHost[UTF8ToString(method)](UTF8ToString(s)) ? 1 : 0;
+});
+// Straight to the browser: a vibration needs nothing of the page.
+EM_JS(void, slots_js_vibrate, (int ms), {
+  if (navigator.vibrate) navigator.vibrate(ms);
 });
 EM_JS(int, slots_js_write_store, (const char* name, const char* data), {
   return SlotsHost['writeStore'](UTF8ToString(name), UTF8ToString(data)) ? 1 : 0;
@@ -112,6 +125,11 @@ void postForm(int id, const std::string& url, const std::string& fieldsJson) {
   slots_js_post_form(id, url.c_str(), fieldsJson.c_str());
 }
 void openUrl(const std::string& url) { slots_js_call_s("openUrl", url.c_str()); }
+// A page without a live region (one still cached from before) says nothing.
+void announce(const std::string& text) { slots_js_call_s_if("announce", text.c_str()); }
+bool online() { return slots_js_online() != 0; }
+bool prefersReducedMotion() { return slots_js_reduced_motion() != 0; }
+void vibrate(int ms) { slots_js_vibrate(ms); }
 bool adsSupported() { return slots_js_ask("adsSupported") != 0; }
 void adsInitialise(const std::string& unit) { slots_js_call_s("adsInitialise", unit.c_str()); }
 void loadInterstitial(const std::string& unit) { slots_js_call_s("loadInterstitial", unit.c_str()); }

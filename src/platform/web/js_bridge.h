@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <vector>
 #include <string>
 
 // Calls from the game into the page's JavaScript host (`SlotsHost`, which web/site/host.js puts
@@ -38,6 +39,10 @@ void showWebView(const std::string& url, double x, double y, double w, double h)
 void closeWebView();
 void postForm(int id, const std::string& url, const std::string& fieldsJson);
 void openUrl(const std::string& url);
+void announce(const std::string& text);
+bool online();
+bool prefersReducedMotion();
+void vibrate(int ms);
 bool adsSupported();
 void adsInitialise(const std::string& unit);
 void loadInterstitial(const std::string& unit);

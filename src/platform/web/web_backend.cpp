@@ -71,6 +71,10 @@ void WebBackend::postForm(int id, const std::string& url, const FormFields& fiel
   js::postForm(id, url, f.dump());
 }
 void WebBackend::openUrl(const std::string& url) { js::openUrl(url); }
+void WebBackend::announce(const std::string& text) { js::announce(text); }
+bool WebBackend::online() { return js::online(); }
+bool WebBackend::prefersReducedMotion() { return js::prefersReducedMotion(); }
+void WebBackend::vibrate(int ms) { js::vibrate(ms); }
 
 bool WebBackend::adsSupported() { return js::adsSupported(); }
 void WebBackend::adsInitialise(const std::string& unit) { js::adsInitialise(unit); }

@@ -37,6 +37,10 @@ class WebBackend : public Backend {
   void closeWebView() override;
   void postForm(int id, const std::string& url, const FormFields& fields) override;
   void openUrl(const std::string& url) override;
+  void announce(const std::string& text) override;
+  bool online() override;
+  bool prefersReducedMotion() override;
+  void vibrate(int ms) override;
   bool adsSupported() override;
   void adsInitialise(const std::string& interstitialUnit) override;
   void loadInterstitial(const std::string& unit) override;

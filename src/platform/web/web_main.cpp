@@ -60,6 +60,20 @@ EMSCRIPTEN_KEEPALIVE int slots_tap(double xPx, double yPx) {
   return rt.tapAt(rt.stage.deviceToDesign({xPx, yPx})).handled ? 1 : 0;
 }
 
+// The pointer at a canvas pixel: 0 pressed, 1 moved, 2 released, 3 cancelled. The gestures make
+// taps, long presses and swipes of it. Returns 1 when the release was a tap a handler took.
+EMSCRIPTEN_KEEPALIVE int slots_pointer(int phase, double xPx, double yPx) {
+  if (!game().rt) return 0;
+  auto& rt = *game().rt;
+  const platform::Point p = rt.stage.deviceToDesign({xPx, yPx});
+  switch (phase) {
+    case 0: rt.gestures.down(p); return 0;
+    case 1: rt.gestures.move(p); return 0;
+    case 2: return rt.gestures.up(p) == platform::Gestures::Outcome::tapTaken ? 1 : 0;
+    default: rt.gestures.cancel(); return 0;
+  }
+}
+
 // One driver command; the answer is JSON text, valid until the next command.
 EMSCRIPTEN_KEEPALIVE const char* slots_command(const char* line) {
   Game& g = game();
@@ -96,6 +110,14 @@ EMSCRIPTEN_KEEPALIVE void slots_ad_notice(const char* notice) {
   if (!game().rt) return;
   std::string n = notice;
   if (game().rt->notices.ad) game().rt->notices.ad(n);
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_turned(int sideways) {
+  if (game().rt && game().rt->notices.turned) game().rt->notices.turned(sideways != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void slots_connection(int online) {
+  if (game().rt && game().rt->notices.connection) game().rt->notices.connection(online != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void slots_notification(int resumed) {

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/display_object.h"
+#include "platform/stage.h"
+
+namespace platform {
+
+// One control of the screen as assistive technology sees it.
+struct SemanticControl {
+  std::string name;  // as a person says it
+  std::string path;  // dotted names from the screens' root
+  Rect area;         // where a finger takes it, stage units
+  bool enabled = true;
+};
+
+// The controls a player can reach now, in reading order (top to bottom, left to right): the named
+// elements that are shown and not covered by a page above them. A control shown but not taking taps
+// now (the spin button during a spin, a locked machine) is listed as not enabled.
+std::vector<SemanticControl> semanticsOf(DisplayObject* stageRoot, const DisplayObject* pathsFrom);
+
+}  // namespace platform

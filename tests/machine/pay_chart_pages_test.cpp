@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "rules/machine_stats.h"
+#include "support/machine_support.h"
+
+using rules::MachineId;
+using testing_support::MachineGame;
+
+namespace {
+std::string twoDecimals(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+bool anyTextHas(platform::DisplayObject* page, const std::string& part) {
+  for (auto& c : page->allChildren())
+    if (c->kind == platform::Kind::Text && c->text.find(part) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+TEST(PayChartPages, TheLastPageShowsTheMachinesExactOddsInPlainWords) {
+  for (MachineId id : {MachineId::gameOne, MachineId::gameFour, MachineId::gameTen}) {
+    MachineGame m(id);
+    m.screen->openPayChart();
+    auto* odds = m.el(m.name + "Paychart.payRows.oddsPage");
+    ASSERT_NE(odds, nullptr) << m.name;
+    const auto s = rules::machineStats(id);
+    EXPECT_TRUE(
+        anyTextHas(odds, "Returns on average " + twoDecimals(s.rtpTotal) + "\u00d7 the bet."))
+        << m.name;
+    const double k = 1 / s.hitFrequency;
+    const std::string kText =
+        k < 10 ? twoDecimals(std::round(k * 10) / 10) : twoDecimals(std::round(k));
+    EXPECT_TRUE(anyTextHas(odds, "Wins about 1 spin in " + kText + ".")) << m.name;
+    EXPECT_TRUE(anyTextHas(odds, "Volatility: ")) << m.name;
+  }
+}
+
+TEST(PayChartPages, ButtonsAndSwipesTurnThePages) {
+  MachineGame m(MachineId::gameEight);
+  m.screen->openPayChart();
+  const std::string page = "gameEight.gameEightPaychart";
+  auto showing = [&] {
+    const bool rows = m.g.get(page + ".payRows.chart")["visible"].asBool();
+    const bool odds = m.g.get(page + ".payRows.oddsPage")["visible"].asBool();
+    EXPECT_NE(rows, odds) << "one page at a time";
+    return odds ? 2 : 1;
+  };
+  struct Step {
+    const char* command;
+    int page;
+  };
+  const Step steps[] = {
+      {"tap gameEight.gameEightPaychart.prevBtn", 1},  // nothing before the first
+      {"tap gameEight.gameEightPaychart.nextBtn", 2},
+      {"tap gameEight.gameEightPaychart.nextBtn", 2},  // nothing after the last
+      {"swipe gameEight.gameEightPaychart 300", 1},    // rightwards: back
+      {"swipe gameEight.gameEightPaychart -300", 2},   // leftwards: on
+      {"swipe gameEight.gameEightPaychart 60", 2},     // too short to turn
+  };
+  EXPECT_EQ(showing(), 1);
+  for (const auto& s : steps) {
+    m.g.cmd(s.command);
+    EXPECT_EQ(showing(), s.page) << s.command;
+    EXPECT_EQ(m.g.get(page + ".pageText")["text"].asString(), std::to_string(s.page) + " / 2")
+        << s.command;
+  }
+  EXPECT_TRUE(m.g.tap(page + ".closeBtn"));
+  EXPECT_FALSE(m.state()["payChartOpen"].asBool(true));
+}

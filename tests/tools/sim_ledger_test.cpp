@@ -1,0 +1,115 @@
+// The simulator's ledger: each paid spin's return split into its sources, per credit staked.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "sim_ledger.h"
+
+using services::BalanceEntry;
+using services::WinSource;
+
+TEST(SimLedger, SplitsEachPaidSpinIntoItsSources) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::SimLedger&)> events;  // after a paid spin of 10 on gameEight
+    std::array<double, sim::sourceCount> perBet;   // the spin's return by source, per credit staked
+    double multiplierWeight, doubledSpins;
+    double balanceChange;                          // all the events together, the stake included
+  };
+  const Case cases[] = {
+      {"a plain win", [](sim::SimLedger& l) {
+         l.spinWin(30, false, 1);
+         l.balanceChanged(30, BalanceEntry::countUp);
+       },
+       {3, 0, 0, 0, 0, 0}, 0, 0, 20},
+      {"doubled, then multiplied", [](sim::SimLedger& l) {
+         l.spinWin(30, true, 4);  // 30, +30 doubled, +180 multiplied
+         l.balanceChanged(240, BalanceEntry::countUp);
+       },
+       {3, 0, 0, 18, 3, 0}, 6, 1, 230},
+      {"a losing spin under a multiplier still uses it up", [](sim::SimLedger& l) {
+         l.spinWin(0, false, 8);
+         l.balanceChanged(0, BalanceEntry::countUp);
+       },
+       {0, 0, 0, 0, 0, 0}, 7, 0, -10},
+      {"a crazy respin pays the pay rules again, the multiplier once", [](sim::SimLedger& l) {
+         l.spinWin(20, false, 2);
+         l.balanceChanged(40, BalanceEntry::countUp);
+         l.spinWin(20, false, 1);
+         l.balanceChanged(20, BalanceEntry::countUp);
+       },
+       {4, 0, 0, 2, 0, 0}, 1, 0, 50},
+      {"a wheel prize and the jackpot", [](sim::SimLedger& l) {
+         l.spinWin(0, false, 1);
+         l.balanceChanged(0, BalanceEntry::countUp);
+         l.awarded(150, WinSource::wheelPrize);
+         l.balanceChanged(150, BalanceEntry::countUp);
+         l.awarded(500, WinSource::jackpot);
+         l.balanceChanged(500, BalanceEntry::countUp);
+       },
+       {0, 15, 50, 0, 0, 0}, 0, 0, 640},
+      {"double-or-nothing won", [](sim::SimLedger& l) {
+         l.spinWin(30, false, 1);
+         l.balanceChanged(30, BalanceEntry::countUp);
+         l.balanceChanged(-30, BalanceEntry::donStake);
+         l.awarded(60, WinSource::doubleOrNothing);
+         l.balanceChanged(60, BalanceEntry::countUp);
+       },
+       {3, 0, 0, 0, 0, 3}, 0, 0, 50},
+      {"double-or-nothing given back", [](sim::SimLedger& l) {
+         l.spinWin(30, false, 1);
+         l.balanceChanged(30, BalanceEntry::countUp);
+         l.balanceChanged(-30, BalanceEntry::donStake);
+         l.balanceChanged(30, BalanceEntry::donReturned);
+       },
+       {3, 0, 0, 0, 0, 0}, 0, 0, 20},
+      {"rewards and bonuses are no machine's return", [](sim::SimLedger& l) {
+         l.spinWin(0, false, 1);
+         l.balanceChanged(0, BalanceEntry::countUp);
+         l.awarded(400, WinSource::levelUp);
+         l.balanceChanged(400, BalanceEntry::countUp);
+         l.balanceChanged(500, BalanceEntry::hourlyBonus);
+       },
+       {0, 0, 0, 0, 0, 0}, 0, 0, 890},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimLedger l(1000);
+    l.machine = 8;
+    l.balanceChanged(-10, BalanceEntry::spinStake);
+    c.events(l);
+    l.closeSpin();
+    l.closeSpin();  // a second close adds nothing
+    const sim::MachineTally& t = l.machines[7];
+    EXPECT_EQ(t.spins, 1);
+    EXPECT_EQ(t.staked, 10);
+    double all = 0;
+    for (int s = 0; s < sim::sourceCount; ++s) {
+      EXPECT_EQ(t.sum[s], c.perBet[s]) << sim::sourceNames[s];
+      all += c.perBet[s];
+    }
+    EXPECT_EQ(t.sum[sim::sourceCount], all);
+    EXPECT_EQ(t.multiplierWeight, c.multiplierWeight);
+    EXPECT_EQ(t.doubledSpins, c.doubledSpins);
+    EXPECT_EQ(l.expectedBalance(), 1000 + c.balanceChange);
+    EXPECT_EQ(l.uncredited(), 0) << "every part reported was credited";
+  }
+}
+
+TEST(SimLedger, AReturnBelongsToTheSpinBeforeIt) {
+  sim::SimLedger l(0);
+  l.machine = 1;
+  l.balanceChanged(-10, BalanceEntry::spinStake);
+  l.spinWin(50, false, 1);
+  l.machine = 2;  // the player moved on; the wheel prize of the first spin comes late
+  l.awarded(100, WinSource::wheelPrize);
+  l.balanceChanged(-5, BalanceEntry::spinStake);
+  l.spinWin(5, false, 1);
+  l.closeSpin();
+  EXPECT_EQ(l.machines[0].sum[sim::wheelPrize], 10);
+  EXPECT_EQ(l.machines[0].sum[sim::payRules], 5);
+  EXPECT_EQ(l.machines[1].sum[sim::payRules], 1);
+  EXPECT_EQ(l.machines[1].spins, 1);
+  EXPECT_EQ(l.uncredited(), 155) << "nothing of it was credited yet";
+  EXPECT_EQ(l.stakes, 2);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The simulator's credit ledger: it keeps the balance the game should hold from every stake and
+// credit the game reports, and splits each paid spin's return into its sources.
+#include <array>
+#include <cstdint>
+
+#include "services/credit_ledger.h"
+
+namespace sim {
+
+// The sources of a machine's return, in report order.
+enum Source { payRules, wheelPrize, jackpot, multiplierPick, doubledWin, doubleOrNothing, sourceCount };
+inline constexpr const char* sourceNames[sourceCount] = {"pay_rules",       "wheel_prizes", "jackpot",
+                                                        "multiplier_pick", "doubled_wins", "double_or_nothing"};
+inline constexpr int machineCount = 12;
+
+// Per machine: sums over paid spins of each source's return divided by the spin's bet.
+struct MachineTally {
+  double spins = 0;
+  std::array<double, sourceCount + 1> sum{}, square{};  // the last entry: all sources together
+  std::array<double, sourceCount + 1> hits{};           // spins where the source paid anything
+  double staked = 0, returned = 0;                     // credits
+  // The expected extra of the multipliers and doublings that came, in multiples of the mean pay.
+  double multiplierWeight = 0, doubledSpins = 0;
+  void add(const MachineTally& o);
+};
+
+class SimLedger : public services::CreditLedger {
+ public:
+  explicit SimLedger(double startBalance) : expected_(startBalance) {}
+
+  // The machine the next paid spin is on (1..12).
+  int machine = 8;
+
+  void balanceChanged(double delta, services::BalanceEntry entry) override;
+  void awarded(double amount, services::WinSource source) override;
+  void spinWin(double pay, bool doubled, double multiplier) override;
+
+  // Ends the open spin (at the end of a run).
+  void closeSpin();
+  double expectedBalance() const { return expected_; }
+  // Count-ups whose parts were reported but not (yet) credited.
+  double uncredited() const { return awardedForCountUps_ - countUpCredited_; }
+
+  std::array<MachineTally, machineCount> machines{};
+  double levelUpCredits = 0, giftCredits = 0, hourlyCredits = 0, repairCredits = 0;
+  double recoveredCredits = 0;  // credits in play an earlier run left, paid at start-up
+  int gifts = 0;
+  long stakes = 0;  // paid spins started
+
+ private:
+  double expected_;
+  double awardedForCountUps_ = 0, countUpCredited_ = 0;
+  bool open_ = false;
+  int spinMachine_ = 0;
+  double bet_ = 0;
+  std::array<double, sourceCount> parts_{};
+  double multiplier_ = 1;
+  bool doubled_ = false;
+};
+
+}  // namespace sim

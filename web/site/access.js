@@ -1,0 +1,110 @@
+// What the page offers beside the canvas for players who do not see it or use a keyboard: a tree of
+// real buttons for the controls on the screen now (named as the artwork names them, in reading
+// order, kept in step with the display), a polite live region for what changes, Space or Enter to
+// spin, and the phone held sideways. Activating a button presses the canvas where the control's
+// touch area is, through the same pointer path as a finger.
+/* global SlotsAds */
+import { canvas } from './canvas.js';
+import { M, started, withString, readString } from './game.js';
+
+const tree = document.getElementById('controls');
+const live = document.getElementById('live');
+const REFRESH_MS = 200;
+let shown = ''; // the list last built, as its JSON
+
+function command(line) {
+  return JSON.parse(withString(line, (p) => readString(M._slots_command(p))));
+}
+
+// A press and a release at the middle of the control's touch area, in canvas pixels.
+function press(device) {
+  const x = device.x + device.w / 2, y = device.y + device.h / 2;
+  M._slots_pointer(0, x, y);
+  M._slots_pointer(2, x, y);
+  refresh();
+}
+
+function place(button, device) {
+  const r = canvas.getBoundingClientRect();
+  const sx = r.width / canvas.width, sy = r.height / canvas.height;
+  const s = button.style;
+  s.left = r.left + device.x * sx + 'px';
+  s.top = r.top + device.y * sy + 'px';
+  s.width = device.w * sx + 'px';
+  s.height = device.h * sy + 'px';
+}
+
+// Rebuilds the buttons when what the screen offers changed; keeps the focus on the control that had it.
+export function refresh() {
+  if (!started || !tree) return;
+  // Under a house ad, a dialog or the leaderboard's page the canvas takes nothing: its buttons
+  // leave the keyboard's and the screen reader's reach until that closes.
+  const covered = SlotsAds.isOpen() || !!document.querySelector('dialog[open]') || !!document.querySelector('iframe.webview');
+  tree.inert = covered;
+  if (covered) return;
+  const controls = command('semantics').controls || [];
+  const json = JSON.stringify(controls);
+  if (json === shown) return;
+  shown = json;
+  const focused = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.path : null;
+  tree.textContent = '';
+  for (const c of controls) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.setAttribute('aria-label', c.name);
+    b.dataset.path = c.path;
+    if (!c.enabled) b.setAttribute('aria-disabled', 'true');
+    place(b, c.device);
+    b.addEventListener('click', () => {
+      if (b.getAttribute('aria-disabled') !== 'true') press(c.device);
+    });
+    tree.appendChild(b);
+    if (c.path === focused) b.focus();
+  }
+}
+
+export function announce(text) {
+  if (!live) return;
+  // A new node each time, so that a line said twice is said again.
+  const line = document.createElement('p');
+  line.textContent = text;
+  live.replaceChildren(line);
+}
+
+// Space or Enter spins in a machine when no button has the focus (a focused button takes its own).
+function onKey(e) {
+  if (!started || (e.key !== ' ' && e.key !== 'Enter')) return;
+  if (document.activeElement && document.activeElement.tagName === 'BUTTON') return;
+  if (document.querySelector('dialog[open]')) return;
+  const spin = (command('semantics').controls || []).find((c) => c.name === 'Spin');
+  if (!spin) return;
+  e.preventDefault();
+  if (spin.enabled) press(spin.device);
+}
+
+// A phone (a coarse pointer, a short side under 600 px) held sideways waits under the game's
+// "turn your phone" page; a desktop window of any shape plays on.
+function sideways() {
+  const phone = window.matchMedia && window.matchMedia('(pointer: coarse)').matches &&
+    Math.min(window.innerWidth, window.innerHeight) < 600;
+  return phone && window.innerWidth > window.innerHeight;
+}
+let turned = false;
+export function checkTurned() {
+  if (!started) return;
+  const now = sideways();
+  if (now === turned) return;
+  turned = now;
+  M._slots_turned(now ? 1 : 0);
+}
+
+export function start() {
+  window.addEventListener('keydown', onKey);
+  window.addEventListener('resize', checkTurned);
+  window.addEventListener('orientationchange', checkTurned);
+  window.addEventListener('online', () => M._slots_connection(1));
+  window.addEventListener('offline', () => M._slots_connection(0));
+  checkTurned();
+  setInterval(refresh, REFRESH_MS);
+  refresh();
+}

@@ -1,0 +1,171 @@
+// A phone player's comfort and play without seeing the screen, in headless Chromium on four phone
+// profiles: the controls as real buttons, a machine played with the keyboard alone and announced,
+// touch areas as the driver and a finger find them, the phone held sideways, the leaderboard
+// offline, and reduced motion.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, startServer, openPage, command, screenshot, waitForScreen, phone } from './support.mjs';
+
+let server, browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+});
+
+const iphone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.5 Mobile/15E148 Safari/604.1';
+const profiles = [
+  { name: '360x640', viewport: { width: 360, height: 640 }, screen: { width: 360, height: 640 }, deviceScaleFactor: 3 },
+  { name: '412x915', viewport: { width: 412, height: 915 }, screen: { width: 412, height: 915 }, deviceScaleFactor: 2.625 },
+  { name: '390x844', viewport: { width: 390, height: 844 }, screen: { width: 390, height: 844 }, deviceScaleFactor: 3, userAgent: iphone },
+  { name: '360x800', viewport: { width: 360, height: 800 }, screen: { width: 360, height: 800 }, deviceScaleFactor: 3 },
+];
+
+async function open(profile, extra = {}) {
+  const { name, ...options } = profile;
+  const o = await openPage(browser, { ...phone, ...options, ...extra });
+  await o.page.goto(server.url);
+  await o.page.evaluate(() => window.slots.ready);
+  await waitForScreen(o.page, 'lobby');
+  o.name = name;
+  return o;
+}
+
+async function buttonNames(page) {
+  await page.waitForTimeout(300); // the tree follows the display within a refresh
+  return page.locator('#controls button').evaluateAll((bs) => bs.map((b) => b.getAttribute('aria-label')));
+}
+
+async function liveText(page) {
+  return page.locator('#live').textContent();
+}
+
+test('the lobby and a machine as buttons, and a spin played with the keyboard alone', async () => {
+  for (const profile of profiles) {
+    const { context, page, problems, name } = await open(profile);
+    const lobby = await buttonNames(page);
+    assert.equal(lobby[0], 'Settings', name);
+    assert.ok(lobby.some((n) => /, locked until level 3$/.test(n)), name + ': ' + lobby.join(' | '));
+    // Tab walks the controls; Enter on the first machine opens it.
+    const first = lobby.find((n) => n !== 'Settings' && !/locked/.test(n) && !/bonus/i.test(n));
+    let guard = 0;
+    while ((await page.evaluate(() => document.activeElement && document.activeElement.getAttribute('aria-label'))) !== first && guard++ < 30)
+      await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, 'machine');
+    // Arriving shows an interstitial: its close button is a button too.
+    if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
+      const close = page.locator('.ad-interstitial .ad-close');
+      await page.waitForTimeout(300);
+      assert.ok(await page.locator('#controls').evaluate((e) => e.inert), name + ': under the ad the game\'s buttons are out of reach');
+      await close.waitFor({ state: 'visible', timeout: 10000 });
+      await close.focus();
+      await page.keyboard.press('Enter');
+    }
+    const machine = await buttonNames(page);
+    for (const n of ['Spin', 'Max bet', 'Settings', 'Leaderboard']) assert.ok(machine.includes(n), name + ': ' + n);
+    // As assistive technology finds them: by role and name.
+    assert.equal(await page.getByRole('button', { name: 'Spin', exact: true }).count(), 1, name);
+    assert.equal(await page.getByRole('status').count(), 1, name + ': the live region');
+    // Space spins when no button has the focus; the settled spin is announced.
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    const before = (await command(page, 'profile')).profile.balance;
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => /Balance [\d,]+ credits/.test(document.getElementById('live').textContent), null, { timeout: 15000 });
+    const after = (await command(page, 'profile')).profile.balance;
+    assert.notEqual(after, before, name + ': a spin was played');
+    assert.match(await liveText(page), /Balance [\d,]+ credits/);
+    // Escape is back.
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, 'lobby');
+    await screenshot(page, 'access-' + name);
+    assert.deepEqual(problems, [], name);
+    await context.close();
+  }
+});
+
+test('every control touch area is 44 CSS px or more as the driver measures it on the page', async () => {
+  for (const profile of profiles) {
+    const { context, page, problems, name } = await open(profile);
+    for (const screen of ['lobby', 'machine']) {
+      if (screen === 'machine') {
+        const icon = (await command(page, 'semantics')).controls.find((c) => c.enabled && /^lobby\.iconHolder\.game/.test(c.path));
+        await page.mouse.click(0, 0); // a first gesture
+        await command(page, 'tap ' + icon.path);
+        await waitForScreen(page, 'machine');
+        await page.waitForTimeout(500);
+      }
+      const [cw] = await page.evaluate(() => window.slots.canvasSize());
+      const box = await page.locator('#stage').boundingBox();
+      const k = box.width / cw;
+      for (const c of (await command(page, 'semantics')).controls) {
+        const b = await command(page, 'bounds ' + c.path);
+        const w = b.touchDevice.w * k, h = b.touchDevice.h * k;
+        assert.ok(w >= 43.9 && h >= 43.9, `${name} ${screen}: ${c.name} is ${w.toFixed(1)} x ${h.toFixed(1)} CSS px`);
+      }
+    }
+    assert.deepEqual(problems, [], name);
+    await context.close();
+  }
+});
+
+test('held sideways the game waits under its page with the clock still, and carries on when turned back', async () => {
+  for (const profile of profiles) {
+    const { context, page, problems, name } = await open(profile);
+    const { width, height } = profile.viewport;
+    await page.setViewportSize({ width: height, height: width });
+    await page.waitForFunction(() => JSON.parse(window.slots.command('state')).shell.turned, null, { timeout: 5000 });
+    assert.ok((await command(page, 'get turnPhone')).visible, name);
+    await screenshot(page, 'access-turned-' + name);
+    const t0 = (await command(page, 'now')).nowMs;
+    await page.waitForTimeout(600);
+    assert.equal((await command(page, 'now')).nowMs, t0, name + ': the clock is paused');
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction(() => !JSON.parse(window.slots.command('state')).shell.turned, null, { timeout: 5000 });
+    await page.waitForTimeout(300);
+    assert.ok((await command(page, 'now')).nowMs > t0, name + ': the clock runs again');
+    assert.equal((await command(page, 'state')).shell.whatsOpen, 'lobby', name);
+    assert.deepEqual(problems, [], name);
+    await context.close();
+  }
+});
+
+test('offline the leaderboard is a card of the game with no failed request; the post goes when back online', async () => {
+  for (const profile of profiles) {
+    const { context, page, problems, name } = await open(profile);
+    await context.setOffline(true);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 100)));
+    const icon = (await command(page, 'semantics')).controls.find((c) => c.enabled && /^lobby\.iconHolder\.game/.test(c.path));
+    await command(page, 'tap ' + icon.path);
+    await waitForScreen(page, 'machine');
+    const machine = (await command(page, 'state')).shell.gameOnePage;
+    assert.ok((await command(page, `tap ${machine}.buttonCont.leaderBoardBtn`)).ok, name);
+    const card = await command(page, 'get leaderboardOffline.offlineText');
+    assert.ok(card.exists, name);
+    assert.equal(card.text, 'The leaderboard needs\na connection');
+    assert.equal(await page.locator('iframe').count(), 0, name + ': no page that cannot load');
+    assert.deepEqual(problems, [], name + ': no failed request');
+    assert.ok((await command(page, 'tap leaderboardOffline.closeBtn')).taken, name);
+    const posted = page.waitForRequest((r) => r.method() === 'POST' && r.url().includes('/post/'), { timeout: 5000 });
+    await context.setOffline(false);
+    await posted;
+    await context.close();
+  }
+});
+
+test('with reduced motion the lobby wheels stand still', async () => {
+  for (const profile of profiles) {
+    const { context, page, problems, name } = await open(profile, { reducedMotion: 'reduce' });
+    const a = (await command(page, 'get lobby.iconHolder.icon1Wheel.wheelInside')).rotation;
+    await page.waitForTimeout(500);
+    const b = (await command(page, 'get lobby.iconHolder.icon1Wheel.wheelInside')).rotation;
+    assert.equal(b, a, name);
+    assert.deepEqual(problems, [], name);
+    await context.close();
+  }
+});
