@@ -9,9 +9,11 @@ export NODE_PATH=/usr/share/nodejs
 out=build-json-agreement
 mkdir -p "$out"
 src="tests/platform/agreement/json_answers.cpp src/platform/json.cpp src/platform/format.cpp"
-g++ -std=c++20 -O2 -Isrc $src -o "$out/json_answers"
+# The game's warnings (cmake/warnings.cmake), as errors.
+warn="-Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Werror"
+g++ -std=c++20 -O2 $warn -Isrc $src -o "$out/json_answers"
 # One file (the wasm inside), so that node needs no fetch of a second one.
-em++ -std=c++20 -O2 -Isrc $src -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 \
+em++ -std=c++20 -O2 $warn -Isrc $src -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 \
   -o "$out/json_answers.js"
 "$out/json_answers" >"$out/native.txt"
 node "$out/json_answers.js" >"$out/web.txt"

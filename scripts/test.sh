@@ -6,12 +6,13 @@ set -e
 cd "$(dirname "$0")/.."
 sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
   redis-server nginx brotli
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Both native builds treat a compiler warning as an error (SLOTS_WERROR, cmake/warnings.cmake).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLOTS_WERROR=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 # The native tests again under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan-ubsan:
 # a memory fault, a leak or undefined behaviour stops the program, and so fails its test.
-cmake --preset asan-ubsan >/dev/null
+cmake --preset asan-ubsan -DSLOTS_WERROR=ON >/dev/null
 cmake --build --preset asan-ubsan -j"$(nproc)"
 ctest --preset asan-ubsan -j"$(nproc)"
 sh scripts/json-agreement.sh

@@ -121,7 +121,7 @@ LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
   }
   HttpLimits limits = options_.http;
   limits.threads = options_.threads;
-  http_ = std::make_unique<HttpServer>(limits, [this](HttpRequest& req, Reply reply) { answer(req, reply); });
+  http_ = std::make_unique<HttpServer>(limits, [this](HttpRequest& req, const Reply& reply) { answer(req, reply); });
 }
 
 LeaderboardServer::~LeaderboardServer() { stop(); }
@@ -176,7 +176,7 @@ void LeaderboardServer::scorePost(const HttpRequest& req, const Reply& reply) {
     ++postsInFlight_;
   }
   // The I/O thread goes on with other connections while the post waits for its commit.
-  store_.putAsync(std::get<ScoreRow>(checked), [this, reply](std::exception_ptr error) {
+  store_.putAsync(std::get<ScoreRow>(checked), [this, reply](const std::exception_ptr& error) {
     if (error) {
       try {
         std::rethrow_exception(error);

@@ -95,15 +95,15 @@ class Session : public std::enable_shared_from_this<Session> {
   void onHeader(beast::error_code ec) {
     if (ec) return refuseOrClose(ec);
     const HttpRequest& req = parser_->get();
-    std::size_t lines = std::distance(req.begin(), req.end());
+    const auto lines = static_cast<std::size_t>(std::distance(req.begin(), req.end()));
     if (lines > limits_.headerMaxLines)
       return refuse(plainAnswer(http::status::request_header_fields_too_large, "header fields too large"));
     if (req.target().size() > limits_.targetMaxBytes)
       return refuse(plainAnswer(http::status::uri_too_long, "address too long"));
     if (beast::iequals(req[http::field::expect], "100-continue")) {
       auto cont = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-      http::async_write(stream_, *cont, [self = shared_from_this(), cont](beast::error_code ec, std::size_t) {
-        if (ec) return self->close();
+      http::async_write(stream_, *cont, [self = shared_from_this(), cont](beast::error_code writeEc, std::size_t) {
+        if (writeEc) return self->close();
         self->readBody();
       });
       return;
@@ -203,7 +203,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
 struct HttpServer::Impl {
   Impl(HttpLimits l, HttpHandler h)
-      : limits(std::move(l)), handler(std::move(h)), admission(limits), contexts(makeContexts(limits.threads)),
+      : limits(l), handler(std::move(h)), admission(limits), contexts(makeContexts(limits.threads)),
         acceptor(*contexts[0]) {}
 
   // One context per I/O thread: a connection lives on one thread, without strands or locks
@@ -268,7 +268,7 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(HttpLimits limits, HttpHandler handler)
-    : impl_(std::make_unique<Impl>(std::move(limits), std::move(handler))) {}
+    : impl_(std::make_unique<Impl>(limits, std::move(handler))) {}
 
 HttpServer::~HttpServer() { stop(); }
 

@@ -28,9 +28,9 @@ struct HttpLimits {
   std::chrono::milliseconds keepAliveIdle{2000};        // between requests on one connection
   std::chrono::milliseconds writeTimeout{5000};
   std::size_t headerMaxLines = 100;                     // more: 431
-  std::size_t headerMaxBytes = 16 * 1024;               // request line and headers; more: 431
-  std::size_t targetMaxBytes = 8 * 1024;                // more: 414
-  std::size_t bodyMaxBytes = 64 * 1024;                 // more: 413
+  std::size_t headerMaxBytes = std::size_t{16} * 1024;  // request line and headers; more: 431
+  std::size_t targetMaxBytes = std::size_t{8} * 1024;   // more: 414
+  std::size_t bodyMaxBytes = std::size_t{64} * 1024;    // more: 413
   std::size_t keepAliveMaxRequests = 1000;              // then the connection is closed
   std::size_t maxConnections = 10000;                   // more are answered 503 and closed
   std::size_t maxConnectionsPerAddress = 64;            // 0: no cap (behind a proxy on loopback)

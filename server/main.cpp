@@ -52,6 +52,7 @@ bool number(const char* text, long lo, long hi, long& out) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): one flat pass over the options, each a few lines.
 int main(int argc, char** argv) {
   slots_server::ServerOptions options;
   std::string db = defaultDb();

@@ -48,8 +48,8 @@ std::string groupDigits(double value) {
 std::string playerTag(std::string_view deviceId) {
   // FNV-1a, 64 bits, folded to 24: a stable, short tag, not a way back to the id.
   std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : deviceId) {
-    h ^= c;
+  for (const char c : deviceId) {
+    h ^= static_cast<unsigned char>(c);
     h *= 1099511628211ull;
   }
   h ^= h >> 32;

@@ -141,7 +141,7 @@ class RedisStore::Lease {
   redisContext* c_ = nullptr;
 };
 
-RedisStore::RedisStore(RedisAddress address, std::string keyPrefix)
+RedisStore::RedisStore(RedisAddress address, const std::string& keyPrefix)
     : address_(std::move(address)), order_(keyPrefix + "order"), rows_(keyPrefix + "rows"), seq_(keyPrefix + "seq") {
   {
     Lease check(*this);
@@ -191,7 +191,7 @@ std::vector<std::string> RedisStore::putCommand(const ScoreRow& row, bool bySha)
 
 void RedisStore::put(const ScoreRow& row) {
   std::promise<void> stored;
-  putAsync(row, [&](std::exception_ptr e) {
+  putAsync(row, [&](const std::exception_ptr& e) {
     if (e)
       stored.set_exception(e);
     else

@@ -36,7 +36,7 @@ class RedisStore final : public ScoreStore {
  public:
   // Connects once to check the address; throws std::runtime_error naming it when it cannot.
   // `keyPrefix` names the board's keys ("slots:" + "order", "rows", "seq").
-  explicit RedisStore(RedisAddress address, std::string keyPrefix = "slots:");
+  explicit RedisStore(RedisAddress address, const std::string& keyPrefix = "slots:");
   ~RedisStore() override;
   RedisStore(const RedisStore&) = delete;
   RedisStore& operator=(const RedisStore&) = delete;

@@ -213,7 +213,7 @@ SqliteStore::~SqliteStore() {
 
 void SqliteStore::put(const ScoreRow& row) {
   std::promise<void> stored;
-  putAsync(row, [&](std::exception_ptr e) {
+  putAsync(row, [&](const std::exception_ptr& e) {
     if (e)
       stored.set_exception(e);
     else

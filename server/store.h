@@ -35,6 +35,7 @@ class ScoreStore {
   // The same, answered later: `done` gets null once the row is stored, or the failure. It may
   // run on another thread. A backend that has no better way stores the row at once.
   using Done = std::function<void(std::exception_ptr)>;
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): by value, as the overrides keep it.
   virtual void putAsync(const ScoreRow& row, Done done) {
     std::exception_ptr error;
     try {

@@ -11,7 +11,7 @@
 namespace bonus {
 
 void DONGame::setUp() {
-  if (auto* card = page->find("cardSet")) card->scaleX = 0;
+  if (auto* cardSet = page->find("cardSet")) cardSet->scaleX = 0;
   std::weak_ptr<DONGame> weak = weak_from_this();
   for (bool red : {true, false})
     if (auto* b = page->find(red ? "redBtn" : "blackBtn"))

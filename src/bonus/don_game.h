@@ -23,8 +23,8 @@ class DONGame : public std::enable_shared_from_this<DONGame> {
   static constexpr double closeAfterMs = 3000;
   static constexpr double turnSec = 0.5;
 
-  DONGame(std::weak_ptr<Host> owner, platform::DisplayObject::Ptr page, double stake)
-      : owner(std::move(owner)), page(std::move(page)), stake(stake) {}
+  DONGame(std::weak_ptr<Host> host, platform::DisplayObject::Ptr pageObject, double bet)
+      : owner(std::move(host)), page(std::move(pageObject)), stake(bet) {}
 
   // Set-up when the page is added: the card edge-on, the two guesses wired.
   void setUp();

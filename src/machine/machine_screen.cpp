@@ -153,7 +153,7 @@ void MachineScreen::wireControls() {
   std::weak_ptr<MachineScreen> weak = weak_from_this();
   // Each handler holds the screen only for the time of its call: a handler that leaves the
   // machine (lobbyBtn) may drop the shell's last reference.
-  auto wire = [&](std::string_view path, std::function<void(MachineScreen&, TapEvent&)> fn) {
+  auto wire = [&](std::string_view path, const std::function<void(MachineScreen&, TapEvent&)>& fn) {
     if (auto* b = el(path))
       b->onTap = [weak, fn](TapEvent& e) {
         if (auto s = weak.lock()) fn(*s, e);

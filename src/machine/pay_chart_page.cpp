@@ -81,7 +81,7 @@ DisplayObject::Ptr cell(platform::Runtime& rt, rules::MachineId id, const rules:
   const double top = (cellH - h * static_cast<double>(rows)) / 2;
   for (size_t i = 0; i < n; ++i)
     box->addChild(symbol(rt, id, c.symbols[i], w * static_cast<double>(i % perRow),
-                         top + h * static_cast<double>(i / perRow), w, h));
+                         top + h * static_cast<double>(i / perRow), w, h));  // NOLINT(bugprone-integer-division): the row
   return box;
 }
 

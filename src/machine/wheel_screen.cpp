@@ -88,7 +88,7 @@ void WheelScreen::spinOver() {
   if (owner_.onStage()) rt_.sound.play("wheelSpinEndSnd");
 }
 
-void WheelScreen::slideOut(std::function<void()> done) {
+void WheelScreen::slideOut(const std::function<void()>& done) {
   if (!owner_.onStage()) {
     // Nobody sees the slide; the prize goes on at once.
     close();

@@ -21,7 +21,7 @@ class WheelScreen : public std::enable_shared_from_this<WheelScreen> {
   // The turn, on the first press of spinWheelBtn only.
   void spinTheWheel();
   // Slides the page out to y = -600, removes it and then calls `done`.
-  void slideOut(std::function<void()> done);
+  void slideOut(const std::function<void()>& done);
   // Ends everything of the page at once (its decorations, tweens, sound) and removes it.
   void close();
 

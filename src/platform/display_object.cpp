@@ -133,7 +133,7 @@ bool DisplayObject::contains(const DisplayObject* d) const {
 std::string DisplayObject::pathFrom(const DisplayObject* ancestor) const {
   std::string out;
   for (const DisplayObject* n = this; n && n != ancestor; n = n->parent_)
-    out = out.empty() ? n->name : n->name + "." + out;
+    out = out.empty() ? n->name : std::string(n->name).append(".").append(out);
   return out;
 }
 

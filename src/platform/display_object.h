@@ -43,7 +43,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
  public:
   using Ptr = std::shared_ptr<DisplayObject>;
 
-  explicit DisplayObject(Kind kind = Kind::Container) : kind(kind) {}
+  explicit DisplayObject(Kind k = Kind::Container) : kind(k) {}
   static Ptr create(Kind kind = Kind::Container, std::string name = "");
   DisplayObject(const DisplayObject&) = delete;
   DisplayObject& operator=(const DisplayObject&) = delete;

@@ -42,7 +42,7 @@ double Ease::operator()(double t) const {
   return t;
 }
 
-uint64_t Tweens::add(std::shared_ptr<Tween> t, double durationSec, TweenOptions options) {
+uint64_t Tweens::add(const std::shared_ptr<Tween>& t, double durationSec, TweenOptions options) {
   t->id = nextId_++;
   t->durationMs = std::max(0.0, durationSec * 1000.0);
   t->beginMs = clock_.nowMs() + options.delaySec * 1000.0;
@@ -53,15 +53,15 @@ uint64_t Tweens::add(std::shared_ptr<Tween> t, double durationSec, TweenOptions 
 }
 
 uint64_t Tweens::tween(const DisplayObject::Ptr& target, double durationSec,
-                       std::vector<TweenValue> values, TweenOptions options) {
+                       const std::vector<TweenValue>& values, TweenOptions options) {
   auto t = std::make_shared<Tween>();
   t->key = target.get();
   t->target = target;
-  for (auto& v : values) {
+  for (const auto& v : values) {
     const Prop prop = propFromName(v.prop);
     t->channels.push_back({prop, fieldOf(prop), 0, 0, v.value, v.relative});
   }
-  return add(std::move(t), durationSec, std::move(options));
+  return add(t, durationSec, std::move(options));
 }
 
 uint64_t Tweens::tweenValue(const void* key, double from, double to, double durationSec,
@@ -70,7 +70,7 @@ uint64_t Tweens::tweenValue(const void* key, double from, double to, double dura
   t->key = key;
   t->setter = std::move(set);
   t->channels.push_back({Prop::none, nullptr, from, to, to, false});
-  return add(std::move(t), durationSec, std::move(options));
+  return add(t, durationSec, std::move(options));
 }
 
 uint64_t Tweens::tint(const DisplayObject::Ptr& target, uint32_t color, double durationSec) {

@@ -37,8 +37,8 @@ struct TweenOptions {
   double delaySec = 0;
   int repeat = 0;        // further plays; -1 forever
   bool reverse = true;   // each repeat plays back the one before
-  std::function<void()> onComplete;
-  std::weak_ptr<void> owner;  // kept alive while the tween runs
+  std::function<void()> onComplete{};
+  std::weak_ptr<void> owner{};  // kept alive while the tween runs
 };
 
 // Owns the running tweens. Progress is computed from the time since the tween began, so one
@@ -49,7 +49,7 @@ class Tweens {
  public:
   explicit Tweens(Clock& clock) : clock_(clock) {}
 
-  uint64_t tween(const DisplayObject::Ptr& target, double durationSec, std::vector<TweenValue> values,
+  uint64_t tween(const DisplayObject::Ptr& target, double durationSec, const std::vector<TweenValue>& values,
                  TweenOptions options = {});
   // Any numeric value through a setter: from -> to.
   uint64_t tweenValue(const void* key, double from, double to, double durationSec,
@@ -87,7 +87,7 @@ class Tweens {
     bool dead = false;
     std::shared_ptr<void> keep;  // the owner, held until the tween ends
   };
-  uint64_t add(std::shared_ptr<Tween> t, double durationSec, TweenOptions options);
+  uint64_t add(const std::shared_ptr<Tween>& t, double durationSec, TweenOptions options);
   void begin(Tween& t);
   void apply(Tween& t, double progress, bool backwards);
 

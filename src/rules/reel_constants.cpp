@@ -6,7 +6,7 @@ ReelConstants reelConstantsOf(MachineId id) {
   using V = std::vector<double>;
   // Lit symbols per reel; "0 / 0 / 0, 6" lights reel 3 on its 6 as well.
   const std::array<V, 3> zeroAndReel3Six{V{0}, V{0}, V{0, 6}};
-  auto each = [](V lit) { return std::array<V, 3>{lit, lit, lit}; };
+  auto each = [](const V& lit) { return std::array<V, 3>{lit, lit, lit}; };
   switch (id) {
     case MachineId::gameOne:
     case MachineId::gameTwo:

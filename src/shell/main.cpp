@@ -220,7 +220,7 @@ void Main::openSettingPage(bool fromMachine) {
   if (sound && soundStatus == "off") sound->gotoAndStop(2);
   auto* notify = page->getChildByName("notificationBtn");
   if (notify) notify->gotoAndStop(ddSo.notificationsOn() ? 1 : 2);
-  auto wire = [&](const char* name, std::function<void()> fn) {
+  auto wire = [&](const char* name, const std::function<void()>& fn) {
     if (auto* b = page->getChildByName(name)) b->onTap = [fn](platform::TapEvent&) { fn(); };
   };
   wire("soundOnOff", [this] { changeSoundStatus(); });

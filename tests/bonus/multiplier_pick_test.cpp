@@ -42,8 +42,8 @@ TEST(MultiplierPick, EveryTwentyFifthCountUpOpensThePickInsteadOfDiamonds) {
       EXPECT_EQ(b.profileNum("diamond"), diamonds) << n;  // 72 at most: no level-up at level 3
       ++next;
     }
-    if (b.has("miniGame")) ASSERT_TRUE(b.tap("miniGame.box1"));
-    if (b.has("congratsPageMc")) ASSERT_TRUE(b.tap("congratsPageMc.thankYou"));
+    if (b.has("miniGame")) { ASSERT_TRUE(b.tap("miniGame.box1")); }
+    if (b.has("congratsPageMc")) { ASSERT_TRUE(b.tap("congratsPageMc.thankYou")); }
   }
 }
 

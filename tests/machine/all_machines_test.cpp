@@ -46,7 +46,7 @@ TEST(Machines, EveryMachineOpensSpinsAndSettles) {
     const double won = rules::evaluate(id, stops[0], stops[1], stops[2]).multiple * 3.0;
     // A seeded spin may stop reel 3 on the wheel stop: then the wheel's prize counts up as well.
     double prize = 0;
-    for (double t = 0; m.screen->controlsLocked() && t < 20000; t += 10) {
+    for (double ms = 0; m.screen->controlsLocked() && ms < 20000; ms += 10) {
       if (m.screen->wheelUp()) {
         prize = m.playOutWheel();
         break;

@@ -206,7 +206,7 @@ TEST(CrazyRespin, ALevelUpRewardCountedDuringTheWaitLeavesTheRespinFree) {
     EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200);
     EXPECT_TRUE(m.state()["crazyStatus"].asBool()) << "the respin still waits";
     EXPECT_TRUE(m.screen->controlsLocked());
-    if (!autoplay) EXPECT_FALSE(m.tap("buttonCont.spinBtn")) << "no paid spin under the respin";
+    if (!autoplay) { EXPECT_FALSE(m.tap("buttonCont.spinBtn")) << "no paid spin under the respin"; }
     m.g.advance(1000);
     EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200) << "the respin took no bet";
     m.runUntilUnlocked();

@@ -44,7 +44,7 @@ std::vector<std::string> scriptedRun(Runtime& rt, const std::function<void(doubl
     note("first timer");
     rt.tweens.tween(box, 0.1, {to("x", 100)}, {Ease::linear()});
     listener = rt.clock.addFrameListener([&](double dt) {
-      char buf[32];
+      char buf[48];
       std::snprintf(buf, sizeof buf, "frame dt=%.17g", dt);
       note(buf);
       if (++frames == 10) rt.clock.removeFrameListener(listener);

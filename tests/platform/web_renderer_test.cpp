@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+// NOLINTNEXTLINE(bugprone-suspicious-include): on purpose, the web renderer compiled natively
 #include "platform/web/canvas_renderer.cpp"  // the renderer itself; the page below stands in for JS
 
 namespace platform::web::js {

@@ -85,7 +85,7 @@ TEST_P(PayChart, EveryLinePaysOnACombinationItDescribes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMachines, PayChart, ::testing::ValuesIn(rules::allMachines),
-                         [](const auto& info) { return std::string(rules::machineName(info.param)); });
+                         [](const auto& p) { return std::string(rules::machineName(p.param)); });
 
 TEST(PayChartText, TokensAndNotes) {
   const auto chart = rules::payChart(MachineId::gameEight);

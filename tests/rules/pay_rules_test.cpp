@@ -139,6 +139,7 @@ TEST(Reel3MultiplierShape, AllFourMachines) {
                                              MachineId::gameSeven, MachineId::gameEleven};
   for (int m = 0; m < 4; ++m) {
     std::vector<Case> v;
+    v.reserve(cases.size());
     for (const auto& c : cases)
       v.push_back({c.r1, c.r2, c.r3, c.multiple[m], (m < 3 && c.big[m]) ? big : Size::small});
     expectPays(machines[m], v);
@@ -210,7 +211,7 @@ TEST_P(EveryCombination, NoWinIsNeverBigAndMachinesWithoutSizeNeverAre) {
     for (double b : values())
       for (double c : values()) {
         const auto p = evaluate(GetParam(), a, b, c);
-        if (p.multiple == 0 || !hasSize) ASSERT_FALSE(p.big) << a << "-" << b << "-" << c;
+        if (p.multiple == 0 || !hasSize) { ASSERT_FALSE(p.big) << a << "-" << b << "-" << c; }
       }
 }
 
@@ -258,6 +259,6 @@ TEST_P(EveryCombination, OrderOfReelsDoesNotMatterBesideTheRemap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMachines, EveryCombination, ::testing::ValuesIn(rules::allMachines),
-                         [](const auto& info) { return std::string(rules::machineName(info.param)); });
+                         [](const auto& p) { return std::string(rules::machineName(p.param)); });
 
 }  // namespace

@@ -36,7 +36,8 @@ using Headers = std::map<std::string, std::string>;
 inline std::string encodeQueryParam(const std::string& s) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     if (std::isalnum(c) || std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
       out += static_cast<char>(c);
     } else {
@@ -75,7 +76,7 @@ class Client {
         if (!stream_) connect();
         http::write(*stream_, req);
         http::response_parser<http::string_body> parser;
-        parser.body_limit(64 * 1024 * 1024);
+        parser.body_limit(std::uint64_t{64} * 1024 * 1024);
         http::read(*stream_, buffer_, parser);
         auto& res = parser.get();
         Response out;

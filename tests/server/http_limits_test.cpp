@@ -83,11 +83,11 @@ TEST_F(LimitsTest, SlowAndStalledClientsDoNotHoldUpAPage) {
   // The slow ones go on trickling a header line or a body byte while the page is asked for.
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 50; ++i)
-      if (i % 3) ASSERT_TRUE(slow[i]->send(i % 3 == 1 ? "X-Slow: 1\r\n" : "p")) << i;
+      if (i % 3) { ASSERT_TRUE(slow[static_cast<std::size_t>(i)]->send(i % 3 == 1 ? "X-Slow: 1\r\n" : "p")) << i; }
     std::string page = fetchPage();
     EXPECT_TRUE(answered(page, "200")) << page.substr(0, 200);
   }
-  for (int i = 0; i < 50; ++i) EXPECT_FALSE(slow[i]->closedByServer()) << "slow client " << i << " was dropped first";
+  for (int i = 0; i < 50; ++i) EXPECT_FALSE(slow[static_cast<std::size_t>(i)]->closedByServer()) << "slow client " << i << " was dropped first";
 }
 
 TEST_F(LimitsTest, TooManyOrTooLargeHeadersAre431AndTheConnectionCloses) {
@@ -110,7 +110,7 @@ TEST_F(LimitsTest, TooManyOrTooLargeHeadersAre431AndTheConnectionCloses) {
       for (std::size_t i = 0; i < c.lines; ++i) {
         std::string name = "X-H" + std::to_string(i) + ": ";
         batch += name + std::string(c.lineBytes > name.size() + 2 ? c.lineBytes - name.size() - 2 : 1, 'v') + "\r\n";
-        if (batch.size() > 64 * 1024 && !conn.send(std::exchange(batch, ""))) return;
+        if (batch.size() > std::size_t{64} * 1024 && !conn.send(std::exchange(batch, ""))) return;
       }
       if (conn.send(batch + "\r\n")) conn.shutdownSending();
     });

@@ -25,7 +25,7 @@ inline int freePort() {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  static_cast<void>(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));  // a failure shows in getsockname
   socklen_t len = sizeof a;
   ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
   ::close(s);
@@ -46,6 +46,7 @@ inline bool portAnswers(int port) {
 // Starts a program; its process id, or -1.
 inline pid_t spawnProgram(const std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;

@@ -42,7 +42,8 @@ std::string form(const std::string& status, const std::string& device, const std
 
 std::string pctEncode(const std::string& s) {
   std::string out;
-  for (unsigned char c : s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     char buf[4];
     std::snprintf(buf, sizeof buf, "%%%02X", c);
     out += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(buf);
@@ -209,6 +210,7 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
   for (const auto& [id, score] : posts) ASSERT_EQ(postScore(id, score, 1), 200);
   auto top = store->top(50);
   std::vector<std::pair<long, std::string>> got;
+  got.reserve(top.size());
   for (const auto& r : top) got.emplace_back(r.rank, r.row.deviceId);
   std::vector<std::pair<long, std::string>> want = {{1, "a"}, {2, "b"}, {2, "c"}, {4, "d"}, {5, "e"}};
   EXPECT_EQ(got, want);
@@ -260,6 +262,7 @@ TEST_F(ServerTest, AnEmptyBoardStillShowsThePlayer) {
 TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
   constexpr int kClients = 12, kPosts = 25;  // more clients than the server's 4 workers
   std::vector<std::thread> clients;
+  clients.reserve(kClients);
   std::vector<int> failures(kClients, 0);
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {
@@ -268,7 +271,7 @@ TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
         auto r = cl.Post(kScorePath, form("postScore", "c" + std::to_string(c) + "-" + std::to_string(i),
                                           std::to_string(c * 1000 + i), "{\"levelNumber\": 1}"),
                          "application/x-www-form-urlencoded");
-        if (!r || r->status != 200) ++failures[c];
+        if (!r || r->status != 200) ++failures[static_cast<std::size_t>(c)];
       }
     });
   }
@@ -282,7 +285,7 @@ TEST_F(ServerTest, HostileDeviceIdIsEscaped) {
   const std::string hostile = "<script>alert('x')</script>\"&<img/src=x>";
   ASSERT_EQ(postScore(hostile, "777", 2), 200);
   ASSERT_EQ(store->count(), 1);
-  for (const std::string& balance : {"777", "5"}) {
+  for (const char* balance : {"777", "5"}) {
     auto r = page(balance, hostile);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);

@@ -97,6 +97,7 @@ TEST_P(StoreTest, TheLatestPostReplacesTheRow) {
 TEST_P(StoreTest, PostsAtOnceAreAllKeptAndEachIsStoredWhenAnswered) {
   constexpr int kThreads = 16, kPosts = 50;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   std::vector<int> missing(kThreads, 0);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
@@ -104,7 +105,7 @@ TEST_P(StoreTest, PostsAtOnceAreAllKeptAndEachIsStoredWhenAnswered) {
         std::string id = "t" + std::to_string(t) + "-" + std::to_string(i);
         store->put({id, static_cast<double>(t * 1000 + i), i % 34});
         // Answered means stored: the row is there at once.
-        if (!store->find(id)) ++missing[t];
+        if (!store->find(id)) ++missing[static_cast<std::size_t>(t)];
       }
     });
   }
@@ -118,7 +119,7 @@ TEST_P(StoreTest, PostsAtOnceAreAllKeptAndEachIsStoredWhenAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(test_backends::kNames),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& p) { return std::string(p.param); });
 
 }  // namespace
 

@@ -231,7 +231,7 @@ TEST(DoubledWin, NoVideoToShowBringsTheNoticeForTwoAndAHalfSeconds) {
     MachineGame m(MachineId::gameEight, 50000, o);
     if (!c.videoReady) m.g.backend->setRewardedVideoReady(false);
     ASSERT_TRUE(m.tap("buttonCont.videoBtn"));
-    if (c.secondTap) ASSERT_TRUE(m.tap("buttonCont.videoBtn"));
+    if (c.secondTap) { ASSERT_TRUE(m.tap("buttonCont.videoBtn")); }
     auto toast = m.g.get("noVideoToast");
     EXPECT_EQ(toast["exists"].asBool(), c.notice);
     if (c.notice) {

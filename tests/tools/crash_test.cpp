@@ -63,6 +63,7 @@ class Driver {
         args.push_back(preset);
       }
       std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
       execv(argv[0], argv.data());
@@ -250,7 +251,7 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
     for (auto& step : s.steps) {
       Json a = d.run(step.command);
       ASSERT_TRUE(a.flag("ok", false)) << step.command << " " << a.dump();
-      if (step.command.rfind("tap ", 0) == 0) EXPECT_TRUE(a.flag("taken", false)) << step.command;
+      if (step.command.rfind("tap ", 0) == 0) { EXPECT_TRUE(a.flag("taken", false)) << step.command; }
       if (!wheelSeen && d.run("state")["machine"].str("wheelPhase", "idle") != "idle") {
         wheelSeen = true;
         step.owed.push_back(s.wheelPrize);  // drawn as the wheel starts, in this command

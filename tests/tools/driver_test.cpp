@@ -40,7 +40,7 @@ std::vector<Json> runDriver(const std::string& args, const std::string& script) 
     EXPECT_TRUE(j.has_value()) << buf;
     if (j) out.push_back(*j);
   }
-  if (p) EXPECT_EQ(pclose(p), 0);
+  if (p) { EXPECT_EQ(pclose(p), 0); }
   return out;
 }
 }  // namespace

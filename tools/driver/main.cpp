@@ -67,6 +67,7 @@ void applyPreset(platform::Store& store, const std::string& text) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): one flat pass over the options, each a few lines.
 int main(int argc, char** argv) {
   platform::HeadlessBackend::Options opt;
   std::string preset, script, assets = SLOTS_DEFAULT_ASSETS, configFile;

@@ -71,6 +71,7 @@ int table(MachineId id) {
   const PayTable& pays = payTable(id);
   const int n = pays.valuesPerReel();
   std::vector<std::string> text;
+  text.reserve(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) text.push_back(formatStopValue(k * 0.5));
   std::string out = "r1\tr2\tr3\tmultiple\tsize\n";
   for (int a = 0; a < n; ++a)

@@ -13,8 +13,8 @@ endforeach()
 
 slots_sources(WEB_SRC src/platform/web)
 add_executable(slots_web ${WEB_SRC})
-target_compile_options(slots_web PRIVATE ${SLOTS_WEB_CXX_FLAGS} -Wall -Wextra)
-target_link_libraries(slots_web PRIVATE slots_driver)
+target_compile_options(slots_web PRIVATE ${SLOTS_WEB_CXX_FLAGS})
+target_link_libraries(slots_web PRIVATE slots_driver slots_warnings)
 set_target_properties(slots_web PROPERTIES
   # Debian's Emscripten finds its optimiser's acorn only on this path.
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs"
