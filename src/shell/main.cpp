@@ -169,6 +169,15 @@ void Main::handleTurned(bool sideways) {
   if (sideways && !turnPage) {
     turnPage = addOnTop("turnPhone");
     turnPage->x = rt.stage.stageWidth() / 2;
+    // Its backdrop covers the whole screen, as wide as a phone held sideways shows, not only the
+    // design area's column.
+    if (auto* backdrop = turnPage->getChildAt(0)) {
+      const platform::Rect seen = rt.stage.visibleArea();
+      backdrop->x = seen.x - turnPage->x;
+      backdrop->y = seen.y;
+      backdrop->setWidth(seen.w);
+      backdrop->setHeight(seen.h);
+    }
     rt.setPaused(true);
     rt.announce("Turn your phone upright to play");
   } else if (!sideways && turnPage) {

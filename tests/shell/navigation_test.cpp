@@ -129,9 +129,19 @@ TEST(Navigation, TurnedSidewaysTheGameWaitsUnderItsPageWithTheClockStill) {
   g.advance(300);
   const double now = g.cmd("now")["nowMs"].asNumber();
   const double reelY = g.get("gameEight.reel1")["y"].asNumber();
+  const int portraitW = g.rt->stage.deviceWidth(), portraitH = g.rt->stage.deviceHeight();
+  g.rt->stage.setDevice(portraitH, portraitW);  // the screen as it is held now
   auto turned = g.cmd("turn landscape");
   EXPECT_TRUE(turned["paused"].asBool());
   EXPECT_TRUE(g.get("turnPhone")["visible"].asBool());
+  {
+    // The page covers the whole screen held sideways, not only the design area's column.
+    const platform::Rect seen = g.rt->stage.visibleArea();
+    const platform::Rect b = g.main->view->find("turnPhone")->boundsIn(g.rt->stage.root.get());
+    EXPECT_TRUE(b.x <= seen.x + 1 && b.y <= seen.y + 1 && b.x + b.w >= seen.x + seen.w - 1 &&
+                b.y + b.h >= seen.y + seen.h - 1)
+        << b.x << "," << b.y << " " << b.w << "x" << b.h << " of " << seen.w << "x" << seen.h;
+  }
   EXPECT_FALSE(g.tap("gameEight.buttonCont.betMaxBtn")) << "the page takes every tap";
   g.cmd("key back");
   g.advance(5000);
@@ -139,6 +149,7 @@ TEST(Navigation, TurnedSidewaysTheGameWaitsUnderItsPageWithTheClockStill) {
   EXPECT_EQ(g.get("gameEight.reel1")["y"].asNumber(), reelY);
   EXPECT_EQ(g.shellState().str("whatsOpen"), "machine");
 
+  g.rt->stage.setDevice(portraitW, portraitH);
   g.cmd("turn portrait");
   EXPECT_FALSE(g.get("turnPhone")["exists"].asBool());
   g.advance(100);
