@@ -72,13 +72,18 @@ test('the lobby and a machine as buttons, and a spin played with the keyboard al
     // As assistive technology finds them: by role and name.
     assert.equal(await page.getByRole('button', { name: 'Spin', exact: true }).count(), 1, name);
     assert.equal(await page.getByRole('status').count(), 1, name + ': the live region');
-    // Space spins when no button has the focus; the settled spin is announced.
+    // Space spins when no button has the focus; the settled spin is announced. The press waits
+    // until Spin takes presses (the machine may still be settling after the ad), and the live
+    // region is emptied first so that only this spin's announcement counts.
     await page.evaluate(() => document.activeElement && document.activeElement.blur());
-    const before = (await command(page, 'profile')).profile.balance;
+    await page.waitForFunction(() => (JSON.parse(window.slots.command('semantics')).controls || [])
+      .some((c) => c.name === 'Spin' && c.enabled), null, { timeout: 15000 });
+    const before = (await command(page, 'state')).machine.totalSpin;
+    await page.evaluate(() => document.getElementById('live').replaceChildren());
     await page.keyboard.press('Space');
     await page.waitForFunction(() => /Balance [\d,]+ credits/.test(document.getElementById('live').textContent), null, { timeout: 15000 });
-    const after = (await command(page, 'profile')).profile.balance;
-    assert.notEqual(after, before, name + ': a spin was played');
+    const after = (await command(page, 'state')).machine.totalSpin;
+    assert.equal(after, before + 1, name + ': a spin was played');
     assert.match(await liveText(page), /Balance [\d,]+ credits/);
     // Escape is back.
     await page.keyboard.press('Escape');
