@@ -212,65 +212,80 @@ void RedisStore::putAsync(const ScoreRow& row, Done done) {
 void RedisStore::writeLoop(Writer& w) {
   redisContext* c = nullptr;
   for (;;) {
-    std::vector<Pending> group;
-    {
-      std::unique_lock lock(w.mutex);
-      w.queued.wait(lock, [&] { return !w.queue.empty() || w.stopping; });
-      if (w.queue.empty()) break;
-      while (!w.queue.empty() && group.size() < 1024) {
-        group.push_back(std::move(w.queue.front()));
-        w.queue.pop_front();
-      }
-    }
+    std::vector<Pending> group = takeGroup(w);
+    if (group.empty()) break;
     std::vector<std::exception_ptr> errors(group.size());
-    std::size_t replied = 0;
-    try {
-      if (!c) c = connect();
-      auto append = [&](const std::vector<std::string>& args) {
-        std::vector<const char*> argv;
-        std::vector<std::size_t> lens;
-        for (const auto& a : args) {
-          argv.push_back(a.data());
-          lens.push_back(a.size());
-        }
-        if (redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK)
-          throw std::runtime_error(std::string("redis: ") + c->errstr);
-      };
-      for (const Pending& p : group) append(putCommand(p.row, true));
-      for (std::size_t i = 0; i < group.size(); ++i, replied = i) {
-        void* raw = nullptr;
-        if (redisGetReply(c, &raw) != REDIS_OK) throw std::runtime_error(std::string("redis: ") + c->errstr);
-        Reply r(static_cast<redisReply*>(raw));
-        if (r->type != REDIS_REPLY_ERROR) continue;
-        std::string msg(r->str, r->len);
-        if (msg.rfind("NOSCRIPT", 0) == 0) {
-          // The server forgot the script (restarted, or flushed): once more, with its text.
-          Lease once(*this);
-          try {
-            once.command(putCommand(group[i].row, false));
-          } catch (...) {
-            errors[i] = std::current_exception();
-          }
-        } else {
-          errors[i] = std::make_exception_ptr(std::runtime_error("redis: " + msg));
-        }
-      }
-    } catch (...) {
-      // The connection failed: every post without its reply failed with it (a post that did
-      // reach Redis is safe to repeat: the latest post wins).
-      for (std::size_t i = replied; i < group.size(); ++i) errors[i] = std::current_exception();
-      if (c) redisFree(c);
-      c = nullptr;
-    }
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      try {
-        group[i].done(errors[i]);
-      } catch (...) {
-        // An answer that cannot be sent changes nothing stored.
-      }
-    }
+    sendGroup(c, group, errors);
+    answerGroup(group, errors);
   }
   if (c) redisFree(c);
+}
+
+// Waits for posts and takes up to 1024 of them; none when the writer stops.
+std::vector<RedisStore::Pending> RedisStore::takeGroup(Writer& w) {
+  std::vector<Pending> group;
+  std::unique_lock lock(w.mutex);
+  w.queued.wait(lock, [&] { return !w.queue.empty() || w.stopping; });
+  while (!w.queue.empty() && group.size() < 1024) {
+    group.push_back(std::move(w.queue.front()));
+    w.queue.pop_front();
+  }
+  return group;
+}
+
+// Sends the group in one pipeline on `c` (connecting when there is none) and notes each post's
+// error; a failed connection is closed and `c` set to null.
+void RedisStore::sendGroup(redisContext*& c, const std::vector<Pending>& group, std::vector<std::exception_ptr>& errors) {
+  std::size_t replied = 0;
+  try {
+    if (!c) c = connect();
+    auto append = [&](const std::vector<std::string>& args) {
+      std::vector<const char*> argv;
+      std::vector<std::size_t> lens;
+      for (const auto& a : args) {
+        argv.push_back(a.data());
+        lens.push_back(a.size());
+      }
+      if (redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK)
+        throw std::runtime_error(std::string("redis: ") + c->errstr);
+    };
+    for (const Pending& p : group) append(putCommand(p.row, true));
+    for (std::size_t i = 0; i < group.size(); ++i, replied = i) {
+      void* raw = nullptr;
+      if (redisGetReply(c, &raw) != REDIS_OK) throw std::runtime_error(std::string("redis: ") + c->errstr);
+      Reply r(static_cast<redisReply*>(raw));
+      if (r->type != REDIS_REPLY_ERROR) continue;
+      std::string msg(r->str, r->len);
+      if (msg.rfind("NOSCRIPT", 0) == 0) {
+        // The server forgot the script (restarted, or flushed): once more, with its text.
+        Lease once(*this);
+        try {
+          once.command(putCommand(group[i].row, false));
+        } catch (...) {
+          errors[i] = std::current_exception();
+        }
+      } else {
+        errors[i] = std::make_exception_ptr(std::runtime_error("redis: " + msg));
+      }
+    }
+  } catch (...) {
+    // The connection failed: every post without its reply failed with it (a post that did
+    // reach Redis is safe to repeat: the latest post wins).
+    for (std::size_t i = replied; i < group.size(); ++i) errors[i] = std::current_exception();
+    if (c) redisFree(c);
+    c = nullptr;
+  }
+}
+
+// Answers each post of the group with its error, or none.
+void RedisStore::answerGroup(std::vector<Pending>& group, const std::vector<std::exception_ptr>& errors) {
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    try {
+      group[i].done(errors[i]);
+    } catch (...) {
+      // An answer that cannot be sent changes nothing stored.
+    }
+  }
 }
 
 std::vector<RankedRow> RedisStore::top(std::size_t limit) {

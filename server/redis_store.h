@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,9 @@ class RedisStore final : public ScoreStore {
   redisContext* connect();
   struct Writer;
   void writeLoop(Writer& w);
+  std::vector<Pending> takeGroup(Writer& w);
+  void sendGroup(redisContext*& c, const std::vector<Pending>& group, std::vector<std::exception_ptr>& errors);
+  static void answerGroup(std::vector<Pending>& group, const std::vector<std::exception_ptr>& errors);
   std::vector<std::string> putCommand(const ScoreRow& row, bool bySha) const;
 
   const RedisAddress address_;

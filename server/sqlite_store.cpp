@@ -230,69 +230,92 @@ void SqliteStore::putAsync(const ScoreRow& row, Done done) {
   queued_.notify_one();
 }
 
+// One post's place in the ranks: before it (none for a new device) and after it.
+struct SqliteStore::Change {
+  std::optional<std::pair<double, long long>> before;
+  std::pair<double, long long> after;
+};
+
 void SqliteStore::writeLoop() {
-  struct Change {
-    std::optional<std::pair<double, long long>> before;
-    std::pair<double, long long> after;
-  };
   for (;;) {
-    std::vector<Pending> group;
-    {
-      std::unique_lock lock(queueMutex_);
-      queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
-      if (queue_.empty()) return;
-      while (!queue_.empty() && group.size() < 1024) {
-        group.push_back(std::move(queue_.front()));
-        queue_.pop_front();
-      }
-    }
-    Writer& w = *writer_;
-    std::vector<Change> changes;
+    std::vector<Pending> group = takeGroup();
+    if (group.empty()) return;
     std::exception_ptr error;
-    long long sequence = w.sequence;
-    try {
+    const std::vector<Change> changes = commitGroup(group, error);
+    applyRanks(changes);
+    answerGroup(group, error);
+  }
+}
+
+// Waits for posts and takes up to 1024 of them; none when the store stops.
+std::vector<SqliteStore::Pending> SqliteStore::takeGroup() {
+  std::vector<Pending> group;
+  std::unique_lock lock(queueMutex_);
+  queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+  while (!queue_.empty() && group.size() < 1024) {
+    group.push_back(std::move(queue_.front()));
+    queue_.pop_front();
+  }
+  return group;
+}
+
+// Writes the group in one transaction and returns its changes to the ranks; on a failure rolls
+// back, sets `error` and returns none.
+std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pending>& group, std::exception_ptr& error) {
+  Writer& w = *writer_;
+  std::vector<Change> changes;
+  long long sequence = w.sequence;
+  try {
+    {
+      Resetter r{w.begin};
+      w.begin.step();
+    }
+    for (const Pending& p : group) {
+      Change c;
       {
-        Resetter r{w.begin};
-        w.begin.step();
+        Resetter r{w.old};
+        w.old.bind(1, p.row.deviceId);
+        if (w.old.step()) c.before.emplace(sqlite3_column_double(w.old.get(), 0), sqlite3_column_int64(w.old.get(), 1));
       }
-      for (Pending& p : group) {
-        Change c;
-        {
-          Resetter r{w.old};
-          w.old.bind(1, p.row.deviceId);
-          if (w.old.step()) c.before.emplace(sqlite3_column_double(w.old.get(), 0), sqlite3_column_int64(w.old.get(), 1));
-        }
-        // A post that repeats the stored score keeps its place among equal scores.
-        c.after = {p.row.score, c.before && c.before->first == p.row.score ? c.before->second : ++sequence};
-        Resetter r{w.upsert};
-        w.upsert.bind(1, p.row.deviceId);
-        w.upsert.bind(2, p.row.score);
-        w.upsert.bind(3, static_cast<long long>(p.row.level));
-        w.upsert.bind(4, c.after.second);
-        w.upsert.step();
-        changes.push_back(c);
-      }
-      Resetter r{w.commit};
-      w.commit.step();
-      w.sequence = sequence;
+      // A post that repeats the stored score keeps its place among equal scores.
+      c.after = {p.row.score, c.before && c.before->first == p.row.score ? c.before->second : ++sequence};
+      Resetter r{w.upsert};
+      w.upsert.bind(1, p.row.deviceId);
+      w.upsert.bind(2, p.row.score);
+      w.upsert.bind(3, static_cast<long long>(p.row.level));
+      w.upsert.bind(4, c.after.second);
+      w.upsert.step();
+      changes.push_back(c);
+    }
+    Resetter r{w.commit};
+    w.commit.step();
+    w.sequence = sequence;
+  } catch (...) {
+    error = std::current_exception();
+    if (!sqlite3_get_autocommit(w.conn.db)) sqlite3_exec(w.conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    changes.clear();
+  }
+  return changes;
+}
+
+// Moves the committed posts in the ranks.
+void SqliteStore::applyRanks(const std::vector<Change>& changes) {
+  if (!changes.empty()) {
+    std::unique_lock lock(ranksMutex_);
+    for (const Change& c : changes) {
+      if (c.before) ranks_.remove(c.before->first, c.before->second);
+      ranks_.add(c.after.first, c.after.second);
+    }
+  }
+}
+
+// Answers each post of the group with the transaction's error, or none.
+void SqliteStore::answerGroup(std::vector<Pending>& group, const std::exception_ptr& error) {
+  for (Pending& p : group) {
+    try {
+      p.done(error);
     } catch (...) {
-      error = std::current_exception();
-      if (!sqlite3_get_autocommit(w.conn.db)) sqlite3_exec(w.conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
-      changes.clear();
-    }
-    if (!changes.empty()) {
-      std::unique_lock lock(ranksMutex_);
-      for (const Change& c : changes) {
-        if (c.before) ranks_.remove(c.before->first, c.before->second);
-        ranks_.add(c.after.first, c.after.second);
-      }
-    }
-    for (Pending& p : group) {
-      try {
-        p.done(error);
-      } catch (...) {
-        // An answer that cannot be sent changes nothing stored.
-      }
+      // An answer that cannot be sent changes nothing stored.
     }
   }
 }

@@ -44,9 +44,14 @@ class SqliteStore final : public ScoreStore {
   struct Reader;
   struct Writer;
   struct Pending;
+  struct Change;
   class ReaderLease;
 
   void writeLoop();
+  std::vector<Pending> takeGroup();
+  std::vector<Change> commitGroup(const std::vector<Pending>& group, std::exception_ptr& error);
+  void applyRanks(const std::vector<Change>& changes);
+  static void answerGroup(std::vector<Pending>& group, const std::exception_ptr& error);
   void checkpointLoop();
   std::unique_ptr<Reader> takeReader();
   void giveBack(std::unique_ptr<Reader> r);

@@ -42,8 +42,8 @@ AutoplayLimits limitsOf(const Choice& c) {
 }  // namespace
 
 DisplayObject::Ptr buildAutoplayPanel(platform::Runtime& rt,
-                                      std::function<void(const AutoplayLimits&)> start,
-                                      std::function<void()> close) {
+                                      const std::function<void(const AutoplayLimits&)>& start,
+                                      const std::function<void()>& close) {
   if (!rt.library.hasClass("autoplayPanel")) {
     platform::logWarning("artwork class \"autoplayPanel\" is missing; autoplay has no panel");
     return nullptr;

@@ -12,7 +12,7 @@ namespace machine {
 // The panel "autoplayPanel" with its choices wired, or null when the artwork lacks it. It takes
 // every tap that falls on it.
 platform::DisplayObject::Ptr buildAutoplayPanel(platform::Runtime& rt,
-                                                std::function<void(const AutoplayLimits&)> start,
-                                                std::function<void()> close);
+                                                const std::function<void(const AutoplayLimits&)>& start,
+                                                const std::function<void()>& close);
 
 }  // namespace machine

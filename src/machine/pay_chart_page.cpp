@@ -29,18 +29,25 @@ constexpr double noteH = 34;
 constexpr double boxW = 880, boxH = 1300;   // the artwork's payRows box
 constexpr const char* gold = "#ffd34d";
 
-DisplayObject::Ptr text(const std::string& s, double x, double y, double w, double h, double size,
-                        const char* color, const char* align = "left", bool bold = false) {
+// How a text is drawn: its size, colour, alignment and weight.
+struct TextLook {
+  double size;
+  const char* color;
+  const char* align = "left";
+  bool bold = false;
+};
+
+DisplayObject::Ptr text(const std::string& s, double x, double y, double w, double h, const TextLook& look) {
   auto t = DisplayObject::create(Kind::Text);
   t->text = s;
   t->x = x;
   t->y = y;
   t->textStyle.w = w;
   t->textStyle.h = h;
-  t->textStyle.size = size;
-  t->textStyle.color = color;
-  t->textStyle.align = align;
-  t->textStyle.bold = bold;
+  t->textStyle.size = look.size;
+  t->textStyle.color = look.color;
+  t->textStyle.align = look.align;
+  t->textStyle.bold = look.bold;
   t->mouseEnabled = false;
   return t;
 }
@@ -50,7 +57,7 @@ DisplayObject::Ptr symbol(platform::Runtime& rt, rules::MachineId id, int k, dou
   const auto* info = rt.library.picture(pic);
   if (!info) {
     // A symbol without a picture is still legible as its number.
-    return text(std::to_string(k), x, y, w, h, h * 0.6, "#ffffff", "center", true);
+    return text(std::to_string(k), x, y, w, h, {h * 0.6, "#ffffff", "center", true});
   }
   auto p = DisplayObject::create(Kind::Picture);
   p->picture = pic;
@@ -70,7 +77,7 @@ DisplayObject::Ptr cell(platform::Runtime& rt, rules::MachineId id, const rules:
   box->x = x;
   box->y = (rowH - cellH) / 2;
   if (c.any || c.symbols.empty()) {
-    box->addChild(text("any", 0, 0, cellW, cellH, 26, "#cccccc", "center", true));
+    box->addChild(text("any", 0, 0, cellW, cellH, {26, "#cccccc", "center", true}));
     return box;
   }
   const size_t n = c.symbols.size();
@@ -126,10 +133,10 @@ DisplayObject* rowsBoxOf(DisplayObject& page, const std::string& className) {
 DisplayObject::Ptr chartRow(platform::Runtime& rt, rules::MachineId id, const rules::PayChartLine& line, bool sameNote) {
   auto row = DisplayObject::create(Kind::Container);
   for (int c = 0; c < 3; ++c) row->addChild(cell(rt, id, line.cells[static_cast<size_t>(c)], c * (cellW + cellGap)));
-  row->addChild(text(std::to_string(line.multiple), cellsW + 12, 0, multipleW, rowH, 36, "#ffffff", "right", true));
-  if (line.big) row->addChild(text("BIG", cellsW + 12 + multipleW + 8, 0, bigW - 8, rowH, 22, "#ff5a3c", "left", true));
+  row->addChild(text(std::to_string(line.multiple), cellsW + 12, 0, multipleW, rowH, {36, "#ffffff", "right", true}));
+  if (line.big) row->addChild(text("BIG", cellsW + 12 + multipleW + 8, 0, bigW - 8, rowH, {22, "#ff5a3c", "left", true}));
   if (!sameNote && !line.note.empty())
-    row->addChild(text(std::string(line.note), 0, rowH - 14, cellsW, 14, 12, "#cccccc", "left"));
+    row->addChild(text(std::string(line.note), 0, rowH - 14, cellsW, 14, {12, "#cccccc", "left"}));
   return row;
 }
 
@@ -146,7 +153,7 @@ std::vector<Item> chartItems(platform::Runtime& rt, rules::MachineId id, const r
     }
     std::string heading = chart.lines[i].stepLabel;
     if (sameNote && !chart.lines[i].note.empty()) heading += " (" + std::string(chart.lines[i].note) + ")";
-    items.push_back({text(heading, 0, 0, columnW, headerH, 26, gold, "left", true), headerH, true});
+    items.push_back({text(heading, 0, 0, columnW, headerH, {26, gold, "left", true}), headerH, true});
     for (size_t k = i; k < end; ++k) items.push_back({chartRow(rt, id, chart.lines[k], sameNote), rowH, false});
     i = end;
   }
@@ -215,12 +222,12 @@ void placeInColumns(DisplayObject& content, const std::vector<Item>& items, cons
 // The notes from y down: how the rows are read, then remap, wheel stop, cherry, reel feature.
 // Returns the bottom of the last.
 double addNotes(DisplayObject& content, const rules::PayChart& chart, double y, double fullW) {
-  content.addChild(text("Pays from the top: the first row that matches pays, times the bet.", 0, y, fullW, noteH, 22, "#ffffff"));
+  content.addChild(text("Pays from the top: the first row that matches pays, times the bet.", 0, y, fullW, noteH, {22, "#ffffff"}));
   y += noteH;
   for (const auto& note : chart.notes) {
     std::string s = note;
     if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    content.addChild(text(s + ".", 0, y, fullW, noteH, 22, "#ffffff"));
+    content.addChild(text(s + ".", 0, y, fullW, noteH, {22, "#ffffff"}));
     y += noteH;
   }
   return y;
@@ -259,7 +266,7 @@ DisplayObject::Ptr oddsPage(rules::MachineId id) {
   auto odds = DisplayObject::create(Kind::Container, "oddsPage");
   double y = 40;
   auto line = [&](const std::string& t, double size, const char* color, double h) {
-    odds->addChild(text(t, 0, y, boxW, h, size, color, "left", size > 30));
+    odds->addChild(text(t, 0, y, boxW, h, {size, color, "left", size > 30}));
     y += h;
   };
   line("THE ODDS OF THIS MACHINE", 44, gold, 90);
@@ -288,7 +295,7 @@ void showChartPage(DisplayObject& page, int index) {
 }
 
 // The buttons and a swipe turn the pages; the page knows which one it shows by what is visible.
-void wirePages(DisplayObject::Ptr page) {
+void wirePages(const DisplayObject::Ptr& page) {
   std::weak_ptr<DisplayObject> weak = page;
   auto turn = [weak](int by) {
     auto p = weak.lock();

@@ -228,12 +228,11 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
     num3 = -1;
     activateSpinWheel();
     if (!onStage()) leaveWheel();
-  } else if (wheelUp()) {
+  } else if (wheelUp() || (crazyStatus && owed != crazyOwed)) {
     // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
     // the controls locked until its own prize has counted up, or a spin could start under it.
-  } else if (crazyStatus && owed != crazyOwed) {
-    // Another count-up (a level-up reward, the gift) ended while a crazy respin waits or runs: the
-    // respin stays as it is, free and with the controls locked, until its own count-up ends.
+    // Or it ended while a crazy respin waits or runs: the respin stays as it is, free and with
+    // the controls locked, until its own count-up ends.
   } else if (crazyRespin && onStage() && !bonusState_.miniGamePage && amount > 0 &&
              amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 && num3) {
     activateCrazy();

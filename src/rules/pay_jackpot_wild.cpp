@@ -27,6 +27,7 @@ std::vector<PayStep> jackpotWildSteps(const JackpotWild& c) {
   return steps;
 }
 
+// NOLINTNEXTLINE(readability-function-size): a table of rows, one per pay step, for each machine; split, it reads no better.
 const JackpotWild& jackpotWildTable(MachineId id) {
   static const std::map<MachineId, JackpotWild> tables = {
       {MachineId::gameSix,

@@ -45,6 +45,7 @@ std::vector<PayStep> reel3MultiplierSteps(const Reel3Multiplier& c) {
   return steps;
 }
 
+// NOLINTNEXTLINE(readability-function-size): a table of rows, one per pay step, for each machine; split, it reads no better.
 const Reel3Multiplier& reel3MultiplierTable(MachineId id) {
   const CellMask bars = cellOf({2, 4, 5});
   static const std::map<MachineId, Reel3Multiplier> tables = {

@@ -76,6 +76,7 @@ std::vector<PayStep> twoWildSteps(const TwoWild& c) {
   return steps;
 }
 
+// NOLINTNEXTLINE(readability-function-size): a table of rows, one per pay step, for each machine; split, it reads no better.
 const TwoWild& twoWildTable(MachineId id) {
   static const std::map<MachineId, TwoWild> tables = {
       {MachineId::gameEight,

@@ -13,7 +13,7 @@ struct Fixture {
   std::vector<std::string> opened;
 
   // A page opened on `parent` when its turn comes.
-  ModalQueue::OpenPage pageOn(DisplayObject::Ptr parent, std::string name, DisplayObject::Ptr* out = nullptr) {
+  ModalQueue::OpenPage pageOn(const DisplayObject::Ptr& parent, const std::string& name, DisplayObject::Ptr* out = nullptr) {
     return [this, parent, name, out] {
       opened.push_back(name);
       auto page = parent->addChild(DisplayObject::create(Kind::Container, name));

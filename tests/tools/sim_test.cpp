@@ -1,6 +1,7 @@
 // slots-sim as a designer runs it: its report's figures, the same whatever the thread count.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,4 +83,23 @@ TEST(Sim, RefusesABetOffTheLadderAndBadArguments) {
   EXPECT_NE(runSim("--players 1 --spins 5 --bet 7", "sim-bad-bet").status, 0);
   EXPECT_NE(runSim("--players 0 --spins 5", "sim-bad-players").status, 0);
   EXPECT_NE(runSim("--policy lucky", "sim-bad-policy").status, 0);
+}
+
+TEST(Sim, AnOutputFolderItCannotMakeEndsWithTheReasonAndStatus2) {
+  // The folder would go under a plain file, so it cannot be made.
+  const std::string base = testing::TempDir() + "sim-out-blocked_" + std::to_string(getpid());
+  std::ofstream(base) << "a file, not a folder\n";
+  const std::string err = base + ".err";
+  const std::string cmd =
+      std::string(SLOTS_SIM) + " --players 1 --spins 5 --out " + base + "/report > /dev/null 2> " + err;
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream in(err);
+  std::stringstream message;
+  message << in.rdbuf();
+  EXPECT_EQ(message.str().rfind("slots-sim: ", 0), 0u) << message.str();
+  EXPECT_NE(message.str().find(base), std::string::npos) << message.str();
+  std::remove(base.c_str());
+  std::remove(err.c_str());
 }

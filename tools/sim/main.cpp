@@ -93,9 +93,24 @@ void drawProgress(double done, double total) {
                std::string(static_cast<size_t>(width - filled), '.').c_str(), total > 0 ? 100 * done / total : 0);
 }
 
-}  // namespace
+// Writes the report into the output folder and sums it up on the standard output; the exit
+// status: 1 when the ledger was broken or a player failed, else 0.
+int writeReport(const sim::SimOptions& o, const std::vector<sim::PlayerResult>& results, const sim::RunFacts& facts) {
+  const platform::Json report = sim::buildReport(o, results, facts);
+  std::filesystem::create_directories(o.out);
+  std::ofstream(o.out + "/report.json") << report.dump() << "\n";
+  std::ofstream(o.out + "/report.html") << sim::reportHtml(report);
 
-int main(int argc, char** argv) {
+  const double failures = static_cast<double>(report["failures"].asArray().size());
+  std::printf("%s: %d players, %.0f spins in %.2f s (%.0f spins/s, %d threads); ledger violations %d; failures %.0f\n",
+              report.str("mode").c_str(), o.players, report.num("spins", 0), facts.seconds,
+              report.num("spins_per_second", 0), facts.threads, static_cast<int>(report.num("ledger_violations", 0)), failures);
+  for (const auto& f : report["failures"].asArray()) std::printf("  %s\n", f.asString().c_str());
+  return report.num("ledger_violations", 0) > 0 || failures > 0 ? 1 : 0;
+}
+
+// The run: the games on their threads, then the report written to the output folder.
+int run(int argc, char** argv) {
   const sim::SimOptions o = parse(argc, argv);
   const std::string library = readFile(o.assets + "/library.json");
   const int threads = std::max(1, std::min(o.players, o.threads > 0 ? o.threads
@@ -127,6 +142,7 @@ int main(int argc, char** argv) {
   };
   tzset();  // the time zone read once, before the games read the local time on their threads
   std::vector<std::thread> pool;
+  pool.reserve(static_cast<size_t>(threads));
   for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
   const bool progress = o.progress || isatty(2);
   const double total = o.monkey ? o.players : static_cast<double>(o.players) * static_cast<double>(o.spins);
@@ -143,16 +159,20 @@ int main(int argc, char** argv) {
   facts.threads = threads;
   facts.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   facts.seconds = std::chrono::duration<double>(*std::max_element(finished.begin(), finished.end()) - start).count();
+  return writeReport(o, results, facts);
+}
 
-  const platform::Json report = sim::buildReport(o, results, facts);
-  std::filesystem::create_directories(o.out);
-  std::ofstream(o.out + "/report.json") << report.dump() << "\n";
-  std::ofstream(o.out + "/report.html") << sim::reportHtml(report);
+}  // namespace
 
-  const double failures = static_cast<double>(report["failures"].asArray().size());
-  std::printf("%s: %d players, %.0f spins in %.2f s (%.0f spins/s, %d threads); ledger violations %d; failures %.0f\n",
-              report.str("mode").c_str(), o.players, report.num("spins", 0), facts.seconds,
-              report.num("spins_per_second", 0), threads, static_cast<int>(report.num("ledger_violations", 0)), failures);
-  for (const auto& f : report["failures"].asArray()) std::printf("  %s\n", f.asString().c_str());
-  return report.num("ledger_violations", 0) > 0 || failures > 0 ? 1 : 0;
+int main(int argc, char** argv) {
+  // A run that cannot go on (an output folder it cannot make, say) ends with the reason and
+  // status 2, as a wrong option does.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "slots-sim: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "slots-sim: stopped by an unknown error\n");
+  }
+  return 2;
 }

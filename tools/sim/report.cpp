@@ -106,6 +106,104 @@ Json percentiles(const std::vector<double>& v) {
   return j;
 }
 
+// Each machine played: its returns against the exact figures.
+void addMachines(Json& r, const std::array<MachineTally, machineCount>& tally) {
+  Json machines;
+  machines.object();
+  for (rules::MachineId id : rules::allMachines) {
+    const MachineTally& t = tally[static_cast<size_t>(id) - 1];
+    if (t.spins > 0) machines.set(std::string(rules::machineName(id)), machineJson(id, t));
+  }
+  r.set("machines", machines);
+}
+
+// Balance and level over spins, at the same checkpoints for every player.
+void addOverSpins(Json& r, const SimOptions& o, const std::vector<PlayerResult>& players) {
+  Json balance, levelSpins;
+  balance.array();
+  levelSpins.array();
+  for (int c = 0; c <= balanceCheckpoints; ++c) {
+    std::vector<double> b, l;
+    for (const PlayerResult& p : players)
+      if (static_cast<size_t>(c) < p.balanceAt.size()) {
+        b.push_back(p.balanceAt[static_cast<size_t>(c)]);
+        l.push_back(p.levelAt[static_cast<size_t>(c)]);
+      }
+    Json at = percentiles(b);
+    at.set("spin", std::floor(static_cast<double>(o.spins) * c / balanceCheckpoints));
+    balance.push(at);
+    Json lv = percentiles(l);
+    lv.set("spin", std::floor(static_cast<double>(o.spins) * c / balanceCheckpoints));
+    levelSpins.push(lv);
+  }
+  r.set("balance_over_spins", balance);
+  r.set("level_over_spins", levelSpins);
+}
+
+// Level over play time, over the players who played that long.
+void addOverMinutes(Json& r, const std::vector<PlayerResult>& players) {
+  Json levelTime;
+  levelTime.array();
+  for (size_t k = 0;; ++k) {
+    std::vector<double> l;
+    for (const PlayerResult& p : players)
+      if (k < p.levelAtMinute.size()) l.push_back(p.levelAtMinute[k]);
+    if (l.empty() || (k > 0 && l.size() * 2 < players.size())) break;
+    Json at = percentiles(l);
+    at.set("minute", static_cast<double>(k) * levelMinuteStep);
+    at.set("players", static_cast<int>(l.size()));
+    levelTime.push(at);
+  }
+  r.set("level_over_minutes", levelTime);
+}
+
+// The spins each player needed to unlock each machine of the lobby.
+void addUnlocks(Json& r, const std::vector<PlayerResult>& players) {
+  Json unlocks;
+  unlocks.array();
+  for (size_t i = 0; i < shell::lobbyIcons.size(); ++i) {
+    std::vector<double> at;
+    for (const PlayerResult& p : players)
+      if (p.spinsToUnlock[i] >= 0) at.push_back(p.spinsToUnlock[i]);
+    Json u;
+    u.set("machine", std::string(rules::machineName(shell::lobbyIcons[i].machine)));
+    u.set("level", shell::lobbyIcons[i].unlockLevel);
+    u.set("players_reached", static_cast<double>(at.size()) / static_cast<double>(std::max<size_t>(1, players.size())));
+    u.set("median_spins", at.empty() ? Json() : Json(quantile(at, 0.5)));
+    unlocks.push(u);
+  }
+  r.set("spins_to_unlock", unlocks);
+}
+
+// The gifts and the other credits, per player.
+void addCredits(Json& r, const std::vector<PlayerResult>& players, double spins) {
+  double gifts = 0, needed = 0, levelUp = 0, giftCredits = 0, hourly = 0, picks = 0, videos = 0, doubles = 0;
+  for (const PlayerResult& p : players) {
+    gifts += p.gifts;
+    needed += p.gifts > 0 ? 1 : 0;
+    levelUp += p.levelUpCredits;
+    giftCredits += p.giftCredits;
+    hourly += p.hourlyCredits;
+    picks += p.multiplierPicks;
+    videos += p.videosWatched;
+    doubles += p.doublesPlayed;
+  }
+  const double n = std::max<double>(1, static_cast<double>(players.size()));
+  Json g;
+  g.set("gifts", gifts);
+  g.set("players_needing_gift", needed / n);
+  g.set("gifts_per_1000_spins", spins > 0 ? 1000 * gifts / spins : 0);
+  r.set("gift", g);
+  Json other;
+  other.set("level_up_per_player", levelUp / n);
+  other.set("gift_per_player", giftCredits / n);
+  other.set("hourly_bonus_per_player", hourly / n);
+  other.set("multiplier_picks_per_player", picks / n);
+  other.set("videos_per_player", videos / n);
+  other.set("doubles_per_player", doubles / n);
+  r.set("other_credits", other);
+}
+
 }  // namespace
 
 Json buildReport(const SimOptions& o, const std::vector<PlayerResult>& players, const RunFacts& facts) {
@@ -142,90 +240,11 @@ Json buildReport(const SimOptions& o, const std::vector<PlayerResult>& players, 
   r.set("failures", failures);
   if (o.monkey) return r;
 
-  Json machines;
-  machines.object();
-  for (rules::MachineId id : rules::allMachines) {
-    const MachineTally& t = tally[static_cast<size_t>(id) - 1];
-    if (t.spins > 0) machines.set(std::string(rules::machineName(id)), machineJson(id, t));
-  }
-  r.set("machines", machines);
-
-  // Balance and level over spins, at the same checkpoints for every player.
-  Json balance, levelSpins;
-  balance.array();
-  levelSpins.array();
-  for (int c = 0; c <= balanceCheckpoints; ++c) {
-    std::vector<double> b, l;
-    for (const PlayerResult& p : players)
-      if (static_cast<size_t>(c) < p.balanceAt.size()) {
-        b.push_back(p.balanceAt[static_cast<size_t>(c)]);
-        l.push_back(p.levelAt[static_cast<size_t>(c)]);
-      }
-    Json at = percentiles(b);
-    at.set("spin", std::floor(static_cast<double>(o.spins) * c / balanceCheckpoints));
-    balance.push(at);
-    Json lv = percentiles(l);
-    lv.set("spin", std::floor(static_cast<double>(o.spins) * c / balanceCheckpoints));
-    levelSpins.push(lv);
-  }
-  r.set("balance_over_spins", balance);
-  r.set("level_over_spins", levelSpins);
-
-  // Level over play time, over the players who played that long.
-  Json levelTime;
-  levelTime.array();
-  for (size_t k = 0;; ++k) {
-    std::vector<double> l;
-    for (const PlayerResult& p : players)
-      if (k < p.levelAtMinute.size()) l.push_back(p.levelAtMinute[k]);
-    if (l.empty() || (k > 0 && l.size() * 2 < players.size())) break;
-    Json at = percentiles(l);
-    at.set("minute", static_cast<double>(k) * levelMinuteStep);
-    at.set("players", static_cast<int>(l.size()));
-    levelTime.push(at);
-  }
-  r.set("level_over_minutes", levelTime);
-
-  Json unlocks;
-  unlocks.array();
-  for (size_t i = 0; i < shell::lobbyIcons.size(); ++i) {
-    std::vector<double> at;
-    for (const PlayerResult& p : players)
-      if (p.spinsToUnlock[i] >= 0) at.push_back(p.spinsToUnlock[i]);
-    Json u;
-    u.set("machine", std::string(rules::machineName(shell::lobbyIcons[i].machine)));
-    u.set("level", shell::lobbyIcons[i].unlockLevel);
-    u.set("players_reached", static_cast<double>(at.size()) / static_cast<double>(std::max<size_t>(1, players.size())));
-    u.set("median_spins", at.empty() ? Json() : Json(quantile(at, 0.5)));
-    unlocks.push(u);
-  }
-  r.set("spins_to_unlock", unlocks);
-
-  double gifts = 0, needed = 0, levelUp = 0, giftCredits = 0, hourly = 0, picks = 0, videos = 0, doubles = 0;
-  for (const PlayerResult& p : players) {
-    gifts += p.gifts;
-    needed += p.gifts > 0 ? 1 : 0;
-    levelUp += p.levelUpCredits;
-    giftCredits += p.giftCredits;
-    hourly += p.hourlyCredits;
-    picks += p.multiplierPicks;
-    videos += p.videosWatched;
-    doubles += p.doublesPlayed;
-  }
-  const double n = std::max<double>(1, static_cast<double>(players.size()));
-  Json g;
-  g.set("gifts", gifts);
-  g.set("players_needing_gift", needed / n);
-  g.set("gifts_per_1000_spins", spins > 0 ? 1000 * gifts / spins : 0);
-  r.set("gift", g);
-  Json other;
-  other.set("level_up_per_player", levelUp / n);
-  other.set("gift_per_player", giftCredits / n);
-  other.set("hourly_bonus_per_player", hourly / n);
-  other.set("multiplier_picks_per_player", picks / n);
-  other.set("videos_per_player", videos / n);
-  other.set("doubles_per_player", doubles / n);
-  r.set("other_credits", other);
+  addMachines(r, tally);
+  addOverSpins(r, o, players);
+  addOverMinutes(r, players);
+  addUnlocks(r, players);
+  addCredits(r, players, spins);
   return r;
 }
 
