@@ -15,7 +15,8 @@ void BM_CompleteSpins(benchmark::State& state) {
     else ++refused;
     g.takeLog();
   }
-  state.counters["spins_per_s"] = benchmark::Counter(static_cast<double>(spins), benchmark::Counter::kIsRate);
+  state.counters["spins_per_s"] =
+      benchmark::Counter(static_cast<double>(spins), benchmark::Counter::kIsRate);
   state.counters["virtual_ms_per_real_ms"] =
       benchmark::Counter((g.rt->nowMs() - startMs) / 1000.0, benchmark::Counter::kIsRate);
   state.counters["refused"] = static_cast<double>(refused);

@@ -66,9 +66,11 @@ void HeadlessGame::closePages() {
   auto view = screen->view();
   for (int i = 0; i < 600; ++i) {
     const char* page = view->find("congratsPageMc.thankYou") ? "congratsPageMc.thankYou"
+                       // clang-format off
                        : view->find("miniGame.box1")         ? "miniGame.box1"
                        : view->find("levelUpMsg.okBtn")      ? "levelUpMsg.okBtn"
-                                                             : nullptr;
+                                                        // clang-format on
+                                                        : nullptr;
     if (!page && screen->bonusState().countUpsUnderWay == 0 && !screen->controlsLocked()) break;
     if (page) drv->run("tap " + name + "." + page);
     rt->advance(100);

@@ -12,9 +12,9 @@
 #include "platform/runtime.h"
 #include "platform/wallclock.h"
 #include "rules/machine_id.h"
+#include "services/player_profile.h"
 #include "shell/game.h"
 #include "shell/main.h"
-#include "services/player_profile.h"
 
 namespace bench {
 

@@ -26,7 +26,9 @@ std::vector<double> someStops(MachineId id) {
   return out;
 }
 
-MachineId machineOf(const benchmark::State& state) { return static_cast<MachineId>(state.range(0)); }
+MachineId machineOf(const benchmark::State& state) {
+  return static_cast<MachineId>(state.range(0));
+}
 
 void BM_RuleEvaluator(benchmark::State& state) {
   const MachineId id = machineOf(state);
@@ -58,11 +60,13 @@ void BM_FlatArray(benchmark::State& state) {
   std::vector<int> flat(static_cast<size_t>(n) * n * n);
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b)
-      for (int c = 0; c < n; ++c) flat[(static_cast<size_t>(a) * n + b) * n + c] = table.multiple(a * 0.5, b * 0.5, c * 0.5);
+      for (int c = 0; c < n; ++c)
+        flat[(static_cast<size_t>(a) * n + b) * n + c] = table.multiple(a * 0.5, b * 0.5, c * 0.5);
   for (auto _ : state)
     for (size_t i = 0; i < stops.size(); i += 3) {
-      const size_t k = (static_cast<size_t>(stops[i] * 2) * n + static_cast<size_t>(stops[i + 1] * 2)) * n +
-                       static_cast<size_t>(stops[i + 2] * 2);
+      const size_t k =
+          (static_cast<size_t>(stops[i] * 2) * n + static_cast<size_t>(stops[i + 1] * 2)) * n +
+          static_cast<size_t>(stops[i + 2] * 2);
       benchmark::DoNotOptimize(flat[k]);
     }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * stopsInRun));

@@ -121,7 +121,8 @@ LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
   }
   HttpLimits limits = options_.http;
   limits.threads = options_.threads;
-  http_ = std::make_unique<HttpServer>(limits, [this](HttpRequest& req, const Reply& reply) { answer(req, reply); });
+  http_ = std::make_unique<HttpServer>(
+      limits, [this](HttpRequest& req, const Reply& reply) { answer(req, reply); });
 }
 
 LeaderboardServer::~LeaderboardServer() { stop(); }
@@ -149,7 +150,8 @@ void LeaderboardServer::answer(HttpRequest& req, const Reply& reply) {
     } else if (!isGet) {
       res = text(http::status::method_not_allowed, "method not allowed");
       res.set(http::field::allow, "GET, HEAD, POST");
-    } else if (path.starts_with(pagePrefix) && path.find('/', pagePrefix.size()) != std::string::npos &&
+    } else if (path.starts_with(pagePrefix) &&
+               path.find('/', pagePrefix.size()) != std::string::npos &&
                path.find('/', pagePrefix.size()) + 1 < path.size()) {
       std::size_t slash = path.find('/', pagePrefix.size());
       res = page(std::string_view(path).substr(pagePrefix.size(), slash - pagePrefix.size()),
@@ -158,8 +160,9 @@ void LeaderboardServer::answer(HttpRequest& req, const Reply& reply) {
       res = staticFile(req, path);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "slots-server: %s %s failed: %s\n", std::string(req.method_string()).c_str(),
-                 std::string(req.target()).c_str(), e.what());
+    std::fprintf(stderr, "slots-server: %s %s failed: %s\n",
+                 std::string(req.method_string()).c_str(), std::string(req.target()).c_str(),
+                 e.what());
     res = text(http::status::internal_server_error, "server error");
   }
   reply(finished(std::move(res)));
@@ -182,8 +185,7 @@ void LeaderboardServer::scorePost(const HttpRequest& req, const Reply& reply) {
         std::rethrow_exception(error);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "slots-server: a score post failed: %s\n", e.what());
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     reply(finished(error ? text(http::status::internal_server_error, "server error")
                          : text(http::status::ok, "score saved")));
@@ -194,9 +196,11 @@ void LeaderboardServer::scorePost(const HttpRequest& req, const Reply& reply) {
 
 HttpResponse LeaderboardServer::page(std::string_view balanceText, std::string_view deviceId) {
   auto balance = checkScore(balanceText);
-  if (auto* refusal = std::get_if<Refusal>(&balance)) return text(http::status::bad_request, refusal->reason);
+  if (auto* refusal = std::get_if<Refusal>(&balance))
+    return text(http::status::bad_request, refusal->reason);
   auto id = checkDeviceId(deviceId);
-  if (auto* refusal = std::get_if<Refusal>(&id)) return text(http::status::bad_request, refusal->reason);
+  if (auto* refusal = std::get_if<Refusal>(&id))
+    return text(http::status::bad_request, refusal->reason);
   PageData d;
   d.myDeviceId = std::get<std::string>(id);
   d.pathBalance = std::get<double>(balance);

@@ -19,11 +19,11 @@ inline constexpr const char* kPagePrefix = "/get/vantoric/webviewleaderboard/all
 // Every setting here is chosen for a phone game's traffic on the open internet.
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 8080;                          // 0: any free port (see LeaderboardServer::port)
-  std::filesystem::path webRoot;            // the web build; empty: no static files
-  std::size_t threads = defaultThreads();   // I/O threads; a waiting connection holds none
-  HttpLimits http;                          // deadlines, header, body and connection caps
-  std::size_t topCount = 50;                // rows on the leaderboard page
+  int port = 8080;                         // 0: any free port (see LeaderboardServer::port)
+  std::filesystem::path webRoot;           // the web build; empty: no static files
+  std::size_t threads = defaultThreads();  // I/O threads; a waiting connection holds none
+  HttpLimits http;                         // deadlines, header, body and connection caps
+  std::size_t topCount = 50;               // rows on the leaderboard page
 
   static std::size_t defaultThreads();  // 1 per core, between 2 and 16
 };

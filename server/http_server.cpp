@@ -24,7 +24,8 @@ namespace {
 // Open connections, in all and per client address.
 class Admission {
  public:
-  explicit Admission(const HttpLimits& l) : maxAll_(l.maxConnections), maxPerAddress_(l.maxConnectionsPerAddress) {}
+  explicit Admission(const HttpLimits& l)
+      : maxAll_(l.maxConnections), maxPerAddress_(l.maxConnectionsPerAddress) {}
 
   bool admit(const std::string& address) {
     std::lock_guard lock(mutex_);
@@ -61,9 +62,12 @@ HttpResponse plainAnswer(http::status status, const char* text) {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, const HttpLimits& limits, const HttpHandler& handler, Admission& admission,
-          std::string address)
-      : stream_(std::move(socket)), limits_(limits), handler_(handler), admission_(admission),
+  Session(tcp::socket socket, const HttpLimits& limits, const HttpHandler& handler,
+          Admission& admission, std::string address)
+      : stream_(std::move(socket)),
+        limits_(limits),
+        handler_(handler),
+        admission_(admission),
         address_(std::move(address)) {}
   ~Session() { admission_.release(address_); }
 
@@ -74,11 +78,12 @@ class Session : public std::enable_shared_from_this<Session> {
   void waitForNext() {
     if (buffer_.size() > 0) return readRequest();
     stream_.expires_after(limits_.keepAliveIdle);
-    stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-      if (ec) return self->close();
-      self->buffer_.commit(n);
-      self->readRequest();
-    });
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->close();
+                              self->buffer_.commit(n);
+                              self->readRequest();
+                            });
   }
 
   void readRequest() {
@@ -87,9 +92,9 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(limits_.bodyMaxBytes);
     // One deadline for the request line, the headers and the body together.
     stream_.expires_after(limits_.requestDeadline);
-    http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->onHeader(ec);
-    });
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
   }
 
   void onHeader(beast::error_code ec) {
@@ -97,31 +102,36 @@ class Session : public std::enable_shared_from_this<Session> {
     const HttpRequest& req = parser_->get();
     const auto lines = static_cast<std::size_t>(std::distance(req.begin(), req.end()));
     if (lines > limits_.headerMaxLines)
-      return refuse(plainAnswer(http::status::request_header_fields_too_large, "header fields too large"));
+      return refuse(
+          plainAnswer(http::status::request_header_fields_too_large, "header fields too large"));
     if (req.target().size() > limits_.targetMaxBytes)
       return refuse(plainAnswer(http::status::uri_too_long, "address too long"));
     if (beast::iequals(req[http::field::expect], "100-continue")) {
       auto cont = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-      http::async_write(stream_, *cont, [self = shared_from_this(), cont](beast::error_code writeEc, std::size_t) {
-        if (writeEc) return self->close();
-        self->readBody();
-      });
+      http::async_write(stream_, *cont,
+                        [self = shared_from_this(), cont](beast::error_code writeEc, std::size_t) {
+                          if (writeEc) return self->close();
+                          self->readBody();
+                        });
       return;
     }
     readBody();
   }
 
   void readBody() {
-    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->refuseOrClose(ec);
-      self->handle();
-    });
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (ec) return self->refuseOrClose(ec);
+                       self->handle();
+                     });
   }
 
   void refuseOrClose(beast::error_code ec) {
     if (ec == http::error::header_limit)
-      return refuse(plainAnswer(http::status::request_header_fields_too_large, "header fields too large"));
-    if (ec == http::error::body_limit) return refuse(plainAnswer(http::status::payload_too_large, "payload too large"));
+      return refuse(
+          plainAnswer(http::status::request_header_fields_too_large, "header fields too large"));
+    if (ec == http::error::body_limit)
+      return refuse(plainAnswer(http::status::payload_too_large, "payload too large"));
     // Malformed HTTP is answered; a passed deadline or a client gone away (mid-message too)
     // leaves nobody to answer.
     bool malformed = ec.category() == http::make_error_code(http::error::bad_target).category() &&
@@ -158,12 +168,14 @@ class Session : public std::enable_shared_from_this<Session> {
   void write(HttpResponse res, bool lingerAfter) {
     auto owned = std::make_shared<HttpResponse>(std::move(res));
     stream_.expires_after(limits_.writeTimeout);
-    http::async_write(stream_, *owned, [self = shared_from_this(), owned, lingerAfter](beast::error_code ec, std::size_t) {
-      if (ec) return self->close();
-      if (lingerAfter) return self->linger();
-      if (!owned->keep_alive()) return self->close();
-      self->waitForNext();
-    });
+    http::async_write(
+        stream_, *owned,
+        [self = shared_from_this(), owned, lingerAfter](beast::error_code ec, std::size_t) {
+          if (ec) return self->close();
+          if (lingerAfter) return self->linger();
+          if (!owned->keep_alive()) return self->close();
+          self->waitForNext();
+        });
   }
 
   void linger() {
@@ -174,11 +186,12 @@ class Session : public std::enable_shared_from_this<Session> {
   }
   void drain() {
     if (drained_ > 4 * limits_.bodyMaxBytes + limits_.headerMaxBytes) return close();
-    stream_.async_read_some(asio::buffer(drainBuf_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-      if (ec) return self->close();
-      self->drained_ += n;
-      self->drain();
-    });
+    stream_.async_read_some(asio::buffer(drainBuf_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->close();
+                              self->drained_ += n;
+                              self->drain();
+                            });
   }
 
   void close() {
@@ -203,14 +216,18 @@ class Session : public std::enable_shared_from_this<Session> {
 
 struct HttpServer::Impl {
   Impl(HttpLimits l, HttpHandler h)
-      : limits(l), handler(std::move(h)), admission(limits), contexts(makeContexts(limits.threads)),
+      : limits(l),
+        handler(std::move(h)),
+        admission(limits),
+        contexts(makeContexts(limits.threads)),
         acceptor(*contexts[0]) {}
 
   // One context per I/O thread: a connection lives on one thread, without strands or locks
   // shared among all threads.
   static std::vector<std::unique_ptr<asio::io_context>> makeContexts(std::size_t n) {
     std::vector<std::unique_ptr<asio::io_context>> out;
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, n); ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, n); ++i)
+      out.push_back(std::make_unique<asio::io_context>(1));
     return out;
   }
   void stopAll() {
@@ -242,7 +259,8 @@ struct HttpServer::Impl {
       socket.shutdown(tcp::socket::shutdown_both, ec);
       return;
     }
-    std::make_shared<Session>(std::move(socket), limits, handler, admission, std::move(address))->start();
+    std::make_shared<Session>(std::move(socket), limits, handler, admission, std::move(address))
+        ->start();
   }
 
   // Runs the contexts from `first` on, each on a thread of its own; each runs until stopped.
@@ -280,7 +298,8 @@ int HttpServer::bind(const std::string& host, int port) {
     // A name ("localhost"): its first address.
     tcp::resolver resolver(*impl_->contexts[0]);
     auto found = resolver.resolve(host, std::to_string(port), ec);
-    if (ec || found.empty()) throw std::runtime_error("cannot listen on " + host + ": no such address");
+    if (ec || found.empty())
+      throw std::runtime_error("cannot listen on " + host + ": no such address");
     address = found.begin()->endpoint().address();
   }
   tcp::endpoint ep(address, static_cast<unsigned short>(port));

@@ -22,10 +22,10 @@ using Reply = std::function<void(HttpResponse)>;
 using HttpHandler = std::function<void(HttpRequest&, Reply)>;
 
 struct HttpLimits {
-  std::size_t threads = 4;                              // I/O threads
-  int listenBacklog = 511;                              // connections the kernel holds before accept
-  std::chrono::milliseconds requestDeadline{5000};      // headers and body, from the first byte
-  std::chrono::milliseconds keepAliveIdle{2000};        // between requests on one connection
+  std::size_t threads = 4;                          // I/O threads
+  int listenBacklog = 511;                          // connections the kernel holds before accept
+  std::chrono::milliseconds requestDeadline{5000};  // headers and body, from the first byte
+  std::chrono::milliseconds keepAliveIdle{2000};    // between requests on one connection
   std::chrono::milliseconds writeTimeout{5000};
   std::size_t headerMaxLines = 100;                     // more: 431
   std::size_t headerMaxBytes = std::size_t{16} * 1024;  // request line and headers; more: 431

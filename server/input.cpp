@@ -74,7 +74,8 @@ class FlatJson {
     return i_ == s_.size();
   }
   void ws() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+      ++i_;
   }
   bool eat(char c) {
     if (i_ < s_.size() && s_[i_] == c) {
@@ -162,7 +163,8 @@ Checked<std::map<std::string, std::string>> decodeForm(std::string_view body) {
     if (pair.empty()) continue;
     std::size_t eq = pair.find('=');
     auto name = percentDecode(pair.substr(0, eq));
-    auto value = percentDecode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
+    auto value =
+        percentDecode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
     if (!name || !value) return Refusal{"malformed form encoding"};
     if (!fields.emplace(std::move(*name), std::move(*value)).second)
       return Refusal{"a field is given twice"};
@@ -179,7 +181,8 @@ Checked<std::string> checkDeviceId(std::string_view id) {
 }
 
 Checked<double> checkScore(std::string_view text) {
-  if (text.empty() || text.size() > InputLimits::kScoreChars) return Refusal{"score is not a number"};
+  if (text.empty() || text.size() > InputLimits::kScoreChars)
+    return Refusal{"score is not a number"};
   std::size_t dot = text.find('.');
   std::string_view whole = text.substr(0, dot);
   std::string_view frac = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
@@ -188,10 +191,12 @@ Checked<double> checkScore(std::string_view text) {
       if (c < '0' || c > '9') return false;
     return true;
   };
-  if (whole.empty() || !digits(whole) || !digits(frac) || (dot != std::string_view::npos && frac.empty()))
+  if (whole.empty() || !digits(whole) || !digits(frac) ||
+      (dot != std::string_view::npos && frac.empty()))
     return Refusal{"score is not a plain decimal number"};
   double v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+  auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
     return Refusal{"score is not a number"};
   if (v > InputLimits::kMaxScore) return Refusal{"score is out of range"};
@@ -206,7 +211,8 @@ Checked<int> checkUserData(std::string_view json) {
   int level = -1;
   const std::string& t = *levelText;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), level);
-  if (ec != std::errc() || end != t.data() + t.size() || level < 0 || level > InputLimits::kMaxLevel)
+  if (ec != std::errc() || end != t.data() + t.size() || level < 0 ||
+      level > InputLimits::kMaxLevel)
     return Refusal{"levelNumber is not a small whole number"};
   return level;
 }

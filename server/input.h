@@ -14,11 +14,12 @@ namespace slots_server {
 
 // Limits on what a client may send.
 struct InputLimits {
-  static constexpr std::size_t kBodyBytes = 2048;    // a score post's whole form body
-  static constexpr std::size_t kDeviceIdBytes = 128; // ad-client device ids are 32 to 64 characters
+  static constexpr std::size_t kBodyBytes = 2048;  // a score post's whole form body
+  static constexpr std::size_t kDeviceIdBytes =
+      128;  // ad-client device ids are 32 to 64 characters
   static constexpr std::size_t kUserDataBytes = 256;
   static constexpr std::size_t kScoreChars = 24;
-  static constexpr double kMaxScore = 1e15;          // every whole score below it is exact in a double
+  static constexpr double kMaxScore = 1e15;  // every whole score below it is exact in a double
   static constexpr int kMaxLevel = 9999;
 };
 

@@ -2,8 +2,8 @@
 //   slots-server [--host 127.0.0.1] [--port 8080] [--store sqlite:FILE | redis://HOST:PORT[/DB]]
 //                [--db FILE] [--web-root DIR]
 //                [--threads N] [--max-connections N] [--max-per-address N]
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +35,7 @@ const char* kUsage =
 std::string defaultDb() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+  std::filesystem::path base = xdg && *xdg     ? std::filesystem::path(xdg)
                                : home && *home ? std::filesystem::path(home) / ".local" / "share"
                                                : std::filesystem::path("data");
   return (base / "slots-server" / "scores.sqlite3").string();
@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
                      arg == "--max-connections" ? 1 : 0);
         return 2;
       }
-      (arg == "--max-connections" ? options.http.maxConnections : options.http.maxConnectionsPerAddress) =
+      (arg == "--max-connections" ? options.http.maxConnections
+                                  : options.http.maxConnectionsPerAddress) =
           static_cast<std::size_t>(n);
     } else {
       std::fprintf(stderr, "slots-server: unknown option %s\n%s", arg.c_str(), kUsage);
@@ -128,8 +129,9 @@ int main(int argc, char** argv) {
     }
     slots_server::LeaderboardServer server(*store, options);
     server.bind();
-    std::printf("slots-server: http://%s:%d/ (scores in %s%s%s)\n", options.host.c_str(), server.port(),
-                redisUrl.empty() ? db.c_str() : redisUrl.c_str(), options.webRoot.empty() ? "" : ", web build from ",
+    std::printf("slots-server: http://%s:%d/ (scores in %s%s%s)\n", options.host.c_str(),
+                server.port(), redisUrl.empty() ? db.c_str() : redisUrl.c_str(),
+                options.webRoot.empty() ? "" : ", web build from ",
                 options.webRoot.string().c_str());
     std::fflush(stdout);
     server.run();  // until SIGINT or SIGTERM

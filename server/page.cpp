@@ -96,11 +96,13 @@ tr.gap td{background:none;text-align:center;color:#8f74ad;padding:0}
 )";
 
 // `label` is HTML made by the caller from escaped parts.
-void row(std::string& out, long rank, const std::string& label, int level, bool showLevel, double score, bool me) {
+void row(std::string& out, long rank, const std::string& label, int level, bool showLevel,
+         double score, bool me) {
   out += me ? "<tr class=\"me\">" : "<tr>";
   out += "<td>#" + escapeHtml(std::to_string(rank)) + "</td>";
   out += "<td class=\"p\">" + label + "</td>";
-  out += "<td class=\"n\">" + (showLevel ? escapeHtml(std::to_string(level)) : std::string("&ndash;")) + "</td>";
+  out += "<td class=\"n\">" +
+         (showLevel ? escapeHtml(std::to_string(level)) : std::string("&ndash;")) + "</td>";
   out += "<td class=\"n\">" + escapeHtml(groupDigits(score)) + "</td></tr>\n";
 }
 
@@ -120,22 +122,23 @@ std::string renderLeaderboard(const PageData& d) {
   if (d.top.empty() && !d.mine) {
     out += "<p class=\"empty\">No scores yet &mdash; yours is the first.</p>\n";
   }
-  out += "<table><colgroup><col class=\"r\"><col><col class=\"l\"><col class=\"s\"></colgroup>"
-         "<thead><tr><th>#</th><th>Player</th><th class=\"n\">Lvl</th>"
-         "<th class=\"n\">Score</th></tr></thead><tbody>\n";
+  out +=
+      "<table><colgroup><col class=\"r\"><col><col class=\"l\"><col class=\"s\"></colgroup>"
+      "<thead><tr><th>#</th><th>Player</th><th class=\"n\">Lvl</th>"
+      "<th class=\"n\">Score</th></tr></thead><tbody>\n";
   bool shown = false;
   for (const RankedRow& r : d.top) {
     bool me = d.mine && r.row.deviceId == d.myDeviceId;
     shown = shown || me;
-    std::string label = me ? "You" : "<span class=\"w\">Player </span>" + escapeHtml(playerTag(r.row.deviceId));
+    std::string label =
+        me ? "You" : "<span class=\"w\">Player </span>" + escapeHtml(playerTag(r.row.deviceId));
     row(out, r.rank, label, r.row.level, true, r.row.score, me);
   }
   if (!shown) {
-    if (!d.top.empty()) out += "<tr class=\"gap\"><td colspan=\"4\">&middot; &middot; &middot;</td></tr>\n";
-    if (d.mine)
-      row(out, d.mine->rank, "You", d.mine->row.level, true, d.mine->row.score, true);
-    else
-      row(out, d.pathRank, "You", 0, false, d.pathBalance, true);
+    if (!d.top.empty())
+      out += "<tr class=\"gap\"><td colspan=\"4\">&middot; &middot; &middot;</td></tr>\n";
+    if (d.mine) row(out, d.mine->rank, "You", d.mine->row.level, true, d.mine->row.score, true);
+    else row(out, d.pathRank, "You", 0, false, d.pathBalance, true);
   }
   out += "</tbody></table>\n</body></html>\n";
   return out;

@@ -25,8 +25,8 @@ struct PageData {
   std::vector<RankedRow> top;     // best first
   std::optional<RankedRow> mine;  // the requesting device's stored row
   std::string myDeviceId;
-  double pathBalance = 0;         // the balance in the page's address
-  long pathRank = 0;              // that balance's rank, for a device without a row
+  double pathBalance = 0;  // the balance in the page's address
+  long pathRank = 0;       // that balance's rank, for a device without a row
   long players = 0;
 };
 

@@ -26,12 +26,13 @@ class RankIndex {
  private:
   // Best first: the higher score, then the earlier post.
   struct BestFirst {
-    bool operator()(const std::pair<double, long long>& a, const std::pair<double, long long>& b) const {
+    bool operator()(const std::pair<double, long long>& a,
+                    const std::pair<double, long long>& b) const {
       return a.first != b.first ? a.first > b.first : a.second < b.second;
     }
   };
-  __gnu_pbds::tree<std::pair<double, long long>, __gnu_pbds::null_type, BestFirst, __gnu_pbds::rb_tree_tag,
-                   __gnu_pbds::tree_order_statistics_node_update>
+  __gnu_pbds::tree<std::pair<double, long long>, __gnu_pbds::null_type, BestFirst,
+                   __gnu_pbds::rb_tree_tag, __gnu_pbds::tree_order_statistics_node_update>
       tree_;
 };
 

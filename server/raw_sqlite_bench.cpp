@@ -31,16 +31,18 @@ int main(int argc, char** argv) {
   if (sqlite3_open(argv[1], &db) != SQLITE_OK) return 1;
   if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=NORMAL") ||
       !exec(db,
-            "CREATE TABLE IF NOT EXISTS scores(device_id TEXT PRIMARY KEY NOT NULL, score REAL NOT NULL,"
+            "CREATE TABLE IF NOT EXISTS scores(device_id TEXT PRIMARY KEY NOT NULL, score REAL NOT "
+            "NULL,"
             " level INTEGER NOT NULL, seq INTEGER NOT NULL)") ||
       !exec(db, "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(score DESC, seq ASC)"))
     return 1;
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO scores(device_id, score, level, seq) VALUES(?1, ?2, ?3, ?4) "
-                     "ON CONFLICT(device_id) DO UPDATE SET score = excluded.score, level = excluded.level,"
-                     " seq = excluded.seq",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO scores(device_id, score, level, seq) VALUES(?1, ?2, ?3, ?4) "
+      "ON CONFLICT(device_id) DO UPDATE SET score = excluded.score, level = excluded.level,"
+      " seq = excluded.seq",
+      -1, &st, nullptr);
   auto start = std::chrono::steady_clock::now();
   auto end = start + std::chrono::duration<double>(seconds);
   long long n = 0;

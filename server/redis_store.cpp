@@ -71,7 +71,9 @@ using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 double toDouble(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
 std::string str(const redisReply* r) {
-  return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS) ? std::string(r->str, r->len) : "";
+  return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)
+             ? std::string(r->str, r->len)
+             : "";
 }
 
 }  // namespace
@@ -86,14 +88,17 @@ std::optional<RedisAddress> parseRedisUrl(std::string_view url) {
   std::size_t colon = hostPort.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
   a.host = std::string(hostPort.substr(0, colon));
-  if (a.host.size() > 2 && a.host.front() == '[' && a.host.back() == ']') a.host = a.host.substr(1, a.host.size() - 2);
+  if (a.host.size() > 2 && a.host.front() == '[' && a.host.back() == ']')
+    a.host = a.host.substr(1, a.host.size() - 2);
   std::string_view port = hostPort.substr(colon + 1);
   auto [p, ec] = std::from_chars(port.data(), port.data() + port.size(), a.port);
-  if (ec != std::errc() || p != port.data() + port.size() || a.port < 1 || a.port > 65535) return std::nullopt;
+  if (ec != std::errc() || p != port.data() + port.size() || a.port < 1 || a.port > 65535)
+    return std::nullopt;
   if (slash != std::string_view::npos) {
     std::string_view db = url.substr(slash + 1);
     auto [q, ec2] = std::from_chars(db.data(), db.data() + db.size(), a.db);
-    if (db.empty() || ec2 != std::errc() || q != db.data() + db.size() || a.db < 0) return std::nullopt;
+    if (db.empty() || ec2 != std::errc() || q != db.data() + db.size() || a.db < 0)
+      return std::nullopt;
   }
   return a;
 }
@@ -130,9 +135,11 @@ class RedisStore::Lease {
       argv.push_back(a.data());
       lens.push_back(a.size());
     }
-    Reply r(static_cast<redisReply*>(redisCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data())));
+    Reply r(static_cast<redisReply*>(
+        redisCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data())));
     if (!r) throw std::runtime_error(std::string("redis: ") + (c_->err ? c_->errstr : "no answer"));
-    if (r->type == REDIS_REPLY_ERROR) throw std::runtime_error("redis: " + std::string(r->str, r->len));
+    if (r->type == REDIS_REPLY_ERROR)
+      throw std::runtime_error("redis: " + std::string(r->str, r->len));
     return r;
   }
 
@@ -142,7 +149,10 @@ class RedisStore::Lease {
 };
 
 RedisStore::RedisStore(RedisAddress address, const std::string& keyPrefix)
-    : address_(std::move(address)), order_(keyPrefix + "order"), rows_(keyPrefix + "rows"), seq_(keyPrefix + "seq") {
+    : address_(std::move(address)),
+      order_(keyPrefix + "order"),
+      rows_(keyPrefix + "rows"),
+      seq_(keyPrefix + "seq") {
   {
     Lease check(*this);
     putSha_ = str(check.command({"SCRIPT", "LOAD", kPutScript}).get());
@@ -166,7 +176,8 @@ RedisStore::~RedisStore() {
 redisContext* RedisStore::connect() {
   timeval timeout{2, 0};
   redisContext* c = redisConnectWithTimeout(address_.host.c_str(), address_.port, timeout);
-  std::string where = "redis://" + address_.host + ":" + std::to_string(address_.port) + "/" + std::to_string(address_.db);
+  std::string where = "redis://" + address_.host + ":" + std::to_string(address_.port) + "/" +
+                      std::to_string(address_.db);
   if (!c || c->err) {
     std::string msg = c ? c->errstr : "out of memory";
     if (c) redisFree(c);
@@ -185,17 +196,22 @@ redisContext* RedisStore::connect() {
 }
 
 std::vector<std::string> RedisStore::putCommand(const ScoreRow& row, bool bySha) const {
-  return {bySha ? "EVALSHA" : "EVAL", bySha ? putSha_ : kPutScript, "3", order_, rows_, seq_, row.deviceId,
-          exact(row.score), std::to_string(row.level)};
+  return {bySha ? "EVALSHA" : "EVAL",
+          bySha ? putSha_ : kPutScript,
+          "3",
+          order_,
+          rows_,
+          seq_,
+          row.deviceId,
+          exact(row.score),
+          std::to_string(row.level)};
 }
 
 void RedisStore::put(const ScoreRow& row) {
   std::promise<void> stored;
   putAsync(row, [&](const std::exception_ptr& e) {
-    if (e)
-      stored.set_exception(e);
-    else
-      stored.set_value();
+    if (e) stored.set_exception(e);
+    else stored.set_value();
   });
   stored.get_future().get();
 }
@@ -235,7 +251,8 @@ std::vector<RedisStore::Pending> RedisStore::takeGroup(Writer& w) {
 
 // Sends the group in one pipeline on `c` (connecting when there is none) and notes each post's
 // error; a failed connection is closed and `c` set to null.
-void RedisStore::sendGroup(redisContext*& c, const std::vector<Pending>& group, std::vector<std::exception_ptr>& errors) {
+void RedisStore::sendGroup(redisContext*& c, const std::vector<Pending>& group,
+                           std::vector<std::exception_ptr>& errors) {
   std::size_t replied = 0;
   try {
     if (!c) c = connect();
@@ -246,13 +263,15 @@ void RedisStore::sendGroup(redisContext*& c, const std::vector<Pending>& group, 
         argv.push_back(a.data());
         lens.push_back(a.size());
       }
-      if (redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK)
+      if (redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()) !=
+          REDIS_OK)
         throw std::runtime_error(std::string("redis: ") + c->errstr);
     };
     for (const Pending& p : group) append(putCommand(p.row, true));
     for (std::size_t i = 0; i < group.size(); ++i, replied = i) {
       void* raw = nullptr;
-      if (redisGetReply(c, &raw) != REDIS_OK) throw std::runtime_error(std::string("redis: ") + c->errstr);
+      if (redisGetReply(c, &raw) != REDIS_OK)
+        throw std::runtime_error(std::string("redis: ") + c->errstr);
       Reply r(static_cast<redisReply*>(raw));
       if (r->type != REDIS_REPLY_ERROR) continue;
       std::string msg(r->str, r->len);
@@ -261,9 +280,7 @@ void RedisStore::sendGroup(redisContext*& c, const std::vector<Pending>& group, 
         Lease once(*this);
         try {
           once.command(putCommand(group[i].row, false));
-        } catch (...) {
-          errors[i] = std::current_exception();
-        }
+        } catch (...) { errors[i] = std::current_exception(); }
       } else {
         errors[i] = std::make_exception_ptr(std::runtime_error("redis: " + msg));
       }
@@ -278,7 +295,8 @@ void RedisStore::sendGroup(redisContext*& c, const std::vector<Pending>& group, 
 }
 
 // Answers each post of the group with its error, or none.
-void RedisStore::answerGroup(std::vector<Pending>& group, const std::vector<std::exception_ptr>& errors) {
+void RedisStore::answerGroup(std::vector<Pending>& group,
+                             const std::vector<std::exception_ptr>& errors) {
   for (std::size_t i = 0; i < group.size(); ++i) {
     try {
       group[i].done(errors[i]);
@@ -293,10 +311,12 @@ std::vector<RankedRow> RedisStore::top(std::size_t limit) {
   if (limit == 0) return out;
   Lease c(*this);
   Reply r = c.command({"EVAL", kTopScript, "2", order_, rows_, std::to_string(limit)});
-  if (r->type != REDIS_REPLY_ARRAY) throw std::runtime_error("redis: the top rows came back malformed");
+  if (r->type != REDIS_REPLY_ARRAY)
+    throw std::runtime_error("redis: the top rows came back malformed");
   for (std::size_t i = 0; i + 2 < r->elements; i += 3) {
     RankedRow rr{static_cast<long>(out.size()) + 1,
-                 {str(r->element[i]), toDouble(str(r->element[i + 1])), std::atoi(str(r->element[i + 2]).c_str())}};
+                 {str(r->element[i]), toDouble(str(r->element[i + 1])),
+                  std::atoi(str(r->element[i + 2]).c_str())}};
     if (!out.empty() && out.back().row.score == rr.row.score) rr.rank = out.back().rank;
     out.push_back(std::move(rr));
   }
@@ -307,9 +327,11 @@ std::optional<RankedRow> RedisStore::find(std::string_view deviceId) {
   Lease c(*this);
   Reply r = c.command({"EVAL", kFindScript, "2", order_, rows_, std::string(deviceId)});
   if (r->type == REDIS_REPLY_NIL) return std::nullopt;
-  if (r->type != REDIS_REPLY_ARRAY || r->elements != 3) throw std::runtime_error("redis: a row came back malformed");
+  if (r->type != REDIS_REPLY_ARRAY || r->elements != 3)
+    throw std::runtime_error("redis: a row came back malformed");
   RankedRow rr;
-  rr.row = {std::string(deviceId), toDouble(str(r->element[0])), std::atoi(str(r->element[1]).c_str())};
+  rr.row = {std::string(deviceId), toDouble(str(r->element[0])),
+            std::atoi(str(r->element[1]).c_str())};
   rr.rank = static_cast<long>(r->element[2]->integer) + 1;
   return rr;
 }

@@ -61,8 +61,10 @@ class RedisStore final : public ScoreStore {
   struct Writer;
   void writeLoop(Writer& w);
   std::vector<Pending> takeGroup(Writer& w);
-  void sendGroup(redisContext*& c, const std::vector<Pending>& group, std::vector<std::exception_ptr>& errors);
-  static void answerGroup(std::vector<Pending>& group, const std::vector<std::exception_ptr>& errors);
+  void sendGroup(redisContext*& c, const std::vector<Pending>& group,
+                 std::vector<std::exception_ptr>& errors);
+  static void answerGroup(std::vector<Pending>& group,
+                          const std::vector<std::exception_ptr>& errors);
   std::vector<std::string> putCommand(const ScoreRow& row, bool bySha) const;
 
   const RedisAddress address_;

@@ -29,7 +29,8 @@ class Statement {
 
   sqlite3_stmt* get() { return stmt_; }
   void bind(int i, std::string_view text) {
-    check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    check(
+        sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
   }
   void bind(int i, double v) { check(sqlite3_bind_double(stmt_, i, v)); }
   void bind(int i, long long v) { check(sqlite3_bind_int64(stmt_, i, v)); }
@@ -214,10 +215,8 @@ SqliteStore::~SqliteStore() {
 void SqliteStore::put(const ScoreRow& row) {
   std::promise<void> stored;
   putAsync(row, [&](const std::exception_ptr& e) {
-    if (e)
-      stored.set_exception(e);
-    else
-      stored.set_value();
+    if (e) stored.set_exception(e);
+    else stored.set_value();
   });
   stored.get_future().get();
 }
@@ -261,7 +260,8 @@ std::vector<SqliteStore::Pending> SqliteStore::takeGroup() {
 
 // Writes the group in one transaction and returns its changes to the ranks; on a failure rolls
 // back, sets `error` and returns none.
-std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pending>& group, std::exception_ptr& error) {
+std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pending>& group,
+                                                          std::exception_ptr& error) {
   Writer& w = *writer_;
   std::vector<Change> changes;
   long long sequence = w.sequence;
@@ -275,10 +275,13 @@ std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pend
       {
         Resetter r{w.old};
         w.old.bind(1, p.row.deviceId);
-        if (w.old.step()) c.before.emplace(sqlite3_column_double(w.old.get(), 0), sqlite3_column_int64(w.old.get(), 1));
+        if (w.old.step())
+          c.before.emplace(sqlite3_column_double(w.old.get(), 0),
+                           sqlite3_column_int64(w.old.get(), 1));
       }
       // A post that repeats the stored score keeps its place among equal scores.
-      c.after = {p.row.score, c.before && c.before->first == p.row.score ? c.before->second : ++sequence};
+      c.after = {p.row.score,
+                 c.before && c.before->first == p.row.score ? c.before->second : ++sequence};
       Resetter r{w.upsert};
       w.upsert.bind(1, p.row.deviceId);
       w.upsert.bind(2, p.row.score);
@@ -292,7 +295,8 @@ std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pend
     w.sequence = sequence;
   } catch (...) {
     error = std::current_exception();
-    if (!sqlite3_get_autocommit(w.conn.db)) sqlite3_exec(w.conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(w.conn.db))
+      sqlite3_exec(w.conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
     changes.clear();
   }
   return changes;
@@ -332,7 +336,8 @@ void SqliteStore::checkpointLoop() {
     }
     if (stop) return;
     // PASSIVE: copies what no reader still needs, never waits for the writer or readers.
-    int rc = sqlite3_wal_checkpoint_v2(writer_->checkpointer->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int rc = sqlite3_wal_checkpoint_v2(writer_->checkpointer->db, nullptr,
+                                       SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY)
       std::fprintf(stderr, "slots-server: checkpoint of %s failed: %s\n", path_.c_str(),
                    sqlite3_errmsg(writer_->checkpointer->db));

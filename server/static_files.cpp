@@ -37,7 +37,8 @@ std::string_view mimeType(std::string_view fileName) {
 
 bool compressible(std::string_view type) {
   return type.starts_with("text/") || type.starts_with("application/json") ||
-         type.starts_with("application/manifest+json") || type == "application/wasm" || type == "image/svg+xml";
+         type.starts_with("application/manifest+json") || type == "application/wasm" ||
+         type == "image/svg+xml";
 }
 
 std::string_view cacheControl(std::string_view name) {
@@ -47,7 +48,9 @@ std::string_view cacheControl(std::string_view name) {
   while (first != std::string_view::npos && first < last) {
     std::size_t next = name.find('.', first + 1);
     std::string_view seg = name.substr(first + 1, next - first - 1);
-    if (seg.size() >= 8 && std::all_of(seg.begin(), seg.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    if (seg.size() >= 8 && std::all_of(seg.begin(), seg.end(), [](char c) {
+          return std::isxdigit(static_cast<unsigned char>(c));
+        }))
       return "public, max-age=31536000, immutable";
     first = next;
   }

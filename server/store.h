@@ -40,9 +40,7 @@ class ScoreStore {
     std::exception_ptr error;
     try {
       put(row);
-    } catch (...) {
-      error = std::current_exception();
-    }
+    } catch (...) { error = std::current_exception(); }
     done(error);
   }
   // The best `limit` rows, highest score first; among equal scores the earlier one first.

@@ -23,14 +23,14 @@ class DONGame;
 
 // The bonus games' and levels' state on one machine screen.
 struct BonusState {
-  platform::DisplayObject::Ptr miniGamePage;   // the multiplier pick while it is open
-  platform::DisplayObject::Ptr congratsPage;   // the pick's confirmation while it is open
-  std::shared_ptr<DONGame> donGame;            // double-or-nothing while it is open
-  bool shouldOpenLevelUpPage = false;          // a level-up waits for its message
-  int countUpsUnderWay = 0;                    // started and not yet credited
-  bool singleMultiplier = false;               // a picked multiplier waits for the next win
+  platform::DisplayObject::Ptr miniGamePage;  // the multiplier pick while it is open
+  platform::DisplayObject::Ptr congratsPage;  // the pick's confirmation while it is open
+  std::shared_ptr<DONGame> donGame;           // double-or-nothing while it is open
+  bool shouldOpenLevelUpPage = false;         // a level-up waits for its message
+  int countUpsUnderWay = 0;                   // started and not yet credited
+  bool singleMultiplier = false;              // a picked multiplier waits for the next win
   double singleMultiplierVal = 0;
-  double diamondRequired = 0;                  // diamonds for the next level
+  double diamondRequired = 0;  // diamonds for the next level
 };
 
 class Host {

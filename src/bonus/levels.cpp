@@ -14,7 +14,7 @@ namespace bonus {
 namespace {
 constexpr uint32_t white = 0xFFFFFF;
 constexpr uint32_t lightCyan = 0x0FFFFF;
-constexpr double fillSec = 3;          // the bar's fill, quintic ease-out
+constexpr double fillSec = 3;  // the bar's fill, quintic ease-out
 constexpr double untintSec = 0.1;
 constexpr double levelUpWhiteSec = 1;  // the level-up: white, then eight cyan fades
 constexpr double cyanFadeSec = 0.3;
@@ -98,12 +98,15 @@ uint64_t owedRewardIn(services::PlayerProfile& p, double amount, double diamonds
   return id;
 }
 
-uint64_t owedReward(Host& s, double amount) { return owedRewardIn(s.profile(), amount, diamondsForBet(s.bet())); }
+uint64_t owedReward(Host& s, double amount) {
+  return owedRewardIn(s.profile(), amount, diamondsForBet(s.bet()));
+}
 
 }  // namespace
 
 double diamondsForBet(double bet) {
-  static const double below[] = {50, 100, 500, 1000, 5000, 10000, 25000, 50000, 100000, 150000, 250000};
+  static const double below[] = {50,    100,   500,    1000,   5000,  10000,
+                                 25000, 50000, 100000, 150000, 250000};
   double diamonds = 1;
   for (double limit : below) {
     if (bet < limit) return diamonds;
@@ -150,7 +153,8 @@ void updateLevel(Host& s, bool animate) {
   }
   // No level-up: the level and the bar's share of the requirement.
   showLevel(s, level);
-  fillBar(s, s.bonusState().diamondRequired > 0 ? diamond / s.bonusState().diamondRequired : 0, animate);
+  fillBar(s, s.bonusState().diamondRequired > 0 ? diamond / s.bonusState().diamondRequired : 0,
+          animate);
   if (animate)
     if (auto bar = s.elPtr("levelBar")) {
       s.runtime().tweens.killTweensOf(bar.get());
@@ -190,7 +194,8 @@ void openLevelUpMsg(Host& s) {
     if (auto* m = page->find("newMachineMc")) m->visible = std::fmod(level, 5) == 0 && level <= 25;
     if (auto* ok = page->find("okBtn")) {
       std::weak_ptr<DisplayObject> weakPage = page;
-      ok->onTap = [weak, weakPage, onItsScreen, &profile, credit = elsewhere.credit](platform::TapEvent&) {
+      ok->onTap = [weak, weakPage, onItsScreen, &profile,
+                   credit = elsewhere.credit](platform::TapEvent&) {
         auto pg = weakPage.lock();
         if (!pg) return;
         if (onItsScreen) {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "bonus/levels.h"
 #include "bonus/host.h"
+#include "bonus/levels.h"
 #include "platform/format.h"
 #include "platform/runtime.h"
 
@@ -56,7 +56,8 @@ void openMultiplier(Host& s) {
   page->name = "congratsPageMc";
   s.view()->addChild(page);
   s.bonusState().congratsPage = page;
-  if (auto* t = page->find("multiVal")) t->text = platform::formatPlain(s.bonusState().singleMultiplierVal) + "x";
+  if (auto* t = page->find("multiVal"))
+    t->text = platform::formatPlain(s.bonusState().singleMultiplierVal) + "x";
   wireTap(s, page->find("thankYou"), removeCongo);
 }
 
@@ -66,7 +67,8 @@ void removeCongo(Host& s) {
   s.bonusState().congratsPage.reset();
   s.adForMini(true);
   // Shown until the end of the next count-up empties it.
-  if (auto* t = s.el("singleMulVal")) t->text = "x" + platform::formatPlain(s.bonusState().singleMultiplierVal);
+  if (auto* t = s.el("singleMulVal"))
+    t->text = "x" + platform::formatPlain(s.bonusState().singleMultiplierVal);
 }
 
 }  // namespace bonus

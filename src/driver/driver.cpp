@@ -55,7 +55,9 @@ bool toNumber(const std::string& s, double& out) {
 }
 
 // A number that is finite: strtod also reads "inf", "nan" and out-of-range exponents.
-bool toFiniteNumber(const std::string& s, double& out) { return toNumber(s, out) && std::isfinite(out); }
+bool toFiniteNumber(const std::string& s, double& out) {
+  return toNumber(s, out) && std::isfinite(out);
+}
 
 // Takes taps: the element itself, and nothing above it shuts off its children's taps.
 bool takesTaps(const DisplayObject* n) {
@@ -141,7 +143,8 @@ constexpr double maxAdvanceMs = 24 * 60 * 60 * 1000.0;
 
 Json advance(const Call& c) {
   double ms;
-  if (c.w.size() < 2 || !toFiniteNumber(c.w[1], ms) || ms < 0) return error("advance needs a number of milliseconds");
+  if (c.w.size() < 2 || !toFiniteNumber(c.w[1], ms) || ms < 0)
+    return error("advance needs a number of milliseconds");
   if (ms > maxAdvanceMs)
     return error("advance takes at most " + platform::formatPlain(maxAdvanceMs) +
                  " ms (one virtual day) a command, not " + c.w[1]);
@@ -224,7 +227,8 @@ Json random(const Call& c) {
   std::vector<double> values;
   for (size_t i = 1; i < c.w.size(); ++i) {
     double v;
-    if (!toNumber(c.w[i], v) || !(v >= 0 && v < 1)) return error("random takes values in [0, 1), not " + c.w[i]);
+    if (!toNumber(c.w[i], v) || !(v >= 0 && v < 1))
+      return error("random takes values in [0, 1), not " + c.w[i]);
     values.push_back(v);
   }
   c.rt.random.queue(values);
@@ -244,7 +248,8 @@ Json key(const Call& c) {
 }
 
 Json turn(const Call& c) {
-  if (c.w.size() < 2 || (c.w[1] != "landscape" && c.w[1] != "portrait")) return error("turn takes: landscape, portrait");
+  if (c.w.size() < 2 || (c.w[1] != "landscape" && c.w[1] != "portrait"))
+    return error("turn takes: landscape, portrait");
   if (c.rt.notices.turned) c.rt.notices.turned(c.w[1] == "landscape");
   Json j = okJson();
   j.set("paused", c.rt.paused());
@@ -278,7 +283,8 @@ Json ad(const Call& c) {
   if (c.w.size() < 2) return error("ad takes a notice: dismissed, started, rewarded or closed");
   bool known = false;
   for (auto* n : notices) known = known || c.w[1] == n;
-  if (!known) return error("unknown ad notice " + c.w[1] + " (dismissed, started, rewarded, closed)");
+  if (!known)
+    return error("unknown ad notice " + c.w[1] + " (dismissed, started, rewarded, closed)");
   if (c.rt.notices.ad) c.rt.notices.ad(c.w[1]);
   return okJson();
 }
@@ -309,7 +315,8 @@ Json autoplay(const Call& c) {
   if (c.w.size() < 2) return error(usage);
   double n;
   if (c.w[1] == "until") limits.spins = machine::AutoplayLimits::untilStopped;
-  else if (toFiniteNumber(c.w[1], n) && n >= 1 && n <= 1e6 && n == std::floor(n)) limits.spins = static_cast<int>(n);
+  else if (toFiniteNumber(c.w[1], n) && n >= 1 && n <= 1e6 && n == std::floor(n))
+    limits.spins = static_cast<int>(n);
   else return error(usage);
   // Limits of 0 are none, as on the panel.
   for (size_t i = 2; i < 4 && i < c.w.size(); ++i) {
@@ -323,14 +330,18 @@ Json autoplay(const Call& c) {
   }
   auto* m = machineInFront(c);
   if (!m) return error("autoplay needs a machine in front");
-  if (!m->startAutoplay(limits)) return error("autoplay cannot start now: a spin, bonus or page is under way, or the balance cannot pay the bet");
+  if (!m->startAutoplay(limits))
+    return error(
+        "autoplay cannot start now: a spin, bonus or page is under way, or the balance cannot pay "
+        "the bet");
   Json j = okJson();
   j.set("autoplayLeft", m->stateFields()["autoplayLeft"]);
   return j;
 }
 
 Json quickspin(const Call& c) {
-  if (c.w.size() < 2 || (c.w[1] != "on" && c.w[1] != "off")) return error("quickspin takes: on or off");
+  if (c.w.size() < 2 || (c.w[1] != "on" && c.w[1] != "off"))
+    return error("quickspin takes: on or off");
   c.main.setQuickSpin(c.w[1] == "on");
   Json j = okJson();
   j.set("quickSpin", c.w[1] == "on");
@@ -352,7 +363,8 @@ Json press(const Call& c) {
   const auto outcome = c.rt.gestures.up(at);
   Json j = okJson();
   j.set("longPress", outcome == platform::Gestures::Outcome::longPress);
-  j.set("taken", outcome == platform::Gestures::Outcome::tapTaken || outcome == platform::Gestures::Outcome::longPress);
+  j.set("taken", outcome == platform::Gestures::Outcome::tapTaken ||
+                     outcome == platform::Gestures::Outcome::longPress);
   return j;
 }
 
@@ -360,7 +372,8 @@ Json press(const Call& c) {
 Json swipe(const Call& c) {
   if (auto e = missingPath(c)) return *e;
   double dx;
-  if (c.w.size() < 3 || !toFiniteNumber(c.w[2], dx) || std::abs(dx) > 1e5) return error("swipe needs PATH DX (design units)");
+  if (c.w.size() < 3 || !toFiniteNumber(c.w[2], dx) || std::abs(dx) > 1e5)
+    return error("swipe needs PATH DX (design units)");
   DisplayObject* node = c.mainView->find(c.w[1]);
   if (!node) return error("no element at " + c.w[1]);
   platform::Rect b = node->boundsIn(c.rt.stage.root.get());
@@ -395,11 +408,15 @@ struct Command {
 // Every command, in the order the unknown-command answer lists them. A new command is a handler
 // in cmd and one row here.
 constexpr Command commands[] = {
-    {"tap", cmd::tap, "PATH", "a tap where the element is drawn: what was hit, whether it was taken"},
+    {"tap", cmd::tap, "PATH",
+     "a tap where the element is drawn: what was hit, whether it was taken"},
     {"tapAt", cmd::tapAt, "X Y", "a tap at a point in design units"},
-    {"bounds", cmd::bounds, "PATH", "the element's rectangle and touch area, in design units and device pixels"},
-    {"semantics", cmd::semantics, "", "the controls a player can reach now, named, in reading order"},
-    {"advance", cmd::advance, "MS", "runs the clock MS ms forward, frame by frame; at most a day a command"},
+    {"bounds", cmd::bounds, "PATH",
+     "the element's rectangle and touch area, in design units and device pixels"},
+    {"semantics", cmd::semantics, "",
+     "the controls a player can reach now, named, in reading order"},
+    {"advance", cmd::advance, "MS",
+     "runs the clock MS ms forward, frame by frame; at most a day a command"},
     {"get", cmd::get, "PATH", "an element's state: text, frame, position, scales, alpha, taps"},
     {"state", cmd::state, "", "the game's own fields, shell and current machine"},
     {"profile", cmd::profile, "", "the stored profile, key by key"},
@@ -414,10 +431,12 @@ constexpr Command commands[] = {
     {"log", cmd::log, "", "what went out since the last log: sounds, requests, ads, dialogs, ..."},
     {"now", cmd::now, "", "the virtual clock and the wall clock"},
     {"autoplay", cmd::autoplay, "N|until [LOSS] [WIN] [bonus]",
-     "autoplay on the machine in front: N spins, stop past a loss of LOSS credits, on a win above WIN x bet, "
+     "autoplay on the machine in front: N spins, stop past a loss of LOSS credits, on a win above "
+     "WIN x bet, "
      "on a double-or-nothing offer"},
     {"quickspin", cmd::quickspin, "on|off", "the quick-spin switch, kept in the profile"},
-    {"press", cmd::press, "PATH MS", "a press held MS ms where the element is drawn (600 ms is a long press)"},
+    {"press", cmd::press, "PATH MS",
+     "a press held MS ms where the element is drawn (600 ms is a long press)"},
     {"swipe", cmd::swipe, "PATH DX", "a horizontal drag of DX design units across the element"},
 };
 
@@ -438,7 +457,8 @@ std::string commandNames() {
 
 }  // namespace
 
-Driver::Driver(platform::Runtime& rt, std::shared_ptr<shell::Main> main) : rt_(rt), main_(std::move(main)) {}
+Driver::Driver(platform::Runtime& rt, std::shared_ptr<shell::Main> main)
+    : rt_(rt), main_(std::move(main)) {}
 
 std::string Driver::execute(const std::string& line) { return run(line).dump(); }
 

@@ -11,8 +11,8 @@ namespace machine {
 
 // The panel "autoplayPanel" with its choices wired, or null when the artwork lacks it. It takes
 // every tap that falls on it.
-platform::DisplayObject::Ptr buildAutoplayPanel(platform::Runtime& rt,
-                                                const std::function<void(const AutoplayLimits&)>& start,
-                                                const std::function<void()>& close);
+platform::DisplayObject::Ptr buildAutoplayPanel(
+    platform::Runtime& rt, const std::function<void(const AutoplayLimits&)>& start,
+    const std::function<void()>& close);
 
 }  // namespace machine

@@ -4,7 +4,8 @@
 
 namespace machine {
 
-inline constexpr std::array<double, 10> betLadder = {3, 10, 50, 100, 250, 500, 1000, 10000, 25000, 50000};
+inline constexpr std::array<double, 10> betLadder = {3,   10,   50,    100,   250,
+                                                     500, 1000, 10000, 25000, 50000};
 
 // Bet-one: the next rung, or back to the first after the last or when the next is not affordable.
 // A bet equal to the balance is reachable.

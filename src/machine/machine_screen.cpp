@@ -106,7 +106,8 @@ void MachineScreen::hideUntilNeeded() {
       a->visible = false;
       a->gotoAndStop(std::string_view("empty"));
     }
-  for (const char* name : {"jackpotLight1", "jackpotLight2", "jackpotLight3", "fastSpinLight", "timerDisp"})
+  for (const char* name :
+       {"jackpotLight1", "jackpotLight2", "jackpotLight3", "fastSpinLight", "timerDisp"})
     if (auto* e = el(name)) e->visible = false;
 }
 
@@ -164,11 +165,13 @@ void MachineScreen::wireControls() {
     spin->onLongPress = [weak] {
       if (auto s = weak.lock()) s->openAutoplayPanel();
     };
-  wire("buttonCont.betOneBtn", [](MachineScreen& s, TapEvent& e) { s.alterBet(e.currentTarget->name); });
+  wire("buttonCont.betOneBtn",
+       [](MachineScreen& s, TapEvent& e) { s.alterBet(e.currentTarget->name); });
   if (settings.betMinus != BetMinus::none)
     wire("buttonCont.betMinusBtn", [](MachineScreen& s, TapEvent& e) {
       // Where bet-minus steps up it does exactly what bet-one does.
-      s.alterBet(s.settings.betMinus == BetMinus::stepsUp ? std::string("betOneBtn") : e.currentTarget->name);
+      s.alterBet(s.settings.betMinus == BetMinus::stepsUp ? std::string("betOneBtn")
+                                                          : e.currentTarget->name);
     });
   wire("buttonCont.betMaxBtn", [](MachineScreen& s, TapEvent&) { s.maxAndSpin(); });
   wire("buttonCont.settingBtn", [](MachineScreen& s, TapEvent&) {
@@ -230,14 +233,16 @@ void MachineScreen::maxAndSpin() {
 
 void MachineScreen::disableButton() {
   locked_ = true;
-  for (const char* name : {"buttonCont.spinBtn", "buttonCont.betOneBtn", "buttonCont.betMinusBtn", "buttonCont.betMaxBtn"})
+  for (const char* name : {"buttonCont.spinBtn", "buttonCont.betOneBtn", "buttonCont.betMinusBtn",
+                           "buttonCont.betMaxBtn"})
     if (auto* b = el(name)) b->mouseEnabled = false;
   if (autoplay.running()) showAutoplayLeft();
 }
 
 void MachineScreen::enableButton() {
   locked_ = false;
-  for (const char* name : {"buttonCont.spinBtn", "buttonCont.betOneBtn", "buttonCont.betMinusBtn", "buttonCont.betMaxBtn"})
+  for (const char* name : {"buttonCont.spinBtn", "buttonCont.betOneBtn", "buttonCont.betMinusBtn",
+                           "buttonCont.betMaxBtn"})
     if (auto* b = el(name)) b->mouseEnabled = true;
 }
 

@@ -81,7 +81,8 @@ class MachineScreen : public shell::MachinePage,
   Elsewhere elsewhere() override {
     return {[&parent = prnt](const std::string& className) { return parent.addOnTop(className); },
             [&parent = prnt](double amount, uint64_t owed) {
-              parent.creditWherever(amount, owed, services::WinSource::levelUp, services::BalanceEntry::levelUpLeft);
+              parent.creditWherever(amount, owed, services::WinSource::levelUp,
+                                    services::BalanceEntry::levelUpLeft);
             }};
   }
 
@@ -107,7 +108,7 @@ class MachineScreen : public shell::MachinePage,
   double progressiveVal = 50;
   int winId = 0;
   bool crazyStatus = false;
-  uint64_t crazyOwed = 0;              // the credit the waiting or running crazy respin pays
+  uint64_t crazyOwed = 0;  // the credit the waiting or running crazy respin pays
   DisplayObject::Ptr payChartPage;
 
   std::shared_ptr<platform::Timer> progressiveTimer;

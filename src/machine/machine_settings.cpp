@@ -27,6 +27,7 @@ struct FrameRow {
 
 //                                       chart  side   minus           lights half  animations
 constexpr std::array<FrameRow, 12> table = {{
+    // clang-format off
     {MachineId::gameOne,                 true,  true,  down,           true,  0.5, cherry},
     {MachineId::gameTwo,                 true,  true,  up,             true,  0.7, cherry},
     {MachineId::gameThree,               true,  true,  up,             true,  0.7, all3},
@@ -39,6 +40,7 @@ constexpr std::array<FrameRow, 12> table = {{
     {MachineId::gameTen,                 true,  true,  up,             true,  0.7, cherry},
     {MachineId::gameEleven,              false, false, BetMinus::none, false, 0,   cherry},
     {MachineId::gameTwelve,              false, false, BetMinus::none, false, 0,   cherry},
+    // clang-format on
 }};
 }  // namespace
 
@@ -47,8 +49,14 @@ const MachineSettings& machineSettings(MachineId id) {
     std::array<MachineSettings, 12> a{};
     for (size_t i = 0; i < table.size(); ++i) {
       const FrameRow& r = table[i];
-      a[i] = {r.id,      r.payChart, r.sideButtons, r.betMinus, rules::machineRules(r.id).jackpot,
-              r.winLights, r.smallLightHalfSec, r.symbolAnimations};
+      a[i] = {r.id,
+              r.payChart,
+              r.sideButtons,
+              r.betMinus,
+              rules::machineRules(r.id).jackpot,
+              r.winLights,
+              r.smallLightHalfSec,
+              r.symbolAnimations};
     }
     return a;
   }();

@@ -13,18 +13,19 @@ enum class BetMinus {
 };
 
 enum class SymbolAnimations {
-  allThree,     // a win shows all three reels' symbol animations
-  cherryRule,   // with a cherry on the line, only the reels showing the cherry or 0
+  allThree,    // a win shows all three reels' symbol animations
+  cherryRule,  // with a cherry on the line, only the reels showing the cherry or 0
 };
 
 struct MachineSettings {
   rules::MachineId id;
-  bool payChart;            // buttonCont.settingBtn opens the pay chart (else the settings overlay)
-  bool sideButtons;         // settingBtn and lobbyBtn on the screen
+  bool payChart;     // buttonCont.settingBtn opens the pay chart (else the settings overlay)
+  bool sideButtons;  // settingBtn and lobbyBtn on the screen
   BetMinus betMinus;
-  bool progressiveJackpot;  // the jackpot and the wheel drawn into the screen itself (the rules' jackpot)
-  bool winLights;           // smallWinLight and bigWinLight present a win
-  double smallLightHalfSec; // one fade of smallWinLight
+  bool
+      progressiveJackpot;  // the jackpot and the wheel drawn into the screen itself (the rules' jackpot)
+  bool winLights;          // smallWinLight and bigWinLight present a win
+  double smallLightHalfSec;  // one fade of smallWinLight
   SymbolAnimations symbolAnimations;
 };
 

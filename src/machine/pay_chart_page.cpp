@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,14 +19,14 @@ using platform::Kind;
 namespace {
 
 // Natural units of one row; the whole chart is scaled afterwards to fit the rows' box.
-constexpr double cellW = 75, cellH = 60;   // the symbols are drawn 5:4
+constexpr double cellW = 75, cellH = 60;  // the symbols are drawn 5:4
 constexpr double cellGap = 8;
 constexpr double rowH = 68;
 constexpr double headerH = 44;
 constexpr double multipleW = 90, bigW = 60;
 constexpr double columnGap = 40;
 constexpr double noteH = 34;
-constexpr double boxW = 880, boxH = 1300;   // the artwork's payRows box
+constexpr double boxW = 880, boxH = 1300;  // the artwork's payRows box
 constexpr const char* gold = "#ffd34d";
 
 // How a text is drawn: its size, colour, alignment and weight.
@@ -37,7 +37,8 @@ struct TextLook {
   bool bold = false;
 };
 
-DisplayObject::Ptr text(const std::string& s, double x, double y, double w, double h, const TextLook& look) {
+DisplayObject::Ptr text(const std::string& s, double x, double y, double w, double h,
+                        const TextLook& look) {
   auto t = DisplayObject::create(Kind::Text);
   t->text = s;
   t->x = x;
@@ -52,7 +53,8 @@ DisplayObject::Ptr text(const std::string& s, double x, double y, double w, doub
   return t;
 }
 
-DisplayObject::Ptr symbol(platform::Runtime& rt, rules::MachineId id, int k, double x, double y, double w, double h) {
+DisplayObject::Ptr symbol(platform::Runtime& rt, rules::MachineId id, int k, double x, double y,
+                          double w, double h) {
   const std::string pic = "sym_" + std::string(rules::machineName(id)) + "_" + std::to_string(k);
   const auto* info = rt.library.picture(pic);
   if (!info) {
@@ -72,7 +74,8 @@ DisplayObject::Ptr symbol(platform::Runtime& rt, rules::MachineId id, int k, dou
 }
 
 // One cell: a single symbol, a set of symbols in a small grid, or "any".
-DisplayObject::Ptr cell(platform::Runtime& rt, rules::MachineId id, const rules::ChartCell& c, double x) {
+DisplayObject::Ptr cell(platform::Runtime& rt, rules::MachineId id, const rules::ChartCell& c,
+                        double x) {
   auto box = DisplayObject::create(Kind::Container);
   box->x = x;
   box->y = (rowH - cellH) / 2;
@@ -88,7 +91,8 @@ DisplayObject::Ptr cell(platform::Runtime& rt, rules::MachineId id, const rules:
   const double top = (cellH - h * static_cast<double>(rows)) / 2;
   for (size_t i = 0; i < n; ++i)
     box->addChild(symbol(rt, id, c.symbols[i], w * static_cast<double>(i % perRow),
-                         top + h * static_cast<double>(i / perRow), w, h));  // NOLINT(bugprone-integer-division): the row
+                         top + h * static_cast<double>(i / perRow), w,
+                         h));  // NOLINT(bugprone-integer-division): the row
   return box;
 }
 
@@ -105,7 +109,8 @@ constexpr double columnW = cellsW + 12 + multipleW + bigW;
 // machine: taps on the page go no further.
 DisplayObject::Ptr emptyPage(platform::Runtime& rt, const std::string& className) {
   if (!rt.library.hasClass(className)) {
-    platform::logWarning("artwork class \"" + className + "\" is missing; the pay chart is not shown");
+    platform::logWarning("artwork class \"" + className +
+                         "\" is missing; the pay chart is not shown");
     return nullptr;
   }
   auto page = rt.create(className);
@@ -130,11 +135,16 @@ DisplayObject* rowsBoxOf(DisplayObject& page, const std::string& className) {
 
 // One row: three cells, the multiple, BIG for a big win, and the order note when the row's step
 // does not share one.
-DisplayObject::Ptr chartRow(platform::Runtime& rt, rules::MachineId id, const rules::PayChartLine& line, bool sameNote) {
+DisplayObject::Ptr chartRow(platform::Runtime& rt, rules::MachineId id,
+                            const rules::PayChartLine& line, bool sameNote) {
   auto row = DisplayObject::create(Kind::Container);
-  for (int c = 0; c < 3; ++c) row->addChild(cell(rt, id, line.cells[static_cast<size_t>(c)], c * (cellW + cellGap)));
-  row->addChild(text(std::to_string(line.multiple), cellsW + 12, 0, multipleW, rowH, {36, "#ffffff", "right", true}));
-  if (line.big) row->addChild(text("BIG", cellsW + 12 + multipleW + 8, 0, bigW - 8, rowH, {22, "#ff5a3c", "left", true}));
+  for (int c = 0; c < 3; ++c)
+    row->addChild(cell(rt, id, line.cells[static_cast<size_t>(c)], c * (cellW + cellGap)));
+  row->addChild(text(std::to_string(line.multiple), cellsW + 12, 0, multipleW, rowH,
+                     {36, "#ffffff", "right", true}));
+  if (line.big)
+    row->addChild(
+        text("BIG", cellsW + 12 + multipleW + 8, 0, bigW - 8, rowH, {22, "#ff5a3c", "left", true}));
   if (!sameNote && !line.note.empty())
     row->addChild(text(std::string(line.note), 0, rowH - 14, cellsW, 14, {12, "#cccccc", "left"}));
   return row;
@@ -142,7 +152,8 @@ DisplayObject::Ptr chartRow(platform::Runtime& rt, rules::MachineId id, const ru
 
 // The rows, step by step, each step under its own heading. The order note goes into the heading
 // when the whole step shares it, else beside each row.
-std::vector<Item> chartItems(platform::Runtime& rt, rules::MachineId id, const rules::PayChart& chart) {
+std::vector<Item> chartItems(platform::Runtime& rt, rules::MachineId id,
+                             const rules::PayChart& chart) {
   std::vector<Item> items;
   for (size_t i = 0; i < chart.lines.size();) {
     size_t end = i;
@@ -152,9 +163,12 @@ std::vector<Item> chartItems(platform::Runtime& rt, rules::MachineId id, const r
       ++end;
     }
     std::string heading = chart.lines[i].stepLabel;
-    if (sameNote && !chart.lines[i].note.empty()) heading += " (" + std::string(chart.lines[i].note) + ")";
-    items.push_back({text(heading, 0, 0, columnW, headerH, {26, gold, "left", true}), headerH, true});
-    for (size_t k = i; k < end; ++k) items.push_back({chartRow(rt, id, chart.lines[k], sameNote), rowH, false});
+    if (sameNote && !chart.lines[i].note.empty())
+      heading += " (" + std::string(chart.lines[i].note) + ")";
+    items.push_back(
+        {text(heading, 0, 0, columnW, headerH, {26, gold, "left", true}), headerH, true});
+    for (size_t k = i; k < end; ++k)
+      items.push_back({chartRow(rt, id, chart.lines[k], sameNote), rowH, false});
     i = end;
   }
   return items;
@@ -204,7 +218,8 @@ std::vector<size_t> bestColumns(const std::vector<Item>& items, double notesH) {
   return best;
 }
 
-void placeInColumns(DisplayObject& content, const std::vector<Item>& items, const std::vector<size_t>& starts) {
+void placeInColumns(DisplayObject& content, const std::vector<Item>& items,
+                    const std::vector<size_t>& starts) {
   size_t column = 0;
   double y = 0;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -222,7 +237,8 @@ void placeInColumns(DisplayObject& content, const std::vector<Item>& items, cons
 // The notes from y down: how the rows are read, then remap, wheel stop, cherry, reel feature.
 // Returns the bottom of the last.
 double addNotes(DisplayObject& content, const rules::PayChart& chart, double y, double fullW) {
-  content.addChild(text("Pays from the top: the first row that matches pays, times the bet.", 0, y, fullW, noteH, {22, "#ffffff"}));
+  content.addChild(text("Pays from the top: the first row that matches pays, times the bet.", 0, y,
+                        fullW, noteH, {22, "#ffffff"}));
   y += noteH;
   for (const auto& note : chart.notes) {
     std::string s = note;
@@ -271,15 +287,19 @@ DisplayObject::Ptr oddsPage(rules::MachineId id) {
   };
   line("THE ODDS OF THIS MACHINE", 44, gold, 90);
   line("Returns on average " + decimals(s.rtpTotal) + "\u00d7 the bet.", 36, "#ffffff", 70);
-  if (s.hitFrequency > 0) line("Wins about 1 spin in " + oneIn(s.hitFrequency) + ".", 36, "#ffffff", 70);
-  if (s.wheelChance > 0) line("The prize wheel turns about 1 spin in " + oneIn(s.wheelChance) + ".", 36, "#ffffff", 70);
+  if (s.hitFrequency > 0)
+    line("Wins about 1 spin in " + oneIn(s.hitFrequency) + ".", 36, "#ffffff", 70);
+  if (s.wheelChance > 0)
+    line("The prize wheel turns about 1 spin in " + oneIn(s.wheelChance) + ".", 36, "#ffffff", 70);
   const Volatility v = volatilityWords(s.volatility);
   line("Volatility: " + std::string(v.level) + ".", 36, "#ffffff", 60);
   line(std::string(v.means) + ".", 28, "#ffffff", 50);
   y += 30;
-  line("Of the return, " + decimals(s.rtpBase) + "\u00d7 comes from the reels and " + decimals(s.rtpWheel) +
-           "\u00d7 from the prize wheel.", 26, "#cccccc", 50);
-  line("The largest single pay is " + std::to_string(s.maxMultiple) + "\u00d7 the bet.", 26, "#cccccc", 50);
+  line("Of the return, " + decimals(s.rtpBase) + "\u00d7 comes from the reels and " +
+           decimals(s.rtpWheel) + "\u00d7 from the prize wheel.",
+       26, "#cccccc", 50);
+  line("The largest single pay is " + std::to_string(s.maxMultiple) + "\u00d7 the bet.", 26,
+       "#cccccc", 50);
   line("Counted exactly over every stop the reels can draw; doubled wins and", 26, "#cccccc", 44);
   line("multipliers come on top.", 26, "#cccccc", 44);
   return odds;

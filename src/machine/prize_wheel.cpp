@@ -9,8 +9,8 @@
 #include "machine/machine_screen.h"
 #include "machine/wheel_screen.h"
 #include "platform/format.h"
-#include "services/credit_ledger.h"
 #include "platform/log.h"
+#include "services/credit_ledger.h"
 
 namespace machine {
 
@@ -18,7 +18,7 @@ using platform::DisplayObject;
 
 namespace {
 constexpr double pulseScale = 1.2;
-constexpr double pulseSec = 0.25;      // out, and the same back
+constexpr double pulseSec = 0.25;  // out, and the same back
 constexpr double turnSec = 6;
 constexpr double turnsBeforeStop = 5;  // whole turns before the final angle
 constexpr double prizeTickMs = 100;
@@ -143,14 +143,21 @@ void MachineScreen::activateSpinWheel() {
         turn.ease = platform::Ease::quintOut();
         turn.owner = self;
         turn.onComplete = [self] { self->spinOver(); };
-        const double angle = rules::wheelSectors(rules::WheelKind::inMachine)[static_cast<size_t>(self->winId)].finalAngle;
-        self->rt.tweens.tween(wheel, turnSec, {platform::to("rotation", 360 * turnsBeforeStop + angle)}, turn);
+        const double angle =
+            rules::wheelSectors(rules::WheelKind::inMachine)[static_cast<size_t>(self->winId)]
+                .finalAngle;
+        self->rt.tweens.tween(wheel, turnSec,
+                              {platform::to("rotation", 360 * turnsBeforeStop + angle)}, turn);
         if (self->onStage()) self->prizeWheel.spinSound = self->rt.sound.play("wheelSpinSnd");
       };
-      rt.tweens.tween(wheel, pulseSec, {platform::to("scaleX", pulseScale), platform::to("scaleY", pulseScale)}, pulse);
+      rt.tweens.tween(wheel, pulseSec,
+                      {platform::to("scaleX", pulseScale), platform::to("scaleY", pulseScale)},
+                      pulse);
     } else {
       // Artwork without a wheel still pays the drawn sector.
-      platform::logWarning("activateSpinWheel: the machine's artwork has no \"wheel\"; the prize is paid without a turn");
+      platform::logWarning(
+          "activateSpinWheel: the machine's artwork has no \"wheel\"; the prize is paid without a "
+          "turn");
       auto self = shared_from_this();
       rt.clock.after(0, [self] { self->spinOver(); });
     }
@@ -192,7 +199,8 @@ void MachineScreen::removeSpinWheel(const rules::WheelSector& prize) {
   const double amount = wheelPrizeAmount(prize);
   fixOwed(prizeWheel.owed, amount);
   prizeWheel.prizeAmount = amount;
-  services::ledgerAward(amount, prize.jackpot ? services::WinSource::jackpot : services::WinSource::wheelPrize);
+  services::ledgerAward(
+      amount, prize.jackpot ? services::WinSource::jackpot : services::WinSource::wheelPrize);
 
   if (prizeWheel.wheelScreen) {
     // The separate wheel slides away first; its page shows the amount at once.
@@ -244,7 +252,8 @@ void MachineScreen::showPrizePage(double amount, bool counted) {
     auto bonusPtr = bonus->self();
     timer->onTimer = [timer = timer.get(), bonusPtr, amount] {
       const int tick = timer->currentCount();
-      bonusPtr->text = platform::formatGrouped(tick >= prizeTicks ? amount : std::floor(amount * tick / prizeTicks));
+      bonusPtr->text = platform::formatGrouped(
+          tick >= prizeTicks ? amount : std::floor(amount * tick / prizeTicks));
     };
     prizeWheel.prizeCount = timer;
     timer->start();
@@ -288,7 +297,8 @@ void MachineScreen::leaveWheel() {
   if (auto* anim = el("wheelSpinAnim")) anim->stop();
   switch (prizeWheel.phase) {
     case WheelPhase::turning:
-      if (prizeWheel.wheelScreen && !prizeWheel.wheelScreen->spun()) prizeWheel.wheelScreen->spinTheWheel();
+      if (prizeWheel.wheelScreen && !prizeWheel.wheelScreen->spun())
+        prizeWheel.wheelScreen->spinTheWheel();
       break;
     case WheelPhase::prizeShown:
       // Collected without the page: no count sound and no interstitial over the lobby.
@@ -300,8 +310,7 @@ void MachineScreen::leaveWheel() {
       break;
     case WheelPhase::slidingOut:  // the end of the slide finds the screen left and collects
     case WheelPhase::idle:
-    case WheelPhase::counting:
-      break;
+    case WheelPhase::counting: break;
   }
 }
 

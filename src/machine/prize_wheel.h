@@ -53,18 +53,18 @@ class WheelDecorations {
   void animate(platform::DisplayObject& node);
   platform::Runtime* rt_ = nullptr;
   std::vector<platform::DisplayObject::Ptr> targets_;  // whose tweens stop() ends
-  std::vector<uint64_t> calls_;                         // pending one-shot starts
+  std::vector<uint64_t> calls_;                        // pending one-shot starts
 };
 
 struct PrizeWheelState {
   WheelPhase phase = WheelPhase::idle;
-  double prizeAmount = 0;                           // the amount of the prize page
-  platform::DisplayObject::Ptr prizePage;           // spinWheelPopUp while it is up
-  std::shared_ptr<platform::Timer> prizeCount;      // the page's 10-tick count
+  double prizeAmount = 0;                       // the amount of the prize page
+  platform::DisplayObject::Ptr prizePage;       // spinWheelPopUp while it is up
+  std::shared_ptr<platform::Timer> prizeCount;  // the page's 10-tick count
   std::shared_ptr<platform::SoundChannel> spinSound;
-  std::shared_ptr<WheelScreen> wheelScreen;         // the separate wheel while it is up
-  WheelDecorations lights;                          // the in-machine wheel's light
-  uint64_t owed = 0;                                // the prize's credit owed, once drawn
+  std::shared_ptr<WheelScreen> wheelScreen;  // the separate wheel while it is up
+  WheelDecorations lights;                   // the in-machine wheel's light
+  uint64_t owed = 0;                         // the prize's credit owed, once drawn
 };
 
 }  // namespace machine

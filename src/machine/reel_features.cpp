@@ -6,16 +6,16 @@ namespace machine {
 
 namespace {
 constexpr double nudgeSec = 0.5;
-constexpr double nudgeGapSec = 1;         // nudges follow one another
+constexpr double nudgeGapSec = 1;  // nudges follow one another
 constexpr double arrowSweepSec = 0.4;
 constexpr int arrowSweeps = 4;
-constexpr double evaluateAfterMs = 200;   // plus nudgePerMs for each nudge
+constexpr double evaluateAfterMs = 200;  // plus nudgePerMs for each nudge
 constexpr double nudgePerMs = 1000;
 
 constexpr double crazyWaitMs = 1300;
 constexpr double shakeBy = 70;
 constexpr double shakeMoveSec = 0.2;
-constexpr int shakeMoves = 5;             // there and back, ending 70 away
+constexpr int shakeMoves = 5;  // there and back, ending 70 away
 }  // namespace
 
 void MachineScreen::checkNudge(double n1, double n2, double n3) {
@@ -32,7 +32,9 @@ void MachineScreen::checkNudge(double n1, double n2, double n3) {
       o.delaySec = nudgeGapSec * nudges;
       o.owner = self;
       // From the drawn stop by half a symbol; from 8.5 the wrapped strip shows symbol 0.
-      rt.tweens.tween(r, nudgeSec, {platform::to("y", stopPosition(values[static_cast<size_t>(n - 1)]) + nudge->move)}, o);
+      rt.tweens.tween(
+          r, nudgeSec,
+          {platform::to("y", stopPosition(values[static_cast<size_t>(n - 1)]) + nudge->move)}, o);
     }
     values[static_cast<size_t>(n - 1)] = nudge->newValue;
     (n == 1 ? num1 : n == 2 ? num2 : num3) = nudge->newValue;
@@ -48,9 +50,8 @@ void MachineScreen::checkNudge(double n1, double n2, double n3) {
       rt.tweens.tween(arrow, arrowSweepSec, {platform::to("y", nudge->arrowToY)}, o);
     }
   }
-  rt.clock.after(evaluateAfterMs + nudgePerMs * nudges, [self, values] {
-    self->checkPayout(values[0], values[1], values[2]);
-  });
+  rt.clock.after(evaluateAfterMs + nudgePerMs * nudges,
+                 [self, values] { self->checkPayout(values[0], values[1], values[2]); });
 }
 
 void MachineScreen::activateCrazy() {

@@ -16,13 +16,14 @@ namespace machine {
 
 namespace {
 constexpr double countStepMs = 50;
-constexpr double blinkSec = 0.2;        // each fade of the symbol blink and the full blink
+constexpr double blinkSec = 0.2;  // each fade of the symbol blink and the full blink
 constexpr double bigLightFadeSec = 0.3;
 }  // namespace
 
 double MachineScreen::spinWinOn(const std::array<double, 3>& stops) const {
   const auto& id = machineRules.id;
-  return rules::evaluate(id, rules::afterReelFeature(id, stops[0]), rules::afterReelFeature(id, stops[1]),
+  return rules::evaluate(id, rules::afterReelFeature(id, stops[0]),
+                         rules::afterReelFeature(id, stops[1]),
                          rules::afterReelFeature(id, stops[2]))
              .multiple *
          betMoney;
@@ -91,7 +92,8 @@ void MachineScreen::showSymbolAnimations(const std::array<double, 3>& compared) 
       for (size_t i = 0; i < 3; ++i) shown[i] = compared[i] == cherry || compared[i] == 0;
   }
   for (int n = 1; n <= 3; ++n)
-    if (auto* a = el("animation" + std::to_string(n))) a->visible = shown[static_cast<size_t>(n - 1)];
+    if (auto* a = el("animation" + std::to_string(n)))
+      a->visible = shown[static_cast<size_t>(n - 1)];
 }
 
 void MachineScreen::beepSymbol() {
@@ -191,7 +193,8 @@ void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
   showCredit(prnt.ddSo.balanceOr0() + winMoneyAnim);
   if (winMoneyAnim < amount) {
     auto self = shared_from_this();
-    rt.clock.after(countStepMs, [self, amount, wheelPrize, owed] { self->stepCount(amount, wheelPrize, owed); });
+    rt.clock.after(countStepMs,
+                   [self, amount, wheelPrize, owed] { self->stepCount(amount, wheelPrize, owed); });
   } else {
     --bonusState_.countUpsUnderWay;
     countOver(amount, wheelPrize, owed);
@@ -216,8 +219,10 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   profile.save();
   showCredit(profile.balanceOr0());
   if (onStage()) {
-    const std::string balance = "Balance " + platform::formatGrouped(profile.balanceOr0()) + " credits";
-    rt.announce(amount > 0 ? "Won " + platform::formatGrouped(amount) + " credits. " + balance : balance);
+    const std::string balance =
+        "Balance " + platform::formatGrouped(profile.balanceOr0()) + " credits";
+    rt.announce(amount > 0 ? "Won " + platform::formatGrouped(amount) + " credits. " + balance
+                           : balance);
   }
   // What comes next. A screen the player has left starts no crazy respin out of sight, but a
   // spin it left on the wheel stop still has its wheel turned, out of sight, and its prize paid.
@@ -234,7 +239,8 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
     // Or it ended while a crazy respin waits or runs: the respin stays as it is, free and with
     // the controls locked, until its own count-up ends.
   } else if (crazyRespin && onStage() && !bonusState_.miniGamePage && amount > 0 &&
-             amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 && num3) {
+             amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 &&
+             num3) {
     activateCrazy();
   } else {
     crazyStatus = false;

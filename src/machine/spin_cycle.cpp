@@ -12,20 +12,21 @@ namespace machine {
 
 namespace {
 
-constexpr double scrollBy = 5000;          // one scroll animation: +5000 over 2 s, 2500 px/s
+constexpr double scrollBy = 5000;  // one scroll animation: +5000 over 2 s, 2500 px/s
 constexpr double scrollSec = 2;
-constexpr double overshoot = 15;           // a stopping reel is placed past its stop and settles back
+constexpr double overshoot = 15;  // a stopping reel is placed past its stop and settles back
 constexpr double settleSec = 0.2;
-constexpr double lightMs = 200;            // a lit symbol's light
-constexpr double evaluateAfterMs = 200;    // reel 3 stopped -> checkPayout
-constexpr double fastSpinBy = 20000;       // 4000 px/s, over 5 s: longer than reel 3 runs on
+constexpr double lightMs = 200;          // a lit symbol's light
+constexpr double evaluateAfterMs = 200;  // reel 3 stopped -> checkPayout
+constexpr double fastSpinBy = 20000;     // 4000 px/s, over 5 s: longer than reel 3 runs on
 constexpr double fastSpinSec = 5;
 
 bool isOneOf(const std::vector<double>& set, double v) {
   return std::find(set.begin(), set.end(), v) != set.end();
 }
 
-const char* lightsOfTheSpin[] = {"jackpotLight1", "jackpotLight2", "jackpotLight3", "fastSpinLight"};
+const char* lightsOfTheSpin[] = {"jackpotLight1", "jackpotLight2", "jackpotLight3",
+                                 "fastSpinLight"};
 
 }  // namespace
 
@@ -79,8 +80,9 @@ void MachineScreen::takeStake() {
 void MachineScreen::drawOutcome() {
   drawSpinOdds();
   for (int n = 1; n <= 3; ++n)
-    drawnStops[static_cast<size_t>(n - 1)] = rules::drawStop(machineRules.id, n, oddRandom.value_or(0),
-                                                             oddWinRandom.value_or(100), [this] { return rt.random.next(); });
+    drawnStops[static_cast<size_t>(n - 1)] =
+        rules::drawStop(machineRules.id, n, oddRandom.value_or(0), oddWinRandom.value_or(100),
+                        [this] { return rt.random.next(); });
 }
 
 void MachineScreen::hideSpinLights() {
@@ -173,7 +175,8 @@ void MachineScreen::finishSpin(int n) {
   }
   if (rules::writesDiagnostic(machineRules.id))
     if (auto* logs = el("logs"))
-      logs->text = rules::diagnosticText(machineRules.id, oddRandom.value_or(0), oddWinRandom.value_or(0), endID);
+      logs->text = rules::diagnosticText(machineRules.id, oddRandom.value_or(0),
+                                         oddWinRandom.value_or(0), endID);
 
   const double pos = stopPosition(endID);
   if (r) {

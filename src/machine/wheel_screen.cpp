@@ -55,12 +55,15 @@ void WheelScreen::spinTheWheel() {
   spun_ = true;
   winId = drawWinId(rt_.random);
   owner_.winId = winId;
-  owner_.wheelPrizeDrawn(rules::wheelSectors(rules::WheelKind::separateScreen)[static_cast<size_t>(winId)]);
-  const double angle = rules::wheelSectors(rules::WheelKind::separateScreen)[static_cast<size_t>(winId)].finalAngle;
+  owner_.wheelPrizeDrawn(
+      rules::wheelSectors(rules::WheelKind::separateScreen)[static_cast<size_t>(winId)]);
+  const double angle =
+      rules::wheelSectors(rules::WheelKind::separateScreen)[static_cast<size_t>(winId)].finalAngle;
   std::weak_ptr<WheelScreen> weak = weak_from_this();
   auto wheel = view->childPtr("wheel");
   if (!wheel) {
-    platform::logWarning("spinWheel: the artwork has no \"wheel\"; the prize is paid without a turn");
+    platform::logWarning(
+        "spinWheel: the artwork has no \"wheel\"; the prize is paid without a turn");
     auto keep = owner_.shared_from_this();
     rt_.clock.after(0, [weak, keep] {
       if (auto w = weak.lock()) w->spinOver();
@@ -84,7 +87,8 @@ void WheelScreen::spinOver() {
   }
   // The owner may drop this wheel screen inside removeSpinWheel; keep it for the rest of the call.
   auto keep = shared_from_this();
-  owner_.removeSpinWheel(rules::wheelSectors(rules::WheelKind::separateScreen)[static_cast<size_t>(winId)]);
+  owner_.removeSpinWheel(
+      rules::wheelSectors(rules::WheelKind::separateScreen)[static_cast<size_t>(winId)]);
   if (owner_.onStage()) rt_.sound.play("wheelSpinEndSnd");
 }
 

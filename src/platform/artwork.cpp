@@ -65,14 +65,16 @@ void readPlacement(DisplayObject& obj, const ElementKeys& keys) {
 // A clip's frame count (at least its children's and labels' highest frame), labels and playing.
 void setClipFrames(DisplayObject& obj, const ElementKeys& keys, int highest) {
   std::map<std::string, int> labels;
-  for (auto& [label, f] : keys.get("labels").asObject()) labels[label] = static_cast<int>(f.asNumber(1));
+  for (auto& [label, f] : keys.get("labels").asObject())
+    labels[label] = static_cast<int>(f.asNumber(1));
   for (auto& [label, f] : labels) highest = std::max(highest, f);
   obj.setFrames(static_cast<int>(keys.num("totalFrames", highest)), std::move(labels));
   if (keys.get("playing").asBool(false)) obj.play();
 }
 
 // The kind's own keys: a picture's id and size, a rectangle's shape and colours, a text's style.
-void readLook(DisplayObject& obj, const ElementKeys& keys, const std::string& context, const ArtworkLibrary& library) {
+void readLook(DisplayObject& obj, const ElementKeys& keys, const std::string& context,
+              const ArtworkLibrary& library) {
   switch (obj.kind) {
     case Kind::Picture: {
       obj.picture = keys.str("picture", "");
@@ -104,8 +106,7 @@ void readLook(DisplayObject& obj, const ElementKeys& keys, const std::string& co
       obj.textStyle.bold = keys.get("bold").asBool(false);
       obj.textStyle.font = keys.str("font", "sans-serif");
       break;
-    default:
-      break;
+    default: break;
   }
 }
 }  // namespace
@@ -154,7 +155,9 @@ DisplayObject::Ptr ArtworkLibrary::create(const std::string& className) const {
   return obj;
 }
 
-DisplayObject::Ptr ArtworkLibrary::build(const Json& element) const { return buildElement(element, 0); }
+DisplayObject::Ptr ArtworkLibrary::build(const Json& element) const {
+  return buildElement(element, 0);
+}
 
 DisplayObject::Ptr ArtworkLibrary::buildElement(const Json& e, int depth) const {
   if (depth > 40) fatal("artwork: classes nest too deep (a class that contains itself?)");

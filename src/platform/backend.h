@@ -19,8 +19,8 @@ struct DialogRequest {
 
 struct NotificationRequest {
   int id = 0;
-  double firstDueWallMs = 0;     // wall-clock time of the first arrival, ms since the epoch
-  double repeatIntervalMs = 0;   // 0: no repeat
+  double firstDueWallMs = 0;    // wall-clock time of the first arrival, ms since the epoch
+  double repeatIntervalMs = 0;  // 0: no repeat
   std::string title, body, actionLabel;
   std::vector<std::pair<std::string, std::string>> payload;
 };

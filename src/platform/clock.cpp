@@ -52,7 +52,8 @@ Clock::~Clock() {
   auto entries = std::move(entries_);
 }
 
-std::shared_ptr<Timer> Clock::createTimer(double delayMs, int repeatCount, std::weak_ptr<void> owner) {
+std::shared_ptr<Timer> Clock::createTimer(double delayMs, int repeatCount,
+                                          std::weak_ptr<void> owner) {
   assert(delayMs >= 0 && "Timer delay must not be negative");
   return std::make_shared<Timer>(*this, delayMs, repeatCount, std::move(owner));
 }

@@ -83,8 +83,8 @@ class Clock {
   struct Entry {
     double dueMs;
     uint64_t seq;
-    std::shared_ptr<Timer> timer;          // a Timer, or
-    std::function<void()> fn;              // a one-shot call
+    std::shared_ptr<Timer> timer;  // a Timer, or
+    std::function<void()> fn;      // a one-shot call
     std::shared_ptr<void> keepAlive;
   };
   void schedule(Timer* t);

@@ -52,7 +52,9 @@ DisplayObject* DisplayObject::root() {
   return n;
 }
 
-DisplayObject::Ptr DisplayObject::addChild(Ptr child) { return addChildAt(std::move(child), children_.size()); }
+DisplayObject::Ptr DisplayObject::addChild(Ptr child) {
+  return addChildAt(std::move(child), children_.size());
+}
 
 DisplayObject::Ptr DisplayObject::addChildAt(Ptr child, size_t index) {
   assert(child && child.get() != this && "addChild needs another element");
@@ -192,12 +194,9 @@ Matrix DisplayObject::matrixTo(const DisplayObject* ancestor) const {
 Rect DisplayObject::ownBounds() const {
   switch (kind) {
     case Kind::Picture:
-    case Kind::Rect:
-      return {-ox, -oy, w, h};
-    case Kind::Text:
-      return {0, 0, textStyle.w, textStyle.h};
-    default:
-      return {};
+    case Kind::Rect: return {-ox, -oy, w, h};
+    case Kind::Text: return {0, 0, textStyle.w, textStyle.h};
+    default: return {};
   }
 }
 
@@ -297,7 +296,9 @@ DisplayObject* hitNode(DisplayObject* n, Point parentPoint) {
   if (!m.invertible()) return nullptr;  // scaled to nothing: it covers no point at all
   Point p = m.inverted().apply(parentPoint);
   if (n->kind == Kind::Button) {
-    return n->mouseEnabled && (n->touchArea ? *n->touchArea : n->contentBounds()).contains(p) ? n : nullptr;
+    return n->mouseEnabled && (n->touchArea ? *n->touchArea : n->contentBounds()).contains(p)
+               ? n
+               : nullptr;
   }
   // Any other element with a touch area takes the taps inside it, through its parts.
   if (n->touchArea) {

@@ -21,10 +21,10 @@ enum class Prop { none, x, y, scaleX, scaleY, rotation, alpha, width, height, ti
 Prop propFromName(std::string_view name);  // Prop::none for a name that is no property
 
 struct TextStyle {
-  double w = 0, h = 0;             // the field's box, top-left at the origin
-  double size = 32;                // font size in design units
+  double w = 0, h = 0;  // the field's box, top-left at the origin
+  double size = 32;     // font size in design units
   std::string color = "#ffffff";
-  std::string align = "left";      // left, center, right
+  std::string align = "left";  // left, center, right
   bool bold = false;
   std::string font = "sans-serif";
 };
@@ -139,14 +139,18 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   Rect contentBounds() const;                            // own and children's, in own space
   Rect boundsIn(const DisplayObject* space) const;
   Rect touchBoundsIn(const DisplayObject* space) const;  // the touch area, else the drawn bounds
-  double width() const;   // in the parent's space
+  double width() const;                                  // in the parent's space
   double height() const;
-  void setWidth(double w);   // by scaling
+  void setWidth(double w);  // by scaling
   void setHeight(double h);
 
   // Numeric properties by name, for tweens and the driver.
-  std::optional<double> getProperty(std::string_view prop) const { return getProperty(propFromName(prop)); }
-  bool setProperty(std::string_view prop, double value) { return setProperty(propFromName(prop), value); }
+  std::optional<double> getProperty(std::string_view prop) const {
+    return getProperty(propFromName(prop));
+  }
+  bool setProperty(std::string_view prop, double value) {
+    return setProperty(propFromName(prop), value);
+  }
   std::optional<double> getProperty(Prop prop) const;
   bool setProperty(Prop prop, double value);
 

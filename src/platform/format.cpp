@@ -63,7 +63,8 @@ std::string formatGrouped(double value) {
 }
 
 std::string formatPlain(double value) {
-  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
+  if (!std::isfinite(value))
+    return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
   if (value == std::floor(value) && std::fabs(value) < 1e21) return wholeText(value);
   char buf[40];
   for (int prec = 1; prec <= 17; ++prec) {

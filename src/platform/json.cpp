@@ -49,14 +49,20 @@ class Parser {
   }
   bool take(char c) {
     skipSpace();
-    if (peek() == c && !atEnd()) { ++i_; return true; }
+    if (peek() == c && !atEnd()) {
+      ++i_;
+      return true;
+    }
     return false;
   }
   void expect(char c) {
     if (!take(c)) fail(atEnd() ? "unexpected end" : (std::string("expected '") + c + "'").c_str());
   }
   bool word(std::string_view w) {
-    if (t_.substr(i_, w.size()) == w) { i_ += w.size(); return true; }
+    if (t_.substr(i_, w.size()) == w) {
+      i_ += w.size();
+      return true;
+    }
     return false;
   }
 
@@ -149,8 +155,10 @@ class Parser {
 
   static void appendUtf8(std::string& out, unsigned cp) {
     if (cp < 0x80) out += static_cast<char>(cp);
-    else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
-    else if (cp < 0x10000) {
+    else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
       out += static_cast<char>(0xE0 | (cp >> 12));
       out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
       out += static_cast<char>(0x80 | (cp & 0x3F));
@@ -275,9 +283,7 @@ class Parser {
         case 'u':
           if (!unicodeEscape(out)) return "";
           break;
-        default:
-          failAt("bad escape", i_ - 2);
-          return "";
+        default: failAt("bad escape", i_ - 2); return "";
       }
     }
   }

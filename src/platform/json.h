@@ -15,7 +15,7 @@ class Json {
   using Array = std::vector<Json>;
   using Object = std::map<std::string, Json>;
 
-  Json() = default;                        // null
+  Json() = default;  // null
   Json(std::nullptr_t) {}
   Json(bool b) : v_(b) {}
   Json(double d) : v_(d) {}
@@ -47,7 +47,9 @@ class Json {
   // Object member or null when absent (or when this is not an object).
   const Json& operator[](const std::string& key) const;
   bool has(const std::string& key) const;
-  double num(const std::string& key, double fallback) const { return (*this)[key].asNumber(fallback); }
+  double num(const std::string& key, double fallback) const {
+    return (*this)[key].asNumber(fallback);
+  }
   std::string str(const std::string& key, const std::string& fallback = "") const;
   bool flag(const std::string& key, bool fallback) const { return (*this)[key].asBool(fallback); }
   void set(const std::string& key, Json value) { object()[key] = std::move(value); }
@@ -60,7 +62,8 @@ class Json {
 
  private:
   std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Array>,
-               std::shared_ptr<Object>> v_;
+               std::shared_ptr<Object>>
+      v_;
 };
 
 // Shortest text that reads back as the same double ("50000", "0.5"); null when not finite.

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-void logWarning(const std::string& message) { std::fprintf(stderr, "warning: %s\n", message.c_str()); }
+void logWarning(const std::string& message) {
+  std::fprintf(stderr, "warning: %s\n", message.c_str());
+}
 
 void fatal(const std::string& message) {
 #if defined(__cpp_exceptions)

@@ -42,7 +42,7 @@ class ModalQueue {
   struct Entry {
     uint64_t ticket = 0;
     std::string name;
-    OpenPage openPage;                           // a page's turn
+    OpenPage openPage;                             // a page's turn
     std::function<void(uint64_t)> openUntilEnded;  // or one ended by end()
   };
   struct Shown {

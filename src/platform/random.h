@@ -13,7 +13,9 @@ class Random {
  public:
   explicit Random(uint64_t seed = 5489u) : gen_(seed) {}
   void seed(uint64_t s) { gen_.seed(s); }
-  void queue(const std::vector<double>& values) { scripted_.insert(scripted_.end(), values.begin(), values.end()); }
+  void queue(const std::vector<double>& values) {
+    scripted_.insert(scripted_.end(), values.begin(), values.end());
+  }
   size_t queued() const { return scripted_.size(); }
   void clearQueue() { scripted_.clear(); }
   double next();

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 // Per thread: a simulator runs one game on each of its threads.
 thread_local Runtime* current = nullptr;
-}
+}  // namespace
 
 Runtime& runtime() {
   assert(current && "No runtime: create a Runtime and call setRuntime first");
@@ -151,19 +151,22 @@ Runtime::TapResult Runtime::tapAt(Point design) {
   return r;
 }
 
-bool Runtime::showDialog(const DialogRequest& request, std::function<void(const std::string&)> answered) {
+bool Runtime::showDialog(const DialogRequest& request,
+                         std::function<void(const std::string&)> answered) {
   if (!backend_->dialogsAvailable()) return false;
-  modals.requestUntilEnded("dialog " + request.title,
-                           [this, request, answered = std::move(answered)](uint64_t ticket) mutable {
-                             int id = nextDialog_++;
-                             dialogs_[id] = {std::move(answered), ticket};
-                             backend_->showDialog(id, request);
-                             announce(request.title + ". " + request.message);
-                           });
+  modals.requestUntilEnded(
+      "dialog " + request.title,
+      [this, request, answered = std::move(answered)](uint64_t ticket) mutable {
+        int id = nextDialog_++;
+        dialogs_[id] = {std::move(answered), ticket};
+        backend_->showDialog(id, request);
+        announce(request.title + ". " + request.message);
+      });
   return true;
 }
 
-void Runtime::postForm(const std::string& url, const FormFields& fields, std::function<void(bool)> answered) {
+void Runtime::postForm(const std::string& url, const FormFields& fields,
+                       std::function<void(bool)> answered) {
   int id = nextPost_++;
   posts_[id] = std::move(answered);
   backend_->postForm(id, url, fields);

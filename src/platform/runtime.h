@@ -140,7 +140,8 @@ class Runtime {
   int openDialogId() const { return dialogs_.empty() ? 0 : dialogs_.begin()->first; }
 
   // A form post; `answered` is called once the server answered (true) or the post failed.
-  void postForm(const std::string& url, const FormFields& fields, std::function<void(bool delivered)> answered);
+  void postForm(const std::string& url, const FormFields& fields,
+                std::function<void(bool delivered)> answered);
   void formAnswered(int id, bool delivered);
 
  private:

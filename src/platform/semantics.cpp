@@ -58,7 +58,8 @@ std::vector<SemanticControl> semanticsOf(DisplayObject* stageRoot, const Display
   // Reading order: by the middle's height, then rows (controls whose middles lie within half the
   // row's first control of it) left to right.
   auto middle = [](const SemanticControl& c) { return c.area.y + c.area.h / 2; };
-  std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return middle(a) < middle(b); });
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const auto& a, const auto& b) { return middle(a) < middle(b); });
   for (size_t row = 0; row < out.size();) {
     size_t end = row + 1;
     while (end < out.size() && middle(out[end]) - middle(out[row]) <= out[row].area.h / 2) ++end;

@@ -13,8 +13,12 @@ Rect Stage::safeArea() const {
   return {insets_.left, insets_.top, w, h};
 }
 
-double Stage::stageWidth() const { return scaleMode == ScaleMode::NoScale ? safeArea().w : designW_; }
-double Stage::stageHeight() const { return scaleMode == ScaleMode::NoScale ? safeArea().h : designH_; }
+double Stage::stageWidth() const {
+  return scaleMode == ScaleMode::NoScale ? safeArea().w : designW_;
+}
+double Stage::stageHeight() const {
+  return scaleMode == ScaleMode::NoScale ? safeArea().h : designH_;
+}
 
 double Stage::scale() const {
   if (scaleMode == ScaleMode::NoScale) return 1;

@@ -19,14 +19,20 @@ class Stage {
     double left = 0, top = 0, right = 0, bottom = 0;  // device pixels
   };
 
-  void setDevice(int widthPx, int heightPx) { deviceW_ = widthPx; deviceH_ = heightPx; }
+  void setDevice(int widthPx, int heightPx) {
+    deviceW_ = widthPx;
+    deviceH_ = heightPx;
+  }
   void setSafeInsets(Insets insets) { insets_ = insets; }
   const Insets& safeInsets() const { return insets_; }
   // The device less its insets, in device pixels.
   Rect safeArea() const;
   int deviceWidth() const { return deviceW_; }
   int deviceHeight() const { return deviceH_; }
-  void setDesignSize(double w, double h) { designW_ = w; designH_ = h; }
+  void setDesignSize(double w, double h) {
+    designW_ = w;
+    designH_ = h;
+  }
   double designWidth() const { return designW_; }
   double designHeight() const { return designH_; }
 
@@ -36,7 +42,7 @@ class Stage {
 
   double stageWidth() const;
   double stageHeight() const;
-  double scale() const;                 // device pixels per design unit
+  double scale() const;  // device pixels per design unit
   Matrix designToDevice() const;
   Point deviceToDesign(Point devicePx) const;
   // The design area seen on the device, in design units (taller phones see more below).

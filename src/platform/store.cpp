@@ -6,7 +6,9 @@
 
 namespace platform {
 
-Store::Store(Backend& backend, std::string name) : backend_(backend), name_(std::move(name)) { reload(); }
+Store::Store(Backend& backend, std::string name) : backend_(backend), name_(std::move(name)) {
+  reload();
+}
 
 void Store::reload() {
   values_.clear();
@@ -63,10 +65,22 @@ std::string Store::serialise(const std::map<std::string, StoreValue>& values) {
     const char* type = nullptr;
     std::string value;
     switch (v.type) {
-      case StoreValue::Type::Number: type = "number"; value = formatJsonNumber(v.number); break;
-      case StoreValue::Type::String: type = "string"; value = jsonQuote(v.text); break;
-      case StoreValue::Type::Bool: type = "boolean"; value = v.flag ? "true" : "false"; break;
-      case StoreValue::Type::Date: type = "date"; value = formatJsonNumber(v.number); break;
+      case StoreValue::Type::Number:
+        type = "number";
+        value = formatJsonNumber(v.number);
+        break;
+      case StoreValue::Type::String:
+        type = "string";
+        value = jsonQuote(v.text);
+        break;
+      case StoreValue::Type::Bool:
+        type = "boolean";
+        value = v.flag ? "true" : "false";
+        break;
+      case StoreValue::Type::Date:
+        type = "date";
+        value = formatJsonNumber(v.number);
+        break;
       case StoreValue::Type::Missing: continue;
     }
     if (out.size() > 1) out += ',';

@@ -18,10 +18,30 @@ struct StoreValue {
   std::string text;
   bool flag = false;
 
-  static StoreValue ofNumber(double v) { StoreValue s; s.type = Type::Number; s.number = v; return s; }
-  static StoreValue ofString(std::string v) { StoreValue s; s.type = Type::String; s.text = std::move(v); return s; }
-  static StoreValue ofBool(bool v) { StoreValue s; s.type = Type::Bool; s.flag = v; return s; }
-  static StoreValue ofDate(double ms) { StoreValue s; s.type = Type::Date; s.number = ms; return s; }
+  static StoreValue ofNumber(double v) {
+    StoreValue s;
+    s.type = Type::Number;
+    s.number = v;
+    return s;
+  }
+  static StoreValue ofString(std::string v) {
+    StoreValue s;
+    s.type = Type::String;
+    s.text = std::move(v);
+    return s;
+  }
+  static StoreValue ofBool(bool v) {
+    StoreValue s;
+    s.type = Type::Bool;
+    s.flag = v;
+    return s;
+  }
+  static StoreValue ofDate(double ms) {
+    StoreValue s;
+    s.type = Type::Date;
+    s.number = ms;
+    return s;
+  }
   bool missing() const { return type == Type::Missing; }
 };
 
@@ -41,7 +61,9 @@ class Store {
 
   void set(const std::string& key, StoreValue value);
   void setNumber(const std::string& key, double v) { set(key, StoreValue::ofNumber(v)); }
-  void setString(const std::string& key, std::string v) { set(key, StoreValue::ofString(std::move(v))); }
+  void setString(const std::string& key, std::string v) {
+    set(key, StoreValue::ofString(std::move(v)));
+  }
   void setBool(const std::string& key, bool v) { set(key, StoreValue::ofBool(v)); }
   void setDate(const std::string& key, double ms) { set(key, StoreValue::ofDate(ms)); }
   void remove(const std::string& key);

@@ -26,10 +26,8 @@ double DisplayObject::*fieldOf(Prop p) {
 double Ease::operator()(double t) const {
   t = std::clamp(t, 0.0, 1.0);
   switch (kind) {
-    case EaseKind::Linear:
-      return t;
-    case EaseKind::QuadOut:
-      return -t * (t - 2);
+    case EaseKind::Linear: return t;
+    case EaseKind::QuadOut: return -t * (t - 2);
     case EaseKind::QuintOut: {
       double u = t - 1;
       return u * u * u * u * u + 1;
@@ -105,7 +103,8 @@ bool Tweens::any() const {
 }
 
 size_t Tweens::count() const {
-  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
+  return static_cast<size_t>(
+      std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
 }
 
 void Tweens::begin(Tween& t) {

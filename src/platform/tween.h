@@ -35,8 +35,8 @@ inline TweenValue by(std::string prop, double v) { return {std::move(prop), v, t
 struct TweenOptions {
   Ease ease;
   double delaySec = 0;
-  int repeat = 0;        // further plays; -1 forever
-  bool reverse = true;   // each repeat plays back the one before
+  int repeat = 0;       // further plays; -1 forever
+  bool reverse = true;  // each repeat plays back the one before
   std::function<void()> onComplete{};
   std::weak_ptr<void> owner{};  // kept alive while the tween runs
 };
@@ -49,8 +49,8 @@ class Tweens {
  public:
   explicit Tweens(Clock& clock) : clock_(clock) {}
 
-  uint64_t tween(const DisplayObject::Ptr& target, double durationSec, const std::vector<TweenValue>& values,
-                 TweenOptions options = {});
+  uint64_t tween(const DisplayObject::Ptr& target, double durationSec,
+                 const std::vector<TweenValue>& values, TweenOptions options = {});
   // Any numeric value through a setter: from -> to.
   uint64_t tweenValue(const void* key, double from, double to, double durationSec,
                       std::function<void(double)> set, TweenOptions options = {});
@@ -80,7 +80,7 @@ class Tweens {
     DisplayObject::Ptr target;
     std::function<void(double)> setter;  // tweenValue
     std::vector<Channel> channels;
-    double beginMs;                      // start of the first play, after the delay
+    double beginMs;  // start of the first play, after the delay
     double durationMs;
     TweenOptions opt;
     bool started = false;

@@ -22,7 +22,12 @@ LocalTime toLocal(double epochMs) {
                  static_cast<double>(std::numeric_limits<std::time_t>::max())));
   std::tm tm{};
   localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+  return {tm.tm_year + 1900,
+          tm.tm_mon + 1,
+          tm.tm_mday,
+          tm.tm_hour,
+          tm.tm_min,
+          tm.tm_sec,
           static_cast<int>(wholeMs - secs * 1000.0)};
 }
 
@@ -43,11 +48,11 @@ std::string isoLocal(double epochMs) {
   LocalTime l = toLocal(epochMs);
   char buf[40];
   if (l.millisecond)
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", l.year, l.month, l.day, l.hour,
-                  l.minute, l.second, l.millisecond);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", l.year, l.month, l.day,
+                  l.hour, l.minute, l.second, l.millisecond);
   else
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", l.year, l.month, l.day, l.hour, l.minute,
-                  l.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", l.year, l.month, l.day, l.hour,
+                  l.minute, l.second);
   return buf;
 }
 
@@ -57,7 +62,8 @@ std::optional<double> parseIsoLocal(const std::string& text) {
   int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &l.year, &l.month, &l.day, &l.hour,
                       &l.minute, &l.second, &tail);
   if (n != 6) return std::nullopt;
-  if (l.month < 1 || l.month > 12 || l.day < 1 || l.day > 31 || l.hour > 23 || l.minute > 59 || l.second > 60)
+  if (l.month < 1 || l.month > 12 || l.day < 1 || l.day > 31 || l.hour > 23 || l.minute > 59 ||
+      l.second > 60)
     return std::nullopt;
   return fromLocal(l);
 }

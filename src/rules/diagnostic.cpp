@@ -26,7 +26,8 @@ std::string_view diagnosticName(MachineId id, double endID) {
 
 std::string diagnosticText(MachineId id, double oddRandom, double oddWinRandom, double endID) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "overall: %.0f\n winRandom :%.0f\n selected: ", oddWinRandom, oddRandom);
+  std::snprintf(buf, sizeof buf, "overall: %.0f\n winRandom :%.0f\n selected: ", oddWinRandom,
+                oddRandom);
   return std::string(buf) + std::string(diagnosticName(id, endID));
 }
 

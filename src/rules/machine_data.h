@@ -17,6 +17,7 @@ inline constexpr auto crazy = ReelFeature::crazyRespin;
 // In machine order; gameEleven and gameTwelve have no win size, no jackpot and the separate wheel.
 //                           size    wheel      feature     crazy  diagnostic  jackpot
 inline constexpr std::array<MachineFacts, 12> machineFacts = {{
+    // clang-format off
     {MachineId::gameOne,     true,   inMachine, noFeature,  0,     false,      true},
     {MachineId::gameTwo,     true,   inMachine, noFeature,  0,     true,       true},
     {MachineId::gameThree,   true,   inMachine, noFeature,  0,     false,      true},
@@ -29,6 +30,7 @@ inline constexpr std::array<MachineFacts, 12> machineFacts = {{
     {MachineId::gameTen,     true,   inMachine, noFeature,  0,     false,      true},
     {MachineId::gameEleven,  false,  separate,  noFeature,  0,     false,      false},
     {MachineId::gameTwelve,  false,  separate,  crazy,      4,     true,       false},
+    // clang-format on
 }};
 
 ReelConstants reelConstantsOf(MachineId id);

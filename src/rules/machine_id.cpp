@@ -4,8 +4,8 @@ namespace rules {
 
 namespace {
 constexpr std::array<std::string_view, 12> names = {
-    "gameOne", "gameTwo", "gameThree", "gameFour", "gameFive", "gameSix",
-    "gameSeven", "gameEight", "gameNine", "gameTen", "gameEleven", "gameTwelve"};
+    "gameOne",   "gameTwo",   "gameThree", "gameFour", "gameFive",   "gameSix",
+    "gameSeven", "gameEight", "gameNine",  "gameTen",  "gameEleven", "gameTwelve"};
 }
 
 std::string_view machineName(MachineId id) { return names[static_cast<int>(id) - 1]; }

@@ -23,6 +23,7 @@ Basics basicsOf(MachineId id) {
   const std::vector<Remap> reel3Multiplier = {{7, 2}, {6, 4}};
   switch (id) {
     // NOLINTNEXTLINE(bugprone-branch-clone): game one and game two share their rules.
+    // clang-format off
     case MachineId::gameOne:    return {RuleShape::reel3Multiplier, 7, {{7, 100}}, 7, 3, reel3Multiplier};
     case MachineId::gameTwo:    return {RuleShape::reel3Multiplier, 7, {{7, 100}}, 7, 3, reel3Multiplier};
     case MachineId::gameThree:  return {RuleShape::threeWild, 8, {{8, 100}}, 8, std::nullopt, {{8, 2}}};
@@ -33,7 +34,9 @@ Basics basicsOf(MachineId id) {
     case MachineId::gameEight:  return {RuleShape::twoWild, 7, narrowOrWide, 7, std::nullopt, sevenIsTwo};
     case MachineId::gameNine:   return {RuleShape::twoWild, 7, {{7, 100}}, 7, std::nullopt, sevenIsTwo};
     case MachineId::gameTen:    return {RuleShape::jackpotWild, 5, {{5, 100}}, 5, 2, {{5, 1}}};
-    case MachineId::gameEleven: return {RuleShape::reel3Multiplier, 8, {{8, 100}}, 7, 3, reel3Multiplier};
+    // clang-format on
+    case MachineId::gameEleven:
+      return {RuleShape::reel3Multiplier, 8, {{8, 100}}, 7, 3, reel3Multiplier};
     case MachineId::gameTwelve: return {RuleShape::jackpotWild, 7, {{7, 100}}, 7, 3, sevenIsTwo};
   }
   return {};
@@ -49,7 +52,8 @@ std::vector<PayStep> stepsOf(MachineId id, RuleShape shape) {
   switch (shape) {
     case RuleShape::twoWild: return shapes::twoWildSteps(shapes::twoWildTable(id));
     case RuleShape::threeWild: return shapes::threeWildSteps(shapes::threeWildTable(id));
-    case RuleShape::reel3Multiplier: return shapes::reel3MultiplierSteps(shapes::reel3MultiplierTable(id));
+    case RuleShape::reel3Multiplier:
+      return shapes::reel3MultiplierSteps(shapes::reel3MultiplierTable(id));
     case RuleShape::jackpotWild: return shapes::jackpotWildSteps(shapes::jackpotWildTable(id));
   }
   return {};

@@ -17,13 +17,13 @@ namespace rules {
 // Reel constants
 
 struct ReelConstants {
-  double stopBase = 885;       // reel y with symbol 0 on the pay line; symbol k sits at stopBase - 200 k
-  double windowTop = 775;      // top edge of the reel windows
-  double windowHeight = 403;   // height of the reel windows
-  bool cutSpinSound = true;    // the spin sound is cut when reel 3 stops
+  double stopBase = 885;  // reel y with symbol 0 on the pay line; symbol k sits at stopBase - 200 k
+  double windowTop = 775;                         // top edge of the reel windows
+  double windowHeight = 403;                      // height of the reel windows
+  bool cutSpinSound = true;                       // the spin sound is cut when reel 3 stops
   std::array<std::vector<double>, 3> litSymbols;  // per reel: stop values that light the reel
   std::vector<double> fastSpinSymbols;  // reel 3 runs on when reels 1 and 2 both show one of these
-  bool nudges = false;         // gameFour: half values next to 0, 3 and 7 are nudged before pay
+  bool nudges = false;  // gameFour: half values next to 0, 3 and 7 are nudged before pay
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -32,16 +32,17 @@ struct ReelConstants {
 // One range of the base draw. The ranges are tried in order with a fresh uniform u: the first
 // whose upTo exceeds u x 100 gives the base top. A machine with a single range draws no u.
 struct BaseRange {
-  double top;     // the base draw gives 0, 0.5, ..., top
-  double upTo;    // percent
+  double top;   // the base draw gives 0, 0.5, ..., top
+  double upTo;  // percent
 };
 
 // What a band row gives one reel.
 struct BandValue {
   enum class Kind { fixed, baseDraw, evenChoice };
   Kind kind = Kind::baseDraw;
-  double value = 0;     // fixed: the value; evenChoice: the value when the reel's own draw is below 0.5
-  double other = 0;     // evenChoice: the value otherwise
+  double value =
+      0;  // fixed: the value; evenChoice: the value when the reel's own draw is below 0.5
+  double other = 0;  // evenChoice: the value otherwise
 };
 
 // One row of a band table: oddRandom from `from` to `to`, both included.
@@ -62,9 +63,9 @@ inline constexpr CellMask anyValue = 0xFFFFFFFFu;
 constexpr CellMask symbolCell(int s) { return CellMask{1} << s; }
 
 enum class CellOrder {
-  inOrder,          // cell i is reel i + 1
-  anyOrder,         // the three cells may fall on the reels in any order
-  reel3Fixed,       // cell 3 is reel 3; cells 1 and 2 fall on reels 1 and 2 in either order
+  inOrder,     // cell i is reel i + 1
+  anyOrder,    // the three cells may fall on the reels in any order
+  reel3Fixed,  // cell 3 is reel 3; cells 1 and 2 fall on reels 1 and 2 in either order
 };
 
 struct Pattern {
@@ -74,15 +75,15 @@ struct Pattern {
 
 struct PayRow {
   Pattern when;
-  int multiple;   // times the bet, at least 1
-  bool big;       // sets the win size to "big"
+  int multiple;  // times the bet, at least 1
+  bool big;      // sets the win size to "big"
 };
 
 struct PayStep {
   enum class Kind { allEqual, pattern };
   Kind kind = Kind::pattern;
-  Pattern when;    // Kind::pattern: the step decides when this matches
-  std::string label;       // what opens the step, for the pay chart ("two 0s")
+  Pattern when;       // Kind::pattern: the step decides when this matches
+  std::string label;  // what opens the step, for the pay chart ("two 0s")
   std::vector<PayRow> rows;
 };
 
@@ -99,12 +100,12 @@ enum class ReelFeature { none, nudge, crazyRespin };
 // rules/machine_data.h.
 struct MachineFacts {
   MachineId id;
-  bool hasWinSize;          // false: a win has no size (no animType) at all
+  bool hasWinSize;  // false: a win has no size (no animType) at all
   WheelKind wheel;
   ReelFeature feature;
-  int crazyRespinMaxBets;   // crazy respin: a count-up of more than 0 and at most this many bets respins
-  bool diagnostic;          // the diagnostic line is written into `logs` at every stop
-  bool jackpot;             // the progressive jackpot, drawn into the screen with its in-machine wheel
+  int crazyRespinMaxBets;  // crazy respin: a count-up of more than 0 and at most this many bets respins
+  bool diagnostic;         // the diagnostic line is written into `logs` at every stop
+  bool jackpot;  // the progressive jackpot, drawn into the screen with its in-machine wheel
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -113,19 +114,19 @@ struct MachineFacts {
 struct MachineRules {
   MachineId id;
   RuleShape shape;
-  double highestStop;              // stop values run 0, 0.5, ..., highestStop
+  double highestStop;  // stop values run 0, 0.5, ..., highestStop
   std::vector<BaseRange> baseTops;
-  double wheelStop;                // on reel 3 this value starts the prize wheel
-  bool hasWinSize;                 // false: no animType at all
-  std::optional<int> cherry;       // the symbol that pays on its own, if any
-  std::vector<Remap> remap;        // applied to reels 1 and 2 before evaluation
+  double wheelStop;           // on reel 3 this value starts the prize wheel
+  bool hasWinSize;            // false: no animType at all
+  std::optional<int> cherry;  // the symbol that pays on its own, if any
+  std::vector<Remap> remap;   // applied to reels 1 and 2 before evaluation
   ReelConstants reels;
-  std::vector<Band> bands;         // consulted when oddWinRandom < forcedBelow
+  std::vector<Band> bands;  // consulted when oddWinRandom < forcedBelow
   WheelKind wheel;
   ReelFeature feature;
-  int crazyRespinMaxBets = 0;      // a count-up of more than 0 and at most this many bets respins
-  bool diagnostic;                 // writes the diagnostic line at every stop
-  bool jackpot;                    // has the progressive jackpot
+  int crazyRespinMaxBets = 0;  // a count-up of more than 0 and at most this many bets respins
+  bool diagnostic;             // writes the diagnostic line at every stop
+  bool jackpot;                // has the progressive jackpot
   std::vector<PayStep> steps;
 };
 
@@ -159,10 +160,10 @@ double drawStop(MachineId id, int reel, double oddRandom, double oddWinRandom,
 // Pay evaluation
 
 struct Payout {
-  int multiple = 0;                   // times the bet; 0 = no win
-  bool big = false;                   // the deciding row is marked big
-  std::array<double, 3> compared{};   // the values after the remap of reels 1 and 2
-  int line = -1;                      // index into payChart(id).lines of the row that paid, or -1
+  int multiple = 0;                  // times the bet; 0 = no win
+  bool big = false;                  // the deciding row is marked big
+  std::array<double, 3> compared{};  // the values after the remap of reels 1 and 2
+  int line = -1;                     // index into payChart(id).lines of the row that paid, or -1
 };
 
 // Reels 1 and 2 remapped; reel 3 as it is.
@@ -193,9 +194,9 @@ double afterReelFeature(MachineId id, double stopValue);
 // Prize wheels
 
 struct WheelSector {
-  double finalAngle;   // degrees; the sector stands at the pointer when the wheel rests here
-  int prizeBets;       // the prize in bets (0 for the jackpot sector)
-  bool jackpot;        // the progressive jackpot instead of prizeBets
+  double finalAngle;  // degrees; the sector stands at the pointer when the wheel rests here
+  int prizeBets;      // the prize in bets (0 for the jackpot sector)
+  bool jackpot;       // the progressive jackpot instead of prizeBets
 };
 const std::array<WheelSector, 12>& wheelSectors(WheelKind kind);
 
@@ -217,16 +218,16 @@ std::string diagnosticText(MachineId id, double oddRandom, double oddWinRandom, 
 // pays; a combination that matches no line pays nothing.
 
 struct ChartCell {
-  bool any = false;            // any value, a half value or the wheel stop included
-  std::vector<int> symbols;    // otherwise one of these symbols (a single symbol, or a set)
+  bool any = false;          // any value, a half value or the wheel stop included
+  std::vector<int> symbols;  // otherwise one of these symbols (a single symbol, or a set)
 };
 
 struct PayChartLine {
-  int step;                    // index of the step the line belongs to, for grouping
-  std::string stepLabel;       // what opens that step ("two 0s")
+  int step;               // index of the step the line belongs to, for grouping
+  std::string stepLabel;  // what opens that step ("two 0s")
   std::array<ChartCell, 3> cells;
   CellOrder order;
-  std::string_view note;       // "any order", "reels 1 and 2 in any order", or empty (reels 1, 2, 3)
+  std::string_view note;  // "any order", "reels 1 and 2 in any order", or empty (reels 1, 2, 3)
   int multiple;
   bool big;
 };
@@ -234,7 +235,7 @@ struct PayChartLine {
 struct PayChart {
   MachineId id;
   std::vector<PayChartLine> lines;
-  std::vector<std::string> notes;   // the remap and the wheel stop, in words
+  std::vector<std::string> notes;  // the remap and the wheel stop, in words
 };
 
 PayChart payChart(MachineId id);

@@ -101,8 +101,11 @@ std::vector<ExactCase> exactCases(MachineId id) {
       const int key = band ? static_cast<int>(band - bands.data()) : -1;
       auto it = byRow.find(key);
       if (it == byRow.end())
-        it = byRow.emplace(key, ExactCase{{0, 1}, {exactStop(id, 1, odd, win), exactStop(id, 2, odd, win),
-                                                   exactStop(id, 3, odd, win)}}).first;
+        it = byRow
+                 .emplace(key, ExactCase{{0, 1},
+                                         {exactStop(id, 1, odd, win), exactStop(id, 2, odd, win),
+                                          exactStop(id, 3, odd, win)}})
+                 .first;
       units[key] += unitsOf(odd) * unitsOf(win);
     }
   }
@@ -127,7 +130,8 @@ StopDistribution stopDistribution(MachineId id, int reel, int oddRandom, int odd
 std::vector<SpinCase> spinCases(MachineId id) {
   std::vector<SpinCase> out;
   for (const ExactCase& c : exactCases(id))
-    out.push_back({toDouble(c.weight), {toVector(c.reels[0]), toVector(c.reels[1]), toVector(c.reels[2])}});
+    out.push_back(
+        {toDouble(c.weight), {toVector(c.reels[0]), toVector(c.reels[1]), toVector(c.reels[2])}});
   return out;
 }
 
@@ -163,7 +167,8 @@ MachineStats machineStats(MachineId id) {
   const int n = table.valuesPerReel();
   std::vector<int> pay(static_cast<size_t>(n) * n * n), own(pay.size());
   auto index = [n](double a, double b, double c) {
-    return (static_cast<size_t>(std::lround(a * 2)) * n + std::lround(b * 2)) * n + std::lround(c * 2);
+    return (static_cast<size_t>(std::lround(a * 2)) * n + std::lround(b * 2)) * n +
+           std::lround(c * 2);
   };
   std::vector<double> featured(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) featured[static_cast<size_t>(k)] = afterReelFeature(id, k * 0.5);

@@ -38,8 +38,8 @@ struct MachineStats {
   double wheelChance = 0;   // chance reel 3 stops on the wheel stop
   double rtpWheel = 0;      // wheelChance x the wheel's mean prize (jackpot counted at 50 bets)
   double rtpTotal = 0;
-  int maxMultiple = 0;      // largest multiple one evaluation pays on a reachable combination
-  double volatility = 0;    // standard deviation of the base pay per spin
+  int maxMultiple = 0;    // largest multiple one evaluation pays on a reachable combination
+  double volatility = 0;  // standard deviation of the base pay per spin
 };
 
 // The multiple a spin pays by the pay rules and its reel feature: gameFour's nudge is applied

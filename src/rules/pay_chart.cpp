@@ -68,15 +68,16 @@ PayChart payChart(MachineId id) {
   }
   auto article = [](double v) { return v == 8 ? std::string("an ") : std::string("a "); };
   for (const Remap& r : m.remap)
-    chart.notes.push_back(article(r.from) + formatStopValue(r.from) + " on reel 1 or reel 2 counts as " +
-                          formatStopValue(r.to));
+    chart.notes.push_back(article(r.from) + formatStopValue(r.from) +
+                          " on reel 1 or reel 2 counts as " + formatStopValue(r.to));
   chart.notes.push_back(article(m.wheelStop) + formatStopValue(m.wheelStop) +
                         " on reel 3 pays nothing and starts the prize wheel");
   if (m.cherry)
     chart.notes.push_back("the cherry " + std::to_string(*m.cherry) +
                           " pays on its own, beside any value on the other reels");
   if (m.feature == ReelFeature::nudge)
-    chart.notes.push_back("a reel resting half a symbol off 0, 3 or 7 is nudged onto it before the win counts");
+    chart.notes.push_back(
+        "a reel resting half a symbol off 0, 3 or 7 is nudged onto it before the win counts");
   if (m.feature == ReelFeature::crazyRespin)
     chart.notes.push_back("a win of up to " + std::to_string(m.crazyRespinMaxBets) +
                           " bets brings a free crazy respin that pays it again");

@@ -52,7 +52,9 @@ std::array<CellMask, 3> symbolBits(const std::array<double, 3>& v) {
 
 }  // namespace
 
-bool matches(const Pattern& p, const std::array<double, 3>& v) { return matchesBits(p, symbolBits(v)); }
+bool matches(const Pattern& p, const std::array<double, 3>& v) {
+  return matchesBits(p, symbolBits(v));
+}
 
 std::array<double, 3> remapped(MachineId id, double r1, double r2, double r3) {
   const auto& remap = machineRules(id).remap;
@@ -72,9 +74,8 @@ Payout evaluate(MachineId id, double r1, double r2, double r3) {
   const MachineRules& m = machineRules(id);
   int line = 0;
   for (const PayStep& step : m.steps) {
-    const bool decides = step.kind == PayStep::Kind::allEqual
-                             ? (v[0] == v[1] && v[1] == v[2])
-                             : matchesBits(step.when, bits);
+    const bool decides = step.kind == PayStep::Kind::allEqual ? (v[0] == v[1] && v[1] == v[2])
+                                                              : matchesBits(step.when, bits);
     if (!decides) {
       line += static_cast<int>(step.rows.size());
       continue;
@@ -109,15 +110,18 @@ PayStep oneZeroStep(const PairsGroupsCherry& zeroOnly, int jackpot, int cherry) 
   PayStep zero{PayStep::Kind::pattern, anyOrder(sym(J), any, any), "one 0", {}};
   for (const SymbolPay& x : zeroOnly.pairs)
     zero.rows.push_back({anyOrder(sym(J), sym(x.symbol), sym(x.symbol)), x.multiple, x.big});
-  for (const GroupPay& g : zeroOnly.groups) zero.rows.push_back({anyOrder(sym(J), g.group, g.group), g.multiple, g.big});
-  zero.rows.push_back({anyOrder(sym(J), sym(cherry), any), zeroOnly.cherry.multiple, zeroOnly.cherry.big});
+  for (const GroupPay& g : zeroOnly.groups)
+    zero.rows.push_back({anyOrder(sym(J), g.group, g.group), g.multiple, g.big});
+  zero.rows.push_back(
+      {anyOrder(sym(J), sym(cherry), any), zeroOnly.cherry.multiple, zeroOnly.cherry.big});
   return zero;
 }
 
 PayStep cherryStep(std::string label, const std::vector<GroupPay>& plainGroups, int twoCherries,
                    int oneCherry, int cherry) {
   PayStep rest{PayStep::Kind::pattern, anyOrder(any, any, any), std::move(label), {}};
-  for (const GroupPay& g : plainGroups) rest.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
+  for (const GroupPay& g : plainGroups)
+    rest.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
   rest.rows.push_back({anyOrder(sym(cherry), sym(cherry), any), twoCherries, false});
   rest.rows.push_back({anyOrder(sym(cherry), any, any), oneCherry, false});
   return rest;

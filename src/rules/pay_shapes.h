@@ -28,27 +28,27 @@ struct GroupPay {
 
 // --- two-wild shape (gameEight, gameFive, gameNine) -------------------------------------------
 struct TwoWild {
-  int wildA;                       // 0 on all three
+  int wildA;  // 0 on all three
   int wildB;
   std::vector<SymbolPay> triples;  // step 1, in test order; big marks here
   std::vector<int> ordinary;       // order of the pair rows
   int factorTwoA, factorTwoB, factorAB, factorA, factorB;
-  int flat;                        // two A with a B, two B with an A
+  int flat;  // two A with a B, two B with an A
   bool flatBig;
-  std::vector<GroupPay> groups;    // worth before the factor, in test order
-  std::vector<int> bigSymbols;     // every row that pays on one of these is big (gameEight: 1)
-  std::vector<int> twoBOrder = {}; // order of step 3's rows where it differs from `ordinary`
+  std::vector<GroupPay> groups;     // worth before the factor, in test order
+  std::vector<int> bigSymbols;      // every row that pays on one of these is big (gameEight: 1)
+  std::vector<int> twoBOrder = {};  // order of step 3's rows where it differs from `ordinary`
 };
 std::vector<PayStep> twoWildSteps(const TwoWild& c);
 
 // --- three-wild shape (gameThree, gameFour) ---------------------------------------------------
 struct ThreeWild {
-  std::array<int, 3> wilds;        // in the order the steps test them: 0, 7, 3
+  std::array<int, 3> wilds;  // in the order the steps test them: 0, 7, 3
   std::vector<SymbolPay> triples;
   std::vector<int> ordinary;
-  std::array<int, 3> factorTwo;    // two of wilds[i]
-  std::array<int, 3> factorPair;   // one each of (0,1), (0,2), (1,2)
-  std::array<int, 3> factorOne;    // one of wilds[i]
+  std::array<int, 3> factorTwo;   // two of wilds[i]
+  std::array<int, 3> factorPair;  // one each of (0,1), (0,2), (1,2)
+  std::array<int, 3> factorOne;   // one of wilds[i]
   int flat;
   // Which flat rows are big: two of wilds[i] with wilds[j] as the remaining reel is bigTwoWith[i][j];
   // one each of the three wilds is bigAllThree.
@@ -63,13 +63,13 @@ std::vector<PayStep> threeWildSteps(const ThreeWild& c);
 struct PairsGroupsCherry {
   std::vector<SymbolPay> pairs;
   std::vector<GroupPay> groups;
-  SymbolPay cherry;   // one of the two shows the cherry; symbol = the cherry
+  SymbolPay cherry;  // one of the two shows the cherry; symbol = the cherry
 };
 struct Reel3Multiplier {
   int jackpot = 0, cherry = 3, multiplier = 6;
   std::vector<SymbolPay> triples;
-  SymbolPay flat;                   // two 0s and the multiplier on reel 3 (symbol unused)
-  std::vector<SymbolPay> twoZeros;  // the remaining reel
+  SymbolPay flat;                             // two 0s and the multiplier on reel 3 (symbol unused)
+  std::vector<SymbolPay> twoZeros;            // the remaining reel
   std::vector<SymbolPay> zeroWithMultiplier;  // the other of reels 1 and 2
   PairsGroupsCherry zeroOnly;
   PairsGroupsCherry multiplierOnly;

@@ -15,7 +15,8 @@ PayTable::PayTable(MachineId id)
     for (int b = 0; b < n_; ++b)
       for (int c = 0; c < n_; ++c) {
         const Payout p = evaluate(id, a * 0.5, b * 0.5, c * 0.5);
-        entries_[i++] = {static_cast<std::int16_t>(p.multiple), static_cast<std::int16_t>(p.line), p.big};
+        entries_[i++] = {static_cast<std::int16_t>(p.multiple), static_cast<std::int16_t>(p.line),
+                         p.big};
       }
 }
 

@@ -33,32 +33,38 @@ std::vector<PayStep> threeWildSteps(const ThreeWild& c) {
   steps.push_back(allEqualStep(c.triples));
 
   for (int i = 0; i < 3; ++i) {
-    PayStep two{PayStep::Kind::pattern, anyOrder(sym(W[i]), sym(W[i]), any),
-                "two " + num(W[i]) + "s", {}};
+    PayStep two{
+        PayStep::Kind::pattern, anyOrder(sym(W[i]), sym(W[i]), any), "two " + num(W[i]) + "s", {}};
     for (int j = 0; j < 3; ++j)
       if (j != i)
         two.rows.push_back({anyOrder(sym(W[i]), sym(W[i]), sym(W[j])), c.flat, c.bigTwoWith[i][j]});
     for (int x : c.ordinary)
-      two.rows.push_back({anyOrder(sym(W[i]), sym(W[i]), sym(x)), tripleOf(c, x) * c.factorTwo[i], false});
+      two.rows.push_back(
+          {anyOrder(sym(W[i]), sym(W[i]), sym(x)), tripleOf(c, x) * c.factorTwo[i], false});
     steps.push_back(std::move(two));
   }
 
   // factorPair is indexed (0,1) -> 0, (0,2) -> 1, (1,2) -> 2.
   auto pairStep = [&](int i, int j, int pairIndex) {
-    PayStep step{PayStep::Kind::pattern, anyOrder(sym(W[i]), sym(W[j]), any),
-                 "one " + num(W[i]) + " and one " + num(W[j]), {}};
+    PayStep step{PayStep::Kind::pattern,
+                 anyOrder(sym(W[i]), sym(W[j]), any),
+                 "one " + num(W[i]) + " and one " + num(W[j]),
+                 {}};
     if (i == 0 && j == 1)
       step.rows.push_back({anyOrder(sym(W[0]), sym(W[1]), sym(W[2])), c.flat, c.bigAllThree});
     for (int x : c.ordinary)
-      step.rows.push_back({anyOrder(sym(W[i]), sym(W[j]), sym(x)), tripleOf(c, x) * c.factorPair[pairIndex], false});
+      step.rows.push_back({anyOrder(sym(W[i]), sym(W[j]), sym(x)),
+                           tripleOf(c, x) * c.factorPair[pairIndex], false});
     return step;
   };
   auto oneStep = [&](int i) {
     PayStep step{PayStep::Kind::pattern, anyOrder(sym(W[i]), any, any), "one " + num(W[i]), {}};
     for (int x : c.ordinary)
-      step.rows.push_back({anyOrder(sym(W[i]), sym(x), sym(x)), tripleOf(c, x) * c.factorOne[i], false});
+      step.rows.push_back(
+          {anyOrder(sym(W[i]), sym(x), sym(x)), tripleOf(c, x) * c.factorOne[i], false});
     for (const GroupPay& g : c.groups)
-      step.rows.push_back({anyOrder(sym(W[i]), g.group, g.group), g.multiple * c.factorOne[i], g.big});
+      step.rows.push_back(
+          {anyOrder(sym(W[i]), g.group, g.group), g.multiple * c.factorOne[i], g.big});
     return step;
   };
   steps.push_back(pairStep(0, 1, 0));
@@ -69,7 +75,8 @@ std::vector<PayStep> threeWildSteps(const ThreeWild& c) {
   steps.push_back(oneStep(2));
 
   PayStep none{PayStep::Kind::pattern, anyOrder(any, any, any), "no wild", {}};
-  for (const GroupPay& g : c.groups) none.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
+  for (const GroupPay& g : c.groups)
+    none.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
   steps.push_back(std::move(none));
   return steps;
 }
@@ -77,23 +84,25 @@ std::vector<PayStep> threeWildSteps(const ThreeWild& c) {
 const ThreeWild& threeWildTable(MachineId id) {
   // Both machines pay the same multiples; only the big marks differ.
   auto make = [](bool threeIsBig, std::array<std::array<bool, 3>, 3> bigTwoWith, bool bigAllThree) {
-    return ThreeWild{
-      .wilds = {0, 7, 3},
-      .triples = {
-        {.symbol = 0, .multiple = 100, .big = true}, {.symbol = 7, .multiple = 80, .big = true},
-        {.symbol = 3, .multiple = 50, .big = threeIsBig}, {.symbol = 1, .multiple = 40},
-        {.symbol = 6, .multiple = 20}, {.symbol = 5, .multiple = 8},
-        {.symbol = 4, .multiple = 6}, {.symbol = 2, .multiple = 4}},
-      .ordinary = {1, 6, 2, 4, 5},
-      .factorTwo = {25, 9, 1},
-      .factorPair = {15, 5, 3},
-      .factorOne = {5, 3, 1},
-      .flat = 50,
-      .bigTwoWith = bigTwoWith,
-      .bigAllThree = bigAllThree,
-      .groups = {
-        {.group = cellOf({2, 6}), .multiple = 4}, {.group = cellOf({1, 6}), .multiple = 5},
-        {.group = cellOf({2, 4, 5, 6}), .multiple = 1}}};
+    return ThreeWild{.wilds = {0, 7, 3},
+                     .triples = {{.symbol = 0, .multiple = 100, .big = true},
+                                 {.symbol = 7, .multiple = 80, .big = true},
+                                 {.symbol = 3, .multiple = 50, .big = threeIsBig},
+                                 {.symbol = 1, .multiple = 40},
+                                 {.symbol = 6, .multiple = 20},
+                                 {.symbol = 5, .multiple = 8},
+                                 {.symbol = 4, .multiple = 6},
+                                 {.symbol = 2, .multiple = 4}},
+                     .ordinary = {1, 6, 2, 4, 5},
+                     .factorTwo = {25, 9, 1},
+                     .factorPair = {15, 5, 3},
+                     .factorOne = {5, 3, 1},
+                     .flat = 50,
+                     .bigTwoWith = bigTwoWith,
+                     .bigAllThree = bigAllThree,
+                     .groups = {{.group = cellOf({2, 6}), .multiple = 4},
+                                {.group = cellOf({1, 6}), .multiple = 5},
+                                {.group = cellOf({2, 4, 5, 6}), .multiple = 1}}};
   };
   // bigTwoWith[i][j]: two of wilds[i] (0, 7, 3) with wilds[j] on the remaining reel.
   static const std::map<MachineId, ThreeWild> tables = {

@@ -30,7 +30,8 @@ bool bigSymbol(const TwoWild& c, int s) {
 // Pairs of ordinary symbols, then groups, beside one wild.
 void pairsAndGroups(const TwoWild& c, PayStep& step, int wild, int factor) {
   for (int x : c.ordinary)
-    step.rows.push_back({anyOrder(sym(wild), sym(x), sym(x)), tripleOf(c, x) * factor, bigSymbol(c, x)});
+    step.rows.push_back(
+        {anyOrder(sym(wild), sym(x), sym(x)), tripleOf(c, x) * factor, bigSymbol(c, x)});
   for (const GroupPay& g : c.groups)
     step.rows.push_back({anyOrder(sym(wild), g.group, g.group), g.multiple * factor, g.big});
 }
@@ -47,19 +48,24 @@ std::vector<PayStep> twoWildSteps(const TwoWild& c) {
   PayStep twoA{PayStep::Kind::pattern, anyOrder(sym(A), sym(A), any), "two " + num(A) + "s", {}};
   twoA.rows.push_back({anyOrder(sym(A), sym(A), sym(B)), c.flat, c.flatBig});
   for (int x : c.ordinary)
-    twoA.rows.push_back({anyOrder(sym(A), sym(A), sym(x)), tripleOf(c, x) * c.factorTwoA, bigSymbol(c, x)});
+    twoA.rows.push_back(
+        {anyOrder(sym(A), sym(A), sym(x)), tripleOf(c, x) * c.factorTwoA, bigSymbol(c, x)});
   steps.push_back(std::move(twoA));
 
   PayStep twoB{PayStep::Kind::pattern, anyOrder(sym(B), sym(B), any), "two " + num(B) + "s", {}};
   twoB.rows.push_back({anyOrder(sym(B), sym(B), sym(A)), c.flat, c.flatBig});
   for (int x : c.twoBOrder.empty() ? c.ordinary : c.twoBOrder)
-    twoB.rows.push_back({anyOrder(sym(B), sym(B), sym(x)), tripleOf(c, x) * c.factorTwoB, bigSymbol(c, x)});
+    twoB.rows.push_back(
+        {anyOrder(sym(B), sym(B), sym(x)), tripleOf(c, x) * c.factorTwoB, bigSymbol(c, x)});
   steps.push_back(std::move(twoB));
 
-  PayStep ab{PayStep::Kind::pattern, anyOrder(sym(A), sym(B), any),
-             "one " + num(A) + " and one " + num(B), {}};
+  PayStep ab{PayStep::Kind::pattern,
+             anyOrder(sym(A), sym(B), any),
+             "one " + num(A) + " and one " + num(B),
+             {}};
   for (int x : c.ordinary)
-    ab.rows.push_back({anyOrder(sym(A), sym(B), sym(x)), tripleOf(c, x) * c.factorAB, bigSymbol(c, x)});
+    ab.rows.push_back(
+        {anyOrder(sym(A), sym(B), sym(x)), tripleOf(c, x) * c.factorAB, bigSymbol(c, x)});
   steps.push_back(std::move(ab));
 
   PayStep oneA{PayStep::Kind::pattern, anyOrder(sym(A), any, any), "one " + num(A), {}};
@@ -71,7 +77,8 @@ std::vector<PayStep> twoWildSteps(const TwoWild& c) {
   steps.push_back(std::move(oneB));
 
   PayStep none{PayStep::Kind::pattern, anyOrder(any, any, any), "no wild", {}};
-  for (const GroupPay& g : c.groups) none.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
+  for (const GroupPay& g : c.groups)
+    none.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
   steps.push_back(std::move(none));
   return steps;
 }
@@ -80,70 +87,72 @@ std::vector<PayStep> twoWildSteps(const TwoWild& c) {
 const TwoWild& twoWildTable(MachineId id) {
   static const std::map<MachineId, TwoWild> tables = {
       {MachineId::gameEight,
-       {
-         .wildA = 0,
-         .wildB = 6,
-         .triples = {
-           {.symbol = 0, .multiple = 70, .big = true},
-           {.symbol = 1, .multiple = 25, .big = true}, {.symbol = 3, .multiple = 15},
-           {.symbol = 5, .multiple = 8}, {.symbol = 4, .multiple = 6},
-           {.symbol = 2, .multiple = 4}},
-         .ordinary = {1, 3, 5, 4, 2},
-         .factorTwoA = 9,
-         .factorTwoB = 4,
-         .factorAB = 6,
-         .factorA = 3,
-         .factorB = 2,
-         .flat = 30,
-         .flatBig = true,
-         .groups = {
-           {.group = cellOf({2, 3}), .multiple = 4}, {.group = cellOf({1, 3}), .multiple = 10},
-           {.group = cellOf({2, 3, 4, 5}), .multiple = 1}},
-         .bigSymbols = {1},
-         .twoBOrder = {1, 3, 2, 4, 5}}},
+       {.wildA = 0,
+        .wildB = 6,
+        .triples = {{.symbol = 0, .multiple = 70, .big = true},
+                    {.symbol = 1, .multiple = 25, .big = true},
+                    {.symbol = 3, .multiple = 15},
+                    {.symbol = 5, .multiple = 8},
+                    {.symbol = 4, .multiple = 6},
+                    {.symbol = 2, .multiple = 4}},
+        .ordinary = {1, 3, 5, 4, 2},
+        .factorTwoA = 9,
+        .factorTwoB = 4,
+        .factorAB = 6,
+        .factorA = 3,
+        .factorB = 2,
+        .flat = 30,
+        .flatBig = true,
+        .groups = {{.group = cellOf({2, 3}), .multiple = 4},
+                   {.group = cellOf({1, 3}), .multiple = 10},
+                   {.group = cellOf({2, 3, 4, 5}), .multiple = 1}},
+        .bigSymbols = {1},
+        .twoBOrder = {1, 3, 2, 4, 5}}},
       {MachineId::gameFive,
-       {
-         .wildA = 0,
-         .wildB = 7,
-         .triples = {
-           {.symbol = 0, .multiple = 80, .big = true},
-           {.symbol = 7, .multiple = 100, .big = true}, {.symbol = 1, .multiple = 40},
-           {.symbol = 3, .multiple = 30}, {.symbol = 6, .multiple = 20},
-           {.symbol = 9, .multiple = 10}, {.symbol = 2, .multiple = 4},
-           {.symbol = 4, .multiple = 6}, {.symbol = 5, .multiple = 8}},
-         .ordinary = {1, 3, 6, 9, 2, 4, 5},
-         .factorTwoA = 9,
-         .factorTwoB = 4,
-         .factorAB = 6,
-         .factorA = 3,
-         .factorB = 2,
-         .flat = 50,
-         .flatBig = true,
-         .groups = {
-           {.group = cellOf({1, 3, 6, 9}), .multiple = 5},
-           {.group = cellOf({2, 4, 5}), .multiple = 1}},
-         .bigSymbols = {}}},
+       {.wildA = 0,
+        .wildB = 7,
+        .triples = {{.symbol = 0, .multiple = 80, .big = true},
+                    {.symbol = 7, .multiple = 100, .big = true},
+                    {.symbol = 1, .multiple = 40},
+                    {.symbol = 3, .multiple = 30},
+                    {.symbol = 6, .multiple = 20},
+                    {.symbol = 9, .multiple = 10},
+                    {.symbol = 2, .multiple = 4},
+                    {.symbol = 4, .multiple = 6},
+                    {.symbol = 5, .multiple = 8}},
+        .ordinary = {1, 3, 6, 9, 2, 4, 5},
+        .factorTwoA = 9,
+        .factorTwoB = 4,
+        .factorAB = 6,
+        .factorA = 3,
+        .factorB = 2,
+        .flat = 50,
+        .flatBig = true,
+        .groups = {{.group = cellOf({1, 3, 6, 9}), .multiple = 5},
+                   {.group = cellOf({2, 4, 5}), .multiple = 1}},
+        .bigSymbols = {}}},
       {MachineId::gameNine,
-       {
-         .wildA = 0,
-         .wildB = 3,
-         .triples = {
-           {.symbol = 0, .multiple = 100, .big = true},
-           {.symbol = 3, .multiple = 75, .big = true}, {.symbol = 1, .multiple = 40},
-           {.symbol = 6, .multiple = 20}, {.symbol = 5, .multiple = 8},
-           {.symbol = 4, .multiple = 6}, {.symbol = 2, .multiple = 4}},
-         .ordinary = {1, 6, 2, 4, 5},
-         .factorTwoA = 25,
-         .factorTwoB = 1,
-         .factorAB = 5,
-         .factorA = 5,
-         .factorB = 1,
-         .flat = 50,
-         .flatBig = true,
-         .groups = {
-           {.group = cellOf({2, 6}), .multiple = 4}, {.group = cellOf({1, 6}), .multiple = 5},
-           {.group = cellOf({2, 4, 5, 6}), .multiple = 1}},
-         .bigSymbols = {}}},
+       {.wildA = 0,
+        .wildB = 3,
+        .triples = {{.symbol = 0, .multiple = 100, .big = true},
+                    {.symbol = 3, .multiple = 75, .big = true},
+                    {.symbol = 1, .multiple = 40},
+                    {.symbol = 6, .multiple = 20},
+                    {.symbol = 5, .multiple = 8},
+                    {.symbol = 4, .multiple = 6},
+                    {.symbol = 2, .multiple = 4}},
+        .ordinary = {1, 6, 2, 4, 5},
+        .factorTwoA = 25,
+        .factorTwoB = 1,
+        .factorAB = 5,
+        .factorA = 5,
+        .factorB = 1,
+        .flat = 50,
+        .flatBig = true,
+        .groups = {{.group = cellOf({2, 6}), .multiple = 4},
+                   {.group = cellOf({1, 6}), .multiple = 5},
+                   {.group = cellOf({2, 4, 5, 6}), .multiple = 1}},
+        .bigSymbols = {}}},
   };
   return tables.at(id);
 }

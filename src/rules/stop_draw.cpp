@@ -19,47 +19,83 @@ constexpr Band same(int from, int to, double v) { return {from, to, fixed(v), fi
 const std::vector<Band> gameOneBands = {
     {0, 4, base, fixed(7)},
     {5, 9, fixed(0), evenChoice(0, 6)},  // reel 3 makes its own even-chance draw
-    same(10, 16, 1), same(17, 26, 5), same(27, 41, 4), same(42, 66, 2), same(67, 99, 3),
+    same(10, 16, 1),
+    same(17, 26, 5),
+    same(27, 41, 4),
+    same(42, 66, 2),
+    same(67, 99, 3),
     {100, 100, base, base},
 };
 
 std::vector<Band> gameThreeBands(double row28to39) {
-  return {{0, 3, fixed(2), fixed(8)}, same(4, 6, 0), same(7, 9, 7), same(10, 13, 1),
-          same(14, 19, 3), same(20, 27, 6), same(28, 39, row28to39), same(40, 59, 4),
-          same(60, 79, 3), same(80, 100, 2)};
+  return {{0, 3, fixed(2), fixed(8)},
+          same(4, 6, 0),
+          same(7, 9, 7),
+          same(10, 13, 1),
+          same(14, 19, 3),
+          same(20, 27, 6),
+          same(28, 39, row28to39),
+          same(40, 59, 4),
+          same(60, 79, 3),
+          same(80, 100, 2)};
 }
 
 const std::vector<Band> gameSixBands = {
-    {0, 4, fixed(3), fixed(5)}, same(5, 9, 0), same(10, 16, 1), same(17, 26, 6),
-    same(27, 41, 4), same(42, 66, 2), same(67, 100, 3),
+    {0, 4, fixed(3), fixed(5)},
+    same(5, 9, 0),
+    same(10, 16, 1),
+    same(17, 26, 6),
+    same(27, 41, 4),
+    same(42, 66, 2),
+    same(67, 100, 3),
 };
 
 const std::vector<Band> gameEightBands = {
-    {0, 3, fixed(3), fixed(7)}, same(4, 6, 0), {7, 9, fixed(0), fixed(6)}, same(10, 16, 1),
-    same(17, 28, 5), same(29, 42, 4), same(43, 64, 2), same(65, 100, 3),
+    {0, 3, fixed(3), fixed(7)},
+    same(4, 6, 0),
+    {7, 9, fixed(0), fixed(6)},
+    same(10, 16, 1),
+    same(17, 28, 5),
+    same(29, 42, 4),
+    same(43, 64, 2),
+    same(65, 100, 3),
 };
 
 const std::vector<Band> gameNineBands = {
-    {0, 3, fixed(2), fixed(7)}, same(4, 6, 0), same(7, 9, 2), same(10, 13, 1),
-    same(14, 19, 3), same(20, 27, 6), same(28, 39, 2), same(40, 59, 4),
-    same(60, 79, 3), same(80, 100, 2),
+    {0, 3, fixed(2), fixed(7)},
+    same(4, 6, 0),
+    same(7, 9, 2),
+    same(10, 13, 1),
+    same(14, 19, 3),
+    same(20, 27, 6),
+    same(28, 39, 2),
+    same(40, 59, 4),
+    same(60, 79, 3),
+    same(80, 100, 2),
 };
 
 const std::vector<Band> gameTenBands = {
-    {0, 3, fixed(3), fixed(5)}, same(4, 6, 0), same(7, 9, 3), same(10, 16, 1),
-    same(17, 28, 3), same(29, 42, 4), same(43, 64, 2), same(65, 100, 3),
+    {0, 3, fixed(3), fixed(5)},
+    same(4, 6, 0),
+    same(7, 9, 3),
+    same(10, 16, 1),
+    same(17, 28, 3),
+    same(29, 42, 4),
+    same(43, 64, 2),
+    same(65, 100, 3),
 };
 
 const std::vector<Band> gameElevenBands = {
-    {0, 3, base, fixed(7)}, same(4, 6, 0), {7, 9, fixed(0), fixed(6)}, same(10, 16, 1),
-    same(17, 23, 8), same(24, 31, 5), same(32, 42, 4), same(43, 64, 2), same(65, 99, 3),
+    {0, 3, base, fixed(7)}, same(4, 6, 0),   {7, 9, fixed(0), fixed(6)},
+    same(10, 16, 1),        same(17, 23, 8), same(24, 31, 5),
+    same(32, 42, 4),        same(43, 64, 2), same(65, 99, 3),
     {100, 100, base, base},
 };
 
 const std::vector<Band> gameTwelveBands = {
-    {0, 3, base, fixed(7)}, same(4, 6, 0), same(7, 9, 6), same(10, 16, 1),
-    same(17, 28, 5), same(29, 42, 4), same(43, 64, 2), same(65, 99, 3),
-    {100, 100, base, base},
+    {0, 3, base, fixed(7)}, same(4, 6, 0),   same(7, 9, 6),
+    same(10, 16, 1),        same(17, 28, 5), same(29, 42, 4),
+    same(43, 64, 2),        same(65, 99, 3), {100, 100, base, base},
 };
 
 }  // namespace
@@ -105,7 +141,10 @@ double drawStop(MachineId id, int reel, double oddRandom, double oddWinRandom,
     const double u = uniform() * 100;
     top = m.baseTops.back().top;
     for (const BaseRange& r : m.baseTops)
-      if (u < r.upTo) { top = r.top; break; }
+      if (u < r.upTo) {
+        top = r.top;
+        break;
+      }
   }
   double endID = roundToNearest(0.5, uniform() * top);
 

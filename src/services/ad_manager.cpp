@@ -35,7 +35,8 @@ void AdManager::showVideo(double before, double after) {
   valueAfterView = after;
   // No video to show (none loaded yet, or the client is not supported here): no outcome will
   // come, so the player is told at once.
-  if (!rt_.device().adsSupported() || !rt_.device().showRewardedVideo(rewardedUnit())) outcomes_.noVideo();
+  if (!rt_.device().adsSupported() || !rt_.device().showRewardedVideo(rewardedUnit()))
+    outcomes_.noVideo();
 }
 
 void AdManager::onNotice(const std::string& n) {

@@ -14,8 +14,8 @@ class AdManager {
  public:
   // What the owner hears of a rewarded video.
   struct Outcomes {
-    std::function<void()> noVideo;                     // none can be shown now; no outcome follows
-    std::function<void(double value)> videoFinished;   // closed: the value it earned
+    std::function<void()> noVideo;                    // none can be shown now; no outcome follows
+    std::function<void(double value)> videoFinished;  // closed: the value it earned
   };
 
   AdManager(platform::Runtime& rt, Outcomes outcomes) : outcomes_(std::move(outcomes)), rt_(rt) {}

@@ -13,7 +13,8 @@ void CreditLedger::spinWin(double pay, bool doubled, double multiplier) {
   awarded(pay, WinSource::payRules);
   const double afterDoubling = doubled ? pay * 2 : pay;
   if (doubled) awarded(afterDoubling - pay, WinSource::doubledWin);
-  if (multiplier != 1) awarded(afterDoubling * multiplier - afterDoubling, WinSource::multiplierPick);
+  if (multiplier != 1)
+    awarded(afterDoubling * multiplier - afterDoubling, WinSource::multiplierPick);
 }
 
 }  // namespace services

@@ -7,28 +7,28 @@ namespace services {
 
 // Why the balance moved.
 enum class BalanceEntry {
-  spinStake,       // a paid spin's bet
-  countUp,         // the end of a count-up credits its amount (spin win, wheel prize, reward, gift)
-  donStake,        // a double-or-nothing stake leaves the balance
-  donReturned,     // a stake given back (screen left before the guess, or an interrupted run)
-  hourlyBonus,     // one step of the hourly bonus count-up
-  gift,            // the no-credits gift paid straight into the balance
-  startRepair,     // an empty or missing balance made 50000 at start-up
-  levelUpLeft,     // a level-up reward paid straight in: its page left with the machine unclosed
-  recovered,       // a credit an earlier run left in play, paid at start-up (one call a credit)
-  recoveredLevelUp,// the level-up reward that a recovered credit's diamonds complete at start-up
+  spinStake,    // a paid spin's bet
+  countUp,      // the end of a count-up credits its amount (spin win, wheel prize, reward, gift)
+  donStake,     // a double-or-nothing stake leaves the balance
+  donReturned,  // a stake given back (screen left before the guess, or an interrupted run)
+  hourlyBonus,  // one step of the hourly bonus count-up
+  gift,         // the no-credits gift paid straight into the balance
+  startRepair,  // an empty or missing balance made 50000 at start-up
+  levelUpLeft,  // a level-up reward paid straight in: its page left with the machine unclosed
+  recovered,    // a credit an earlier run left in play, paid at start-up (one call a credit)
+  recoveredLevelUp,  // the level-up reward that a recovered credit's diamonds complete at start-up
 };
 
 // What a count-up's amount is made of.
 enum class WinSource {
-  payRules,        // the spin's own pay (bet x multiple)
-  doubledWin,      // the extra of a doubled-win period
-  multiplierPick,  // the extra of a pick multiplier
-  wheelPrize,      // a prize wheel's prize
-  jackpot,         // the progressive jackpot sector
-  doubleOrNothing, // a double-or-nothing payout
-  levelUp,         // the level-up reward
-  gift,            // the no-credits gift counted up on a machine
+  payRules,         // the spin's own pay (bet x multiple)
+  doubledWin,       // the extra of a doubled-win period
+  multiplierPick,   // the extra of a pick multiplier
+  wheelPrize,       // a prize wheel's prize
+  jackpot,          // the progressive jackpot sector
+  doubleOrNothing,  // a double-or-nothing payout
+  levelUp,          // the level-up reward
+  gift,             // the no-credits gift counted up on a machine
 };
 
 class CreditLedger {

@@ -20,7 +20,8 @@ void DoubledWin::onVideoAdFinished(double value) {
   auto asker = lastMachinePlayed.lock();
   // A period restarted for another machine takes the countdown with it; the one that showed it
   // gets its video button back.
-  if (auto previous = shownOn_.lock(); previous && previous != asker) previous->showCountdown(false);
+  if (auto previous = shownOn_.lock(); previous && previous != asker)
+    previous->showCountdown(false);
   shownOn_ = asker;
   if (asker) asker->showCountdown(true);
   doubleCountTimer->start();  // a restart keeps the running ticker and its phase

@@ -23,9 +23,9 @@ class DoubledWin {
   DoubledWin& operator=(const DoubledWin&) = delete;
 
   bool& doubleTimerActive;
-  int doubleTimeLeft = 0;                               // seconds left in the period
-  std::shared_ptr<platform::Timer> doubleCountTimer;    // the 1000 ms ticker
-  std::weak_ptr<CountdownView> lastMachinePlayed;  // the machine that asked last
+  int doubleTimeLeft = 0;                             // seconds left in the period
+  std::shared_ptr<platform::Timer> doubleCountTimer;  // the 1000 ms ticker
+  std::weak_ptr<CountdownView> lastMachinePlayed;     // the machine that asked last
 
   // A machine asks for a rewarded video; remembered until the outcome arrives.
   void askedBy(std::weak_ptr<CountdownView> machine) { lastMachinePlayed = std::move(machine); }

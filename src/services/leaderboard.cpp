@@ -22,8 +22,8 @@ std::string urlEncode(const std::string& s) {
   return out;
 }
 
-void submitScore(platform::Runtime& rt, double balance, double levelNumber, const std::string& deviceId,
-                 std::function<void(bool)> answered) {
+void submitScore(platform::Runtime& rt, double balance, double levelNumber,
+                 const std::string& deviceId, std::function<void(bool)> answered) {
   std::string level = platform::formatPlain(levelNumber);
   platform::FormFields fields = {
       {"status", "postScore"},
@@ -37,7 +37,8 @@ void submitScore(platform::Runtime& rt, double balance, double levelNumber, cons
               });
 }
 
-void ScorePost::send(double balance, double level, const std::string& deviceId, std::function<void()> answered) {
+void ScorePost::send(double balance, double level, const std::string& deviceId,
+                     std::function<void()> answered) {
   Score s{balance, level, deviceId};
   if (!rt_.device().online()) {
     *kept_ = s;
@@ -57,10 +58,11 @@ void ScorePost::connectionBack() {
 void ScorePost::post(const Score& s, std::function<void()> answered) {
   // A failed post is kept for the connection's return, unless a newer score took its place.
   std::weak_ptr<std::optional<Score>> kept = kept_;
-  submitScore(rt_, s.balance, s.level, s.deviceId, [kept, s, answered = std::move(answered)](bool delivered) {
-    if (auto k = kept.lock(); k && !delivered && !k->has_value()) *k = s;
-    if (answered) answered();
-  });
+  submitScore(rt_, s.balance, s.level, s.deviceId,
+              [kept, s, answered = std::move(answered)](bool delivered) {
+                if (auto k = kept.lock(); k && !delivered && !k->has_value()) *k = s;
+                if (answered) answered();
+              });
 }
 
 std::string leaderboardPageUrl(double balance, const std::string& deviceId) {

@@ -22,7 +22,8 @@ class ScorePost {
   explicit ScorePost(platform::Runtime& rt) : rt_(rt) {}
   // Sends the score now when online, `answered` running once it was answered; offline, keeps it
   // and `answered` never runs.
-  void send(double balance, double level, const std::string& deviceId, std::function<void()> answered);
+  void send(double balance, double level, const std::string& deviceId,
+            std::function<void()> answered);
   // The `connection` notice: back online, the kept post goes.
   void connectionBack();
   bool keeping() const { return kept_->has_value(); }

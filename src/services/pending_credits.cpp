@@ -90,7 +90,8 @@ std::optional<PendingCredit> PendingCredits::oldest(const std::string& source) c
 
 bool PendingCredits::remove(uint64_t id) {
   auto credits = all();
-  auto it = std::find_if(credits.begin(), credits.end(), [id](const PendingCredit& c) { return c.id == id; });
+  auto it = std::find_if(credits.begin(), credits.end(),
+                         [id](const PendingCredit& c) { return c.id == id; });
   if (it == credits.end()) return false;
   credits.erase(it);
   write(credits);
@@ -101,7 +102,9 @@ std::vector<PendingCredit> PendingCredits::takeAll() {
   std::vector<PendingCredit> out;
   if (auto text = store_.string(key)) {
     if (auto credits = parse(*text)) out = std::move(*credits);
-    else platform::logWarning(std::string("stored \"") + key + "\" does not read as credits in play; it is dropped");
+    else
+      platform::logWarning(std::string("stored \"") + key +
+                           "\" does not read as credits in play; it is dropped");
   } else if (!store_.get(key).missing()) {
     platform::logWarning(std::string("stored \"") + key + "\" is not a text; it is dropped");
   }

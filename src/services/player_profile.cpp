@@ -17,7 +17,8 @@ double boundedCredits(double v) {
 void PlayerProfile::boundStoredValues() {
   bool changed = false;
   auto repair = [&](const char* key, double repaired) {
-    platform::logWarning(std::string("stored \"") + key + "\" is out of range; it becomes " + platform::formatPlain(repaired));
+    platform::logWarning(std::string("stored \"") + key + "\" is out of range; it becomes " +
+                         platform::formatPlain(repaired));
     store_.setNumber(key, repaired);
     changed = true;
   };

@@ -8,7 +8,9 @@ namespace shell {
 
 double settleCreditsInPlay(PlayerProfile& profile) {
   auto& store = profile.store();
-  if (store.get(services::PendingCredits::key).missing() && store.get(services::PendingCredits::legacyStakeKey).missing()) return 0;
+  if (store.get(services::PendingCredits::key).missing() &&
+      store.get(services::PendingCredits::legacyStakeKey).missing())
+    return 0;
   const auto credits = profile.credits().takeAll();
   double added = 0;
   double level = profile.levelNumber().value_or(1);

@@ -70,8 +70,8 @@ std::string HourlyBonus::formatTimeLeft(double secondsLeft) {
   long minutes = static_cast<long>(std::floor(secondsLeft / 60));
   long seconds = static_cast<long>(std::floor(std::fmod(secondsLeft, 60)));
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%s%ld : %s%ld", minutes < 10 ? "0" : "", minutes, seconds < 10 ? "0" : "",
-                seconds);
+  std::snprintf(buf, sizeof buf, "%s%ld : %s%ld", minutes < 10 ? "0" : "", minutes,
+                seconds < 10 ? "0" : "", seconds);
   return buf;
 }
 
@@ -120,7 +120,8 @@ void HourlyBonus::createCoinAnimation(double x, double y) {
     coin->x = coinFromX_;
     coin->y = coinFromY_;
     auto& tw = main_.rt.tweens;
-    tw.tween(coin, 1, {platform::to("y", toY), platform::to("scaleX", 0.6), platform::to("scaleY", 0.6)});
+    tw.tween(coin, 1,
+             {platform::to("y", toY), platform::to("scaleX", 0.6), platform::to("scaleY", 0.6)});
     tw.tween(coin, 0.5, {platform::to("x", toX / 2)});
     platform::TweenOptions last;
     last.delaySec = 0.55;
@@ -132,13 +133,15 @@ void HourlyBonus::createCoinAnimation(double x, double y) {
 }
 
 void HourlyBonus::removeCoin(int index) {
-  if (auto* c = main_.view->getChildByName("coinNew" + std::to_string(index))) c->removeFromParent();
+  if (auto* c = main_.view->getChildByName("coinNew" + std::to_string(index)))
+    c->removeFromParent();
   if (index == 9) coinAnimationFinished();
 }
 
 void HourlyBonus::coinAnimationFinished() {
   if (!countSound_) loopWin();
-  if (!frameListener_) frameListener_ = main_.rt.clock.addFrameListener([this](double) { onEnterFrame(); });
+  if (!frameListener_)
+    frameListener_ = main_.rt.clock.addFrameListener([this](double) { onEnterFrame(); });
 }
 
 void HourlyBonus::loopWin() {
@@ -149,9 +152,11 @@ void HourlyBonus::loopWin() {
 }
 
 double HourlyBonus::countStep(double left) {
+  // clang-format off
   static const double bands[][2] = {{100, 50},         {500, 100},        {1000, 250},       {2500, 500},
                                     {5000, 1000},      {10000, 2500},     {50000, 5000},     {100000, 10000},
                                     {1000000, 50000},  {10000000, 100000}, {100000000, 5000000}};
+  // clang-format on
   for (auto& b : bands)
     if (left < b[0]) return b[1];
   return 10000000;

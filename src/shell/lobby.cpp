@@ -13,10 +13,12 @@ using platform::DisplayObject;
 using rules::MachineId;
 
 const std::array<LobbyIcon, 12> lobbyIcons = {{
+    // clang-format off
     {9, MachineId::gameEight, 0},   {5, MachineId::gameThree, 3},   {7, MachineId::gameNine, 6},
     {6, MachineId::gameFour, 9},    {2, MachineId::gameFive, 12},   {8, MachineId::gameSeven, 15},
     {3, MachineId::gameOne, 18},    {4, MachineId::gameSix, 21},    {10, MachineId::gameTen, 24},
     {1, MachineId::gameTwo, 27},    {11, MachineId::gameEleven, 30}, {12, MachineId::gameTwelve, 33},
+    // clang-format on
 }};
 
 Lobby::Lobby(Main& main) : main_(main) {
@@ -27,7 +29,10 @@ Lobby::Lobby(Main& main) : main_(main) {
 void Lobby::layout() {
   auto& stage = main_.rt.stage;
   if (stage.deviceHeight() == 2220 && stage.deviceWidth() == 1080) {
-    if (auto* m = el("hourlyBonusMc")) { m->x = -5.5; m->y = 1884.9; }
+    if (auto* m = el("hourlyBonusMc")) {
+      m->x = -5.5;
+      m->y = 1884.9;
+    }
     if (auto* b = el("hourlyBg")) b->y = 1972.8;
     if (auto* h = el("iconHolder")) h->y = 219;
   } else if (main_.aspect >= 2) {
@@ -51,7 +56,8 @@ void Lobby::applyUnlocks() {
     if (!open) {
       // Said as the lock shows it.
       if (auto* btn = holder->getChildByName("game" + n); btn && !btn->say.empty())
-        btn->say = {btn->say.front() + ", locked until level " + platform::formatPlain(icon.unlockLevel)};
+        btn->say = {btn->say.front() + ", locked until level " +
+                    platform::formatPlain(icon.unlockLevel)};
       continue;
     }
     if (auto* lock = holder->getChildByName("lockedOrUnlocked" + n)) lock->gotoAndStop(2);

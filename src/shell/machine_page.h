@@ -23,7 +23,8 @@ class MachinePage;
 // implements it.
 class MachineParent {
  public:
-  MachineParent(platform::Runtime& runtime, platform::Store& profileStore) : rt(runtime), ddSo(profileStore) {}
+  MachineParent(platform::Runtime& runtime, platform::Store& profileStore)
+      : rt(runtime), ddSo(profileStore) {}
   virtual ~MachineParent() = default;
 
   platform::Runtime& rt;
@@ -39,12 +40,14 @@ class MachineParent {
   virtual void showLeaderBoard(platform::TapEvent* e = nullptr) = 0;
   // The machine in front asks for a rewarded video that turns `valueBeforeView` into
   // `valueAfterView` when watched to its reward.
-  virtual void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) = 0;
+  virtual void displayIncentivizedAd(double valueBeforeView, double valueAfterView,
+                                     MachinePage* machine) = 0;
   virtual void openMessageBox() = 0;
   // Counts an amount up on the machine in front, or, with none in front, puts it straight into the
   // balance (and the lobby's display); either way the credit `owed` (when not 0) is settled. The
   // ledger hears it as the award `award` or the balance entry `entry`.
-  virtual void creditWherever(double amount, uint64_t owed, services::WinSource award, services::BalanceEntry entry) = 0;
+  virtual void creditWherever(double amount, uint64_t owed, services::WinSource award,
+                              services::BalanceEntry entry) = 0;
   // Adds a page of an artwork class on top of the shell and returns it.
   virtual platform::DisplayObject::Ptr addOnTop(const std::string& className) = 0;
   virtual void openRatePage(platform::TapEvent* e = nullptr) = 0;

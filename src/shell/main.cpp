@@ -23,7 +23,8 @@ Main::Main(platform::Runtime& runtime)
       view(DisplayObject::create(platform::Kind::Container, "Main")),
       hourlyBonus(std::make_unique<HourlyBonus>(*this)) {
   doubledWin = std::make_unique<services::DoubledWin>(rt.clock, doubleTimerActive);
-  adPacing = std::make_unique<services::AdPacing>([this] { loadInterAds(); }, [this] { showInterAds(); });
+  adPacing =
+      std::make_unique<services::AdPacing>([this] { loadInterAds(); }, [this] { showInterAds(); });
   // The sound switch is kept in the profile, so a player who muted the game finds it muted.
   if (ddSo.soundStatus().value_or("on") == "off") soundStatus = "off";
   rt.notices.activate = [this] { handleActivate(); };
@@ -43,9 +44,7 @@ Main::Main(platform::Runtime& runtime)
   }
 }
 
-Main::~Main() {
-  rt.notices = {};
-}
+Main::~Main() { rt.notices = {}; }
 
 void Main::meOnStage() {
   auto& stage = rt.stage;
@@ -73,7 +72,8 @@ void Main::meOnStage() {
   adSelector->meOnStage();
 
   auto& dev = rt.device();
-  if (dev.socialAvailable() && dev.socialSupportsFacebook()) dev.socialInitialise(services::config().facebookAppId, "");
+  if (dev.socialAvailable() && dev.socialSupportsFacebook())
+    dev.socialInitialise(services::config().facebookAppId, "");
 }
 
 DisplayObject::Ptr Main::addOnTop(const std::string& className) {
@@ -122,7 +122,8 @@ void Main::addLobby() {
   lobby.showCredits(ddSo.balanceOr0());
   lobby.applyUnlocks();
   hourlyBonus->checkHourlyBonus();
-  if (auto* b = lobby.el("settingsBtn")) b->onTap = [this](platform::TapEvent&) { openSettingPage(false); };
+  if (auto* b = lobby.el("settingsBtn"))
+    b->onTap = [this](platform::TapEvent&) { openSettingPage(false); };
   lobby.updateLevel();
   loadInterAds();
   lobby.startWheels();
@@ -244,7 +245,8 @@ void Main::openSettingPage(bool fromMachine) {
     removeSettingPage();
     if (gameOnePage) gameOnePage->openAutoplayPanel();
   });
-  if (auto* quick = page->getChildByName("quickSpinBtn")) quick->gotoAndStop(ddSo.quickSpin() ? 1 : 2);
+  if (auto* quick = page->getChildByName("quickSpinBtn"))
+    quick->gotoAndStop(ddSo.quickSpin() ? 1 : 2);
   auto hide = [&](const char* name) {
     if (auto* b = page->getChildByName(name)) b->visible = false;
   };
@@ -299,7 +301,9 @@ void Main::setQuickSpin(bool on) {
     if (auto* q = settingPage->getChildByName("quickSpinBtn")) q->gotoAndStop(on ? 1 : 2);
 }
 
-bool Main::overlayOpen() const { return settingPage || leaderBoardOn || (ratePopUpPage && ratePopUpPage->parent()); }
+bool Main::overlayOpen() const {
+  return settingPage || leaderBoardOn || (ratePopUpPage && ratePopUpPage->parent());
+}
 
 void Main::toggleNotification() {
   bool on = ddSo.notificationsOn();
@@ -324,7 +328,8 @@ void Main::scheduleHoulyNotification() {
 }
 
 void Main::onNotification() {
-  if (rt.device().notificationsAvailable()) rt.device().cancelNotification(HourlyBonus::DAILY_NOTIFICATION_ID);
+  if (rt.device().notificationsAvailable())
+    rt.device().cancelNotification(HourlyBonus::DAILY_NOTIFICATION_ID);
 }
 
 // --- leaderboard ---
@@ -347,17 +352,20 @@ void Main::showLeaderBoard(platform::TapEvent*) {
     close->visible = false;
     auto card = addOnTop("leaderboardOffline");
     card->x = 480;
-    if (auto* b = card->find("closeBtn")) b->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
+    if (auto* b = card->find("closeBtn"))
+      b->onTap = [this](platform::TapEvent&) { closeLeaderBoard(); };
     rt.announce("The leaderboard needs a connection");
     scorePost->send(ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, nullptr);
     return;
   }
   // The page is read after the post is stored, so that it ranks the balance just posted; the
   // "loading" backdrop shows meanwhile. Closed before the answer: no page.
-  scorePost->send(ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, [this, opening, deviceId] {
-    if (leaderBoardOn && opening == leaderBoardOpening)
-      rt.device().showWebView(services::leaderboardPageUrl(ddSo.balanceOr0(), deviceId), {100, 290, 770, 1000});
-  });
+  scorePost->send(
+      ddSo.balanceOr0(), ddSo.levelNumber().value_or(0), deviceId, [this, opening, deviceId] {
+        if (leaderBoardOn && opening == leaderBoardOpening)
+          rt.device().showWebView(services::leaderboardPageUrl(ddSo.balanceOr0(), deviceId),
+                                  {100, 290, 770, 1000});
+      });
 }
 
 void Main::closeLeaderBoard() {
@@ -424,7 +432,8 @@ void Main::openMessageBox() {
   });
 }
 
-void Main::creditWherever(double amount, uint64_t owed, services::WinSource award, services::BalanceEntry entry) {
+void Main::creditWherever(double amount, uint64_t owed, services::WinSource award,
+                          services::BalanceEntry entry) {
   if (gameOnePage) {
     services::ledgerAward(amount, award);
     gameOnePage->countWin(amount, owed);
@@ -479,8 +488,9 @@ platform::Json Main::stateFields() const {
   s.set("mini", adPacing->mini);
   s.set("leaderAds", adPacing->leaderAds);
   s.set("soundStatus", soundStatus);
-  s.set("gameOnePage", gameOnePage ? platform::Json(std::string(rules::machineName(gameOnePage->id())))
-                                   : platform::Json());
+  s.set("gameOnePage", gameOnePage
+                           ? platform::Json(std::string(rules::machineName(gameOnePage->id())))
+                           : platform::Json());
   s.set("volume", rt.sound.volume());
   s.set("modalShown", rt.modals.shownName());
   platform::Json waiting;

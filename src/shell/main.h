@@ -13,7 +13,7 @@ class AdManager;
 class AdPacing;
 class DoubledWin;
 class ScorePost;
-}
+}  // namespace services
 
 namespace shell {
 
@@ -86,9 +86,11 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void onNotification();
   void showLeaderBoard(platform::TapEvent* e = nullptr) override;
   void closeLeaderBoard();
-  void displayIncentivizedAd(double valueBeforeView, double valueAfterView, MachinePage* machine) override;
+  void displayIncentivizedAd(double valueBeforeView, double valueAfterView,
+                             MachinePage* machine) override;
   void openMessageBox() override;
-  void creditWherever(double amount, uint64_t owed, services::WinSource award, services::BalanceEntry entry) override;
+  void creditWherever(double amount, uint64_t owed, services::WinSource award,
+                      services::BalanceEntry entry) override;
   void openRatePage(platform::TapEvent* e = nullptr) override;
   void loadInterAds(platform::TapEvent* e = nullptr) override;
   void showInterAds(platform::TapEvent* e = nullptr) override;

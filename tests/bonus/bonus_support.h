@@ -12,8 +12,10 @@
 namespace testing_support {
 
 struct BonusGame {
-  explicit BonusGame(rules::MachineId id, const std::string& preset = R"({"balance": 50000, "levelNumber": 1, "diamond": 0})",
-                     GameOptions o = {})
+  explicit BonusGame(
+      rules::MachineId id,
+      const std::string& preset = R"({"balance": 50000, "levelNumber": 1, "diamond": 0})",
+      GameOptions o = {})
       : g(std::move(o)), machineId(id), name(rules::machineName(id)) {
     g.preset(preset);
     start();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "bonus/don_game.h"
-#include "services/pending_credits.h"
 #include "bonus_support.h"
 #include "platform/format.h"
+#include "services/pending_credits.h"
 
 using rules::MachineId;
 using testing_support::BonusGame;
@@ -22,8 +22,10 @@ struct Guess {
 }  // namespace
 
 TEST(DoubleOrNothing, StakeGuessAndPayoutByCard) {
+  // clang-format off
   const Guess cases[] = {{600, "redBtn", 1, true},     {600, "redBtn", 3, true},   {600, "blackBtn", 3, false},
                          {600, "blackBtn", 4, true},   {600, "redBtn", 2, false},  {5000, "blackBtn", 2, true},
+                         // clang-format on
                          {5000, "redBtn", 4, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.stake) + " " + c.button + " card " + std::to_string(c.card));
@@ -144,7 +146,15 @@ TEST(DoubleOrNothing, TallScreensUndoTheMachinesStretch) {
 // Wherever the app is killed, the credits already counted are all there at the next start, and
 // none twice.
 TEST(DoubleOrNothing, KilledAtAnyStepLosesNothingAndCountsNothingTwice) {
-  enum Step { opened, guessedRight, guessedWrong, cardShownRight, payoutCounting, payoutCredited, closedLost };
+  enum Step {
+    opened,
+    guessedRight,
+    guessedWrong,
+    cardShownRight,
+    payoutCounting,
+    payoutCredited,
+    closedLost
+  };
   struct Case {
     Step step;
     double balanceAfterRestart;  // from 20000 + a win of 600

@@ -11,8 +11,9 @@ using testing_support::BonusGame;
 
 namespace {
 std::string profileAt(double level, double diamond, double balance = 50000) {
-  return "{\"balance\": " + platform::formatJsonNumber(balance) + ", \"levelNumber\": " +
-         platform::formatJsonNumber(level) + ", \"diamond\": " + platform::formatJsonNumber(diamond) + "}";
+  return "{\"balance\": " + platform::formatJsonNumber(balance) +
+         ", \"levelNumber\": " + platform::formatJsonNumber(level) +
+         ", \"diamond\": " + platform::formatJsonNumber(diamond) + "}";
 }
 }  // namespace
 
@@ -20,10 +21,12 @@ TEST(Diamonds, AwardByTheBetAtEachBoundary) {
   struct Case {
     double bet, diamonds;
   };
+  // clang-format off
   const Case cases[] = {{3, 1},      {10, 1},      {49, 1},      {50, 2},      {99, 2},      {100, 3},
                         {250, 3},    {499, 3},     {500, 4},     {999, 4},     {1000, 5},    {4999, 5},
                         {5000, 6},   {9999, 6},    {10000, 7},   {25000, 8},   {49999, 8},   {50000, 9},
                         {99999, 9},  {100000, 10}, {149999, 10}, {150000, 11}, {249999, 11}, {250000, 12},
+                        // clang-format on
                         {1e7, 12}};
   for (const auto& c : cases) EXPECT_EQ(bonus::diamondsForBet(c.bet), c.diamonds) << c.bet;
 }
@@ -53,7 +56,8 @@ TEST(Levels, RequirementByLevelOnArrivalAndAfterAnUpdate) {
     BonusGame b(MachineId::gameOne, profileAt(c.level, 3));
     EXPECT_EQ(b.state().num("diamondRequired", 0), c.required) << c.level;
     EXPECT_EQ(b.text("levelNumberDisplay"), platform::formatPlain(c.level));
-    EXPECT_NEAR(b.el("levelBar.levelMask")->scaleX, 3 / c.required, 1e-9) << "set at once on arrival";
+    EXPECT_NEAR(b.el("levelBar.levelMask")->scaleX, 3 / c.required, 1e-9)
+        << "set at once on arrival";
     b.countUp(0);
     EXPECT_EQ(b.state().num("diamondRequired", 0), c.required);
     // The fill runs 3 s toward 4 / requirement.
@@ -104,7 +108,8 @@ TEST(Levels, LevelUpAtTheCountUpsEndBlinksAndChangesTheRequirementAfterIt) {
   EXPECT_NEAR(bar->tintAmount, 1, 1e-9);
   b.g.advance(300);
   EXPECT_NEAR(bar->tintAmount, 0, 1e-9);
-  EXPECT_EQ(b.state().num("diamondRequired", 0), 50) << "the met requirement stands during the blink";
+  EXPECT_EQ(b.state().num("diamondRequired", 0), 50)
+      << "the met requirement stands during the blink";
   b.g.advance(1800);  // 3.5 s
   EXPECT_NEAR(bar->tintAmount, 0, 1e-9);
   EXPECT_EQ(b.state().num("diamondRequired", 0), 100);
@@ -118,7 +123,7 @@ TEST(Levels, NewMachineRibbonOnEveryFifthLevelUpTo25) {
     double from;
     bool ribbon;
   };
-  const Case cases[] = {{2, false}, {4, true}, {9, true}, {14, true}, {19, true},
+  const Case cases[] = {{2, false}, {4, true},   {9, true},   {14, true}, {19, true},
                         {24, true}, {29, false}, {34, false}, {5, false}};
   for (const auto& c : cases) {
     const double required = bonus::diamondRequirement(c.from);
@@ -139,7 +144,8 @@ TEST(Levels, EnoughDiamondsOnArrivalLevelUpThereWithTheFinalFillAtOnce) {
   ASSERT_TRUE(b.has("levelUpMsg"));
   EXPECT_EQ(b.el("levelBar.levelMask")->scaleX, 1);
   b.g.advance(3500);
-  EXPECT_NEAR(b.el("levelBar.levelMask")->scaleX, 80 / 50.0, 1e-9) << "the met requirement, not animated";
+  EXPECT_NEAR(b.el("levelBar.levelMask")->scaleX, 80 / 50.0, 1e-9)
+      << "the met requirement, not animated";
   EXPECT_EQ(b.state().num("diamondRequired", 0), 100);
   EXPECT_FALSE(b.g.rt->tweens.isTweening(b.el("levelBar.levelMask")));
 }

@@ -8,7 +8,8 @@ using testing_support::BonusGame;
 namespace {
 // A level-up at the next count-up, on a run that may show the rate prompt.
 BonusGame levelUpReady() {
-  return BonusGame(MachineId::gameEight, R"({"balance": 1000, "levelNumber": 1, "diamond": 49, "totalOpen": 2})");
+  return BonusGame(MachineId::gameEight,
+                   R"({"balance": 1000, "levelNumber": 1, "diamond": 49, "totalOpen": 2})");
 }
 bool onShell(BonusGame& b, const std::string& path) { return b.g.get(path)["exists"].asBool(); }
 }  // namespace

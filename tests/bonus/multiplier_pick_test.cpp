@@ -30,7 +30,8 @@ TEST(MultiplierPick, EveryTwentyFifthCountUpOpensThePickInsteadOfDiamonds) {
     int countUp;
     bool pick;
   };
-  const Expect marks[] = {{24, false}, {25, true}, {26, false}, {49, false}, {50, true}, {75, true}};
+  const Expect marks[] = {{24, false}, {25, true}, {26, false},
+                          {49, false}, {50, true}, {75, true}};
   double diamonds = 0;
   size_t next = 0;
   for (int n = 1; n <= 75; ++n) {
@@ -101,7 +102,8 @@ TEST(MultiplierPick, TheNextSpinsWinIsMultipliedOnceAfterTheDoubling) {
     double paid;
   };
   // gameEight at bet 3: 5-5-5 pays 24; 1-2-3 nothing. Multiplier 12.
-  const Case cases[] = {{false, {5, 5, 5}, 24 * 12}, {true, {5, 5, 5}, 24 * 2 * 12}, {false, {1, 2, 3}, 0}};
+  const Case cases[] = {
+      {false, {5, 5, 5}, 24 * 12}, {true, {5, 5, 5}, 24 * 2 * 12}, {false, {1, 2, 3}, 0}};
   for (const auto& c : cases) {
     BonusGame b(MachineId::gameEight, profile);
     pickMultiplier(b, 6);
@@ -158,7 +160,8 @@ TEST(MultiplierPick, OnGameTwelveTheCountUpThatOpensThePickStartsNoCrazyRespin) 
     for (double b2 = 0; b2 <= r.highestStop && !small; ++b2)
       for (double c = 0; c <= r.highestStop && !small; ++c) {
         const double m = rules::evaluate(MachineId::gameTwelve, a, b2, c).multiple;
-        if (c != r.wheelStop && m > 0 && m <= r.crazyRespinMaxBets) small = std::array<double, 3>{a, b2, c};
+        if (c != r.wheelStop && m > 0 && m <= r.crazyRespinMaxBets)
+          small = std::array<double, 3>{a, b2, c};
       }
   ASSERT_TRUE(small);
   BonusGame b(MachineId::gameTwelve, profile);

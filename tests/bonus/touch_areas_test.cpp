@@ -28,7 +28,8 @@ struct Control {
 
 // The controls a player can reach on a page: visible elements that take taps and have a handler
 // of their own, without the backdrops that cover the whole screen to stop taps going through.
-std::vector<Control> controlsOf(platform::Runtime& rt, DisplayObject* page, DisplayObject* mainView) {
+std::vector<Control> controlsOf(platform::Runtime& rt, DisplayObject* page,
+                                DisplayObject* mainView) {
   std::vector<Control> out;
   const Rect stageArea = rt.stage.visibleArea();
   std::function<void(DisplayObject*)> walk = [&](DisplayObject* n) {
@@ -46,14 +47,18 @@ std::vector<Control> controlsOf(platform::Runtime& rt, DisplayObject* page, Disp
 
 // Each control has a name a person understands, its area is large enough, overlaps no other, and a tap just inside each of its
 // edges reaches that control's handler.
-void expectComfortable(platform::Runtime& rt, DisplayObject* page, DisplayObject* mainView, const std::string& scene) {
+void expectComfortable(platform::Runtime& rt, DisplayObject* page, DisplayObject* mainView,
+                       const std::string& scene) {
   ASSERT_TRUE(page) << scene;
   auto controls = controlsOf(rt, page, mainView);
   ASSERT_FALSE(controls.empty()) << scene;
   for (const auto& c : controls) {
-    EXPECT_FALSE(c.node->spokenName().empty()) << scene << ": " << c.path << " has no name for assistive technology";
-    EXPECT_GE(c.area.w, minTouch - 1e-6) << scene << ": " << c.path << " is " << c.area.w << " wide";
-    EXPECT_GE(c.area.h, minTouch - 1e-6) << scene << ": " << c.path << " is " << c.area.h << " high";
+    EXPECT_FALSE(c.node->spokenName().empty())
+        << scene << ": " << c.path << " has no name for assistive technology";
+    EXPECT_GE(c.area.w, minTouch - 1e-6)
+        << scene << ": " << c.path << " is " << c.area.w << " wide";
+    EXPECT_GE(c.area.h, minTouch - 1e-6)
+        << scene << ": " << c.path << " is " << c.area.h << " high";
     const double in = 2;
     const platform::Point edges[] = {{c.area.x + in, c.area.y + c.area.h / 2},
                                      {c.area.x + c.area.w - in, c.area.y + c.area.h / 2},
@@ -63,16 +68,18 @@ void expectComfortable(platform::Runtime& rt, DisplayObject* page, DisplayObject
       DisplayObject* hit = platform::hitTest(rt.stage.root.get(), p);
       DisplayObject* taker = hit;
       while (taker && !taker->onTap) taker = taker->parent();
-      EXPECT_EQ(taker, c.node) << scene << ": a tap at " << p.x << "," << p.y << " inside " << c.path
-                               << " reaches " << (taker ? taker->pathFrom(mainView) : "nothing") << " (hit "
+      EXPECT_EQ(taker, c.node) << scene << ": a tap at " << p.x << "," << p.y << " inside "
+                               << c.path << " reaches "
+                               << (taker ? taker->pathFrom(mainView) : "nothing") << " (hit "
                                << (hit ? hit->pathFrom(mainView) : "nothing") << ")";
     }
   }
   for (size_t i = 0; i < controls.size(); ++i)
     for (size_t j = i + 1; j < controls.size(); ++j) {
       Rect o = controls[i].area.intersected(controls[j].area);
-      EXPECT_FALSE(o.w > 1e-6 && o.h > 1e-6) << scene << ": " << controls[i].path << " and " << controls[j].path
-                                             << " overlap by " << o.w << " x " << o.h;
+      EXPECT_FALSE(o.w > 1e-6 && o.h > 1e-6)
+          << scene << ": " << controls[i].path << " and " << controls[j].path << " overlap by "
+          << o.w << " x " << o.h;
     }
 }
 
@@ -132,7 +139,8 @@ TEST(TouchAreas, EveryControlIsNamedLargeEnoughAndApartOnEveryScreen) {
     b.g.main->closeLeaderBoard();
     b.g.backend->setOnline(false);
     b.g.main->showLeaderBoard();
-    expectComfortable(*b.g.rt, main->getChildByName("leaderboardOffline"), main, device + "leaderboard offline");
+    expectComfortable(*b.g.rt, main->getChildByName("leaderboardOffline"), main,
+                      device + "leaderboard offline");
     b.g.main->closeLeaderBoard();
     b.g.backend->setOnline(true);
     b.g.main->gotoLobby();

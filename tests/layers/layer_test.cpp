@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Lowest first: a file may include its own layer and any layer before it.
-const std::vector<std::string> layers = {"platform", "rules", "services", "bonus", "shell", "machine", "driver"};
+const std::vector<std::string> layers = {"platform", "rules",   "services", "bonus",
+                                         "shell",    "machine", "driver"};
 // The backends of the platform: they may use the platform only (and their own folder).
 const std::vector<std::string> backends = {"platform/headless", "platform/web"};
 // Entry points that live in src/ and may use every layer.
@@ -51,7 +52,8 @@ std::string refusal(const std::string& file, const std::string& written) {
   // A path relative to the file's own folder (as a bare name or with ./ and ../) is resolved
   // against it; every other path is from src/.
   std::string target = written;
-  if (written.find('/') == std::string::npos || startsWith(written, ".") || startsWith(written, "..")) {
+  if (written.find('/') == std::string::npos || startsWith(written, ".") ||
+      startsWith(written, "..")) {
     target = (fs::path(file).parent_path() / written).lexically_normal().generic_string();
   }
   const Place from = placeOf(file), to = placeOf(target);
@@ -163,7 +165,8 @@ TEST(Layers, AnIncludeOutsideTheMatrixIsNamedByFileAndLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " includes " + c.include);
     Tree tree;
-    const std::string inc = c.include[0] == '<' ? std::string(c.include) : "\"" + std::string(c.include) + "\"";
+    const std::string inc =
+        c.include[0] == '<' ? std::string(c.include) : "\"" + std::string(c.include) + "\"";
     tree.write(c.file, "// a file\n#include <string>\n\n  #  include " + inc + "\n");
     const auto found = violations(tree.root());
     ASSERT_EQ(found.size(), c.refused ? 1u : 0u);

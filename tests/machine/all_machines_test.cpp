@@ -67,8 +67,8 @@ TEST(Machines, SideControlsByMachine) {
     MachineId id;
     bool chart;
   };
-  for (Case c : {Case{MachineId::gameOne, true}, Case{MachineId::gameTen, true}, Case{MachineId::gameEleven, false},
-                 Case{MachineId::gameTwelve, false}}) {
+  for (Case c : {Case{MachineId::gameOne, true}, Case{MachineId::gameTen, true},
+                 Case{MachineId::gameEleven, false}, Case{MachineId::gameTwelve, false}}) {
     MachineGame m(c.id);
     SCOPED_TRACE(m.name);
     EXPECT_TRUE(m.tap("buttonCont.settingBtn"));
@@ -108,7 +108,8 @@ TEST(Machines, PayChartShowsTheMachinesOwnRows) {
     platform::forEachPresent(rows, [&](platform::DisplayObject* n) {
       if (n->kind != platform::Kind::Text) return;
       if (n->text == "BIG") ++bigs;
-      else if (!n->text.empty() && std::isdigit(static_cast<unsigned char>(n->text[0])) && n->textStyle.align == "right")
+      else if (!n->text.empty() && std::isdigit(static_cast<unsigned char>(n->text[0])) &&
+               n->textStyle.align == "right")
         multiples.push_back(n->text);
     });
     std::vector<std::string> expected;

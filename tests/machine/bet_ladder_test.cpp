@@ -43,8 +43,10 @@ TEST(BetLadder, SettledBetAtSpinStart) {
   struct Case {
     double balance, bet, settled;
   };
-  const Case cases[] = {{30000, 50000, 25000}, {10, 50, 10}, {2, 250, 3}, {100, 100, 100}, {60000, 50000, 50000}};
-  for (const auto& c : cases) EXPECT_EQ(machine::settledBet(c.bet, c.balance), c.settled) << c.balance << " " << c.bet;
+  const Case cases[] = {
+      {30000, 50000, 25000}, {10, 50, 10}, {2, 250, 3}, {100, 100, 100}, {60000, 50000, 50000}};
+  for (const auto& c : cases)
+    EXPECT_EQ(machine::settledBet(c.bet, c.balance), c.settled) << c.balance << " " << c.bet;
 }
 
 TEST(BetControls, BetButtonsByMachine) {
@@ -100,7 +102,8 @@ TEST(BetControls, MaxBetWithThreeOrLessStillSpins) {
 TEST(BetControls, LockedWhileSpinningExceptTheSideControls) {
   MachineGame m(MachineId::gameEight);
   m.spinOnto({2, 4, 1});
-  for (const char* b : {"buttonCont.spinBtn", "buttonCont.betOneBtn", "buttonCont.betMinusBtn", "buttonCont.betMaxBtn"}) {
+  for (const char* b : {"buttonCont.spinBtn", "buttonCont.betOneBtn", "buttonCont.betMinusBtn",
+                        "buttonCont.betMaxBtn"}) {
     EXPECT_FALSE(m.tap(b)) << b;
     EXPECT_TRUE(m.g.get(m.name + "." + b)["visible"].asBool()) << b;
   }

@@ -13,10 +13,13 @@ TEST(Celebration, TiersStartAtTheirEdges) {
     double bets;
     CelebrationTier tier;
   };
+  // clang-format off
   const Case cases[] = {{0, CelebrationTier::none},   {14.9, CelebrationTier::none},
                         {15, CelebrationTier::big},   {49.9, CelebrationTier::big},
                         {50, CelebrationTier::mega},  {99.9, CelebrationTier::mega},
-                        {100, CelebrationTier::epic}, {2000, CelebrationTier::epic}};
+                        // clang-format on
+                        {100, CelebrationTier::epic},
+                        {2000, CelebrationTier::epic}};
   for (double bet : {3.0, 250.0})
     for (const auto& c : cases)
       EXPECT_EQ(machine::tierOf(c.bets * bet, bet), c.tier) << c.bets << " x " << bet;

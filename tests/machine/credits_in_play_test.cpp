@@ -20,7 +20,8 @@ constexpr double startBalance = 50000;
 std::array<double, 3> winningStops(MachineId id, int minMultiple = 1) {
   const auto& r = rules::machineRules(id);
   auto fast = [&](double v) {
-    return std::find(r.reels.fastSpinSymbols.begin(), r.reels.fastSpinSymbols.end(), v) != r.reels.fastSpinSymbols.end();
+    return std::find(r.reels.fastSpinSymbols.begin(), r.reels.fastSpinSymbols.end(), v) !=
+           r.reels.fastSpinSymbols.end();
   };
   for (double a = 0; a <= r.highestStop; a += 1)
     for (double b = 0; b <= r.highestStop; b += 1)
@@ -32,7 +33,9 @@ std::array<double, 3> winningStops(MachineId id, int minMultiple = 1) {
   return {};
 }
 
-double payOf(MachineId id, const std::array<double, 3>& s) { return rules::evaluate(id, s[0], s[1], s[2]).multiple; }
+double payOf(MachineId id, const std::array<double, 3>& s) {
+  return rules::evaluate(id, s[0], s[1], s[2]).multiple;
+}
 
 // The app killed and started again on the same store, to the lobby.
 void restartToLobby(MachineGame& m) {
@@ -66,7 +69,8 @@ TEST(CreditsInPlay, AWonSpinKilledAtAnyMomentIsPaidOnceAtTheNextStart) {
     if (counted) {
       EXPECT_FALSE(notice["exists"].asBool()) << "nothing was owed";
     } else {
-      EXPECT_EQ(notice["text"].asString(), "WELCOME BACK! +" + platform::formatGrouped(win) + " CREDITS ADDED");
+      EXPECT_EQ(notice["text"].asString(),
+                "WELCOME BACK! +" + platform::formatGrouped(win) + " CREDITS ADDED");
       m.g.advance(3000);
       EXPECT_FALSE(m.g.get("creditsAddedToast")["exists"].asBool()) << "shown for three seconds";
     }
@@ -87,11 +91,13 @@ TEST(CreditsInPlay, ChangesDuringTheReelsRunPayAsInLivePlay) {
     double atTapPays, livePays;
   };
   const Case cases[] = {
-      {"the doubled-win period ends while the reels run", [](MachineGame& m) { m.g.main->doubleTimerActive = true; },
+      {"the doubled-win period ends while the reels run",
+       [](MachineGame& m) { m.g.main->doubleTimerActive = true; },
        [](MachineGame& m) { m.g.main->doubleTimerActive = false; }, 2 * win, win},
       {"the doubled-win period starts while the reels run", [](MachineGame&) {},
        [](MachineGame& m) { m.g.main->doubleTimerActive = true; }, win, 2 * win},
-      {"a pick multiplier pending at the tap", [](MachineGame& m) {
+      {"a pick multiplier pending at the tap",
+       [](MachineGame& m) {
          m.screen->bonusState().singleMultiplier = true;
          m.screen->bonusState().singleMultiplierVal = 6;
        },
@@ -113,7 +119,8 @@ TEST(CreditsInPlay, ChangesDuringTheReelsRunPayAsInLivePlay) {
       }
       m.g.advance(killAfter - 500);
       restartToLobby(m);
-      EXPECT_EQ(m.balance(), startBalance - 3 + (killAfter < 1700 ? c.atTapPays : c.livePays)) << killAfter;
+      EXPECT_EQ(m.balance(), startBalance - 3 + (killAfter < 1700 ? c.atTapPays : c.livePays))
+          << killAfter;
     }
   }
 }
@@ -124,8 +131,10 @@ TEST(CreditsInPlay, AWheelPrizeOnceDrawnIsPaidOnce) {
     MachineId id;
     double killAfterMs;  // after the spin's count-up has started the wheel
   };
+  // clang-format off
   const Case cases[] = {{MachineId::gameOne, 100},   {MachineId::gameOne, 3000},      {MachineId::gameOne, 6600},
                         {MachineId::gameOne, 7500},  {MachineId::gameEleven, 100},    {MachineId::gameEleven, 2000},
+                        // clang-format on
                         {MachineId::gameEleven, 9000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(rules::machineName(c.id)) + " " + std::to_string(c.killAfterMs));
@@ -141,7 +150,9 @@ TEST(CreditsInPlay, AWheelPrizeOnceDrawnIsPaidOnce) {
     m.spinOnto(stops);
     const int sector = 3;
     m.g.rt->random.queue({(sector + 0.5) / 12});
-    for (double t = 0; m.screen->prizeWheel.phase == machine::WheelPhase::idle && t < 10000; t += 10) m.g.advance(10);
+    for (double t = 0; m.screen->prizeWheel.phase == machine::WheelPhase::idle && t < 10000;
+         t += 10)
+      m.g.advance(10);
     ASSERT_NE(m.screen->prizeWheel.phase, machine::WheelPhase::idle);
     const bool separate = r.wheel == rules::WheelKind::separateScreen;
     if (separate) {
@@ -151,7 +162,8 @@ TEST(CreditsInPlay, AWheelPrizeOnceDrawnIsPaidOnce) {
     const double prize = rules::wheelSectors(r.wheel)[sector].prizeBets * 3;
     ASSERT_GT(prize, 0);
     m.g.advance(c.killAfterMs);
-    if (m.screen->prizeWheel.phase == machine::WheelPhase::prizeShown) m.tap("spinWheelPopUp.collectBtn");
+    if (m.screen->prizeWheel.phase == machine::WheelPhase::prizeShown)
+      m.tap("spinWheelPopUp.collectBtn");
     m.g.advance(c.killAfterMs >= 9000 ? 3000 : 0);
     restartToLobby(m);
     EXPECT_EQ(m.balance(), startBalance - 3 + prize);

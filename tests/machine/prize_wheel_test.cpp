@@ -25,7 +25,8 @@ std::array<double, 3> wheelStops(MachineId id, bool winning) {
   const auto& r = rules::machineRules(id);
   for (int a = 0; a <= r.highestStop; ++a)
     for (int b = 0; b <= r.highestStop; ++b)
-      if ((rules::evaluate(id, a, b, r.wheelStop).multiple > 0) == winning) return {double(a), double(b), r.wheelStop};
+      if ((rules::evaluate(id, a, b, r.wheelStop).multiple > 0) == winning)
+        return {double(a), double(b), r.wheelStop};
   ADD_FAILURE() << "no stops onto the wheel stop with winning " << winning;
   return {};
 }
@@ -56,7 +57,8 @@ int prizePages(MachineGame& m) {
   return n;
 }
 
-int soundPlays(const std::vector<platform::Json>& log, const std::string& name, const std::string& type = "sound.play") {
+int soundPlays(const std::vector<platform::Json>& log, const std::string& name,
+               const std::string& type = "sound.play") {
   int n = 0;
   for (auto& e : log) n += e.str("type") == type && e.str("name") == name;
   return n;
@@ -183,7 +185,8 @@ TEST(PrizeWheel, PageCountsInTenTicksAndEndsOnTheAmount) {
     m.g.advance(100);
     shown.push_back(m.text("spinWheelPopUp.wheelBonus"));
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"3", "7", "10", "14", "17", "21", "24", "28", "31", "35"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"3", "7", "10", "14", "17", "21", "24", "28", "31", "35"}));
   m.g.advance(1000);
   EXPECT_EQ(m.text("spinWheelPopUp.wheelBonus"), "35");
 
@@ -217,7 +220,8 @@ TEST(PrizeWheel, CollectDuringThePageCountPaysInFull) {
   EXPECT_EQ(m.balance(), 49997 + 120);
   EXPECT_EQ(m.text("winText"), "120");
   EXPECT_EQ(soundPlays(m.g.entries(), "winEndSnd"), 1);
-  EXPECT_EQ(m.g.shellState().num("totalSpins", 0), 2) << "the prize's count-up runs the spin streak";
+  EXPECT_EQ(m.g.shellState().num("totalSpins", 0), 2)
+      << "the prize's count-up runs the spin streak";
 }
 
 TEST(PrizeWheel, PrizeCountUpDoesNotStartTheWheelAgain) {
@@ -306,7 +310,7 @@ TEST(SeparateWheel, SlidesInOverTheMachineAndUndoesTheTallStretch) {
 
 TEST(SeparateWheel, TurnsOnTheFirstPressOnlyAndShowsOnePrizePage) {
   MachineGame m(MachineId::gameEleven);
-  spinIntoWheel(m, 9);  // 40 bets, final angle 287
+  spinIntoWheel(m, 9);                     // 40 bets, final angle 287
   m.g.rt->random.queue({sectorDraw(11)});  // would be the sector of a second turn
   runUntil(m, [&] { return m.screen->wheelUp(); });
   m.g.advance(800);

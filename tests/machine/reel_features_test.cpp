@@ -27,11 +27,14 @@ TEST(Nudge, GameFourNudgesHalfStopsOntoTheTopSymbols) {
   };
   for (const auto& c : cases) {
     MachineGame m(MachineId::gameFour);
-    SCOPED_TRACE(std::to_string(c.stops[0]) + " " + std::to_string(c.stops[1]) + " " + std::to_string(c.stops[2]));
+    SCOPED_TRACE(std::to_string(c.stops[0]) + " " + std::to_string(c.stops[1]) + " " +
+                 std::to_string(c.stops[2]));
     m.spinOnto(c.stops);
     untilReel3(m);
-    for (int n = 1; n <= 3; ++n) EXPECT_EQ(m.state().num("num" + std::to_string(n), -1), c.evaluated[n - 1]);
-    const auto pay = rules::evaluate(MachineId::gameFour, c.evaluated[0], c.evaluated[1], c.evaluated[2]);
+    for (int n = 1; n <= 3; ++n)
+      EXPECT_EQ(m.state().num("num" + std::to_string(n), -1), c.evaluated[n - 1]);
+    const auto pay =
+        rules::evaluate(MachineId::gameFour, c.evaluated[0], c.evaluated[1], c.evaluated[2]);
     // checkPayout has not run a moment before its time, and has right at it.
     m.g.advance(c.evaluateAfterMs - 1);
     EXPECT_TRUE(m.screen->controlsLocked());
@@ -106,7 +109,8 @@ TEST(CrazyRespin, SmallWinRespinsOntoTheSameStopsForFree) {
   EXPECT_EQ(m.balance(), 50000 - 100 + 400) << "the respin costs nothing";
   EXPECT_EQ(m.state().num("winMoney", -1), 0);
   m.g.advance(1500);  // 6000: reel 3 stops
-  for (int n = 1; n <= 3; ++n) EXPECT_EQ(m.state().num("num" + std::to_string(n), -1), stops[n - 1]);
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(m.state().num("num" + std::to_string(n), -1), stops[n - 1]);
   m.runUntilUnlocked();
   EXPECT_EQ(m.balance(), 50000 - 100 + 800) << "the same combination pays again";
   EXPECT_FALSE(m.state()["crazyStatus"].asBool());
@@ -114,7 +118,8 @@ TEST(CrazyRespin, SmallWinRespinsOntoTheSameStopsForFree) {
   std::vector<double> crazyPlays, crazyStops, spinPlays;
   for (auto& e : m.g.entries()) {
     const double at = e.num("atMs", 0) - t0;
-    if (e.str("name") == "crazySpinSnd") (e.str("type") == "sound.play" ? crazyPlays : crazyStops).push_back(at);
+    if (e.str("name") == "crazySpinSnd")
+      (e.str("type") == "sound.play" ? crazyPlays : crazyStops).push_back(at);
     if (e.str("name") == "spinSnd" && e.str("type") == "sound.play") spinPlays.push_back(at);
   }
   EXPECT_EQ(crazyPlays, (std::vector<double>{4500}));
@@ -130,8 +135,10 @@ TEST(CrazyRespin, TriggerBounds) {
     bool respins;
   };
   const Case cases[] = {
+      // clang-format off
       {"4 x bet", 400, false, true},   {"above 4 x bet", 401, false, false}, {"nothing", 0, false, false},
       {"one credit", 1, false, true},  {"pick page open", 400, true, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     MachineGame m(MachineId::gameTwelve);
@@ -151,7 +158,8 @@ TEST(CrazyRespin, TriggerBounds) {
       const double balance = m.balance();
       EXPECT_FALSE(m.tap("buttonCont.spinBtn"));
       m.runUntilUnlocked();
-      EXPECT_EQ(m.balance(), balance) << "the respin of a losing combination pays nothing, and no spin was paid";
+      EXPECT_EQ(m.balance(), balance)
+          << "the respin of a losing combination pays nothing, and no spin was paid";
       EXPECT_EQ(m.screen->betMoney, 100);
     }
   }
@@ -189,10 +197,13 @@ TEST(CrazyRespin, ALevelUpRewardCountedDuringTheWaitLeavesTheRespinFree) {
     MachineGame m(MachineId::gameTwelve);
     for (int i = 0; i < 3; ++i) m.tap("buttonCont.betOneBtn");
     ASSERT_EQ(m.screen->betMoney, 100);
-    m.g.main->ddSo.setDiamond(m.screen->bonusState().diamondRequired - 1);  // the next count-up levels up
+    m.g.main->ddSo.setDiamond(m.screen->bonusState().diamondRequired -
+                              1);  // the next count-up levels up
     if (autoplay) {
-      m.g.rt->random.queue(testing_support::spinOnto(MachineId::gameTwelve, gameTwelveStopsPaying(4)));
-      m.g.rt->random.queue(testing_support::spinOnto(MachineId::gameTwelve, gameTwelveStopsPaying(0)));
+      m.g.rt->random.queue(
+          testing_support::spinOnto(MachineId::gameTwelve, gameTwelveStopsPaying(4)));
+      m.g.rt->random.queue(
+          testing_support::spinOnto(MachineId::gameTwelve, gameTwelveStopsPaying(0)));
       ASSERT_TRUE(m.g.cmd("autoplay 2")["ok"].asBool());
     } else {
       m.spinOnto(gameTwelveStopsPaying(4));
@@ -213,7 +224,8 @@ TEST(CrazyRespin, ALevelUpRewardCountedDuringTheWaitLeavesTheRespinFree) {
     EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200 + 400) << "the respin paid again";
     EXPECT_FALSE(m.state()["crazyStatus"].asBool());
     EXPECT_FALSE(m.g.profile().has(services::PendingCredits::key)) << "nothing left owed";
-    for (double t = 0; t < 20000 && (m.screen->autoplay.running() || m.screen->controlsLocked()); t += 10)
+    for (double t = 0; t < 20000 && (m.screen->autoplay.running() || m.screen->controlsLocked());
+         t += 10)
       m.g.advance(10);
     m.g.advance(5000);
     EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200 + 400 - (autoplay ? 100 : 0))

@@ -97,7 +97,9 @@ TEST(Settlement, DoublingAndThePendingMultiplier) {
     double paid;  // at bet 3
   };
   // 5-5-5 pays 8 x 3 = 24.
-  const Case cases[] = {{true, 0, {5, 5, 5}, 48}, {false, 6, {5, 5, 5}, 144}, {true, 6, {5, 5, 5}, 288},
+  const Case cases[] = {{true, 0, {5, 5, 5}, 48},
+                        {false, 6, {5, 5, 5}, 144},
+                        {true, 6, {5, 5, 5}, 288},
                         {true, 6, {1, 2, 3}, 0}};
   for (const auto& c : cases) {
     MachineGame m(MachineId::gameEight);
@@ -120,7 +122,9 @@ TEST(Settlement, CherryRuleChoosesTheAnimations) {
     std::array<bool, 3> shown;
   };
   // gameOne's cherry is 3; its rows look at the cherries alone.
-  const Case cases[] = {{{5, 3, 4}, {false, true, false}}, {{0, 2, 3}, {true, false, true}}, {{2, 2, 2}, {true, true, true}}};
+  const Case cases[] = {{{5, 3, 4}, {false, true, false}},
+                        {{0, 2, 3}, {true, false, true}},
+                        {{2, 2, 2}, {true, true, true}}};
   for (const auto& c : cases) {
     MachineGame m(MachineId::gameOne);
     m.spinOnto(c.stops);
@@ -179,7 +183,6 @@ TEST(Settlement, LeavingMidSpinStillCreditsTheWinOnce) {
   EXPECT_EQ(m.balance(), 49997 + 24);
   EXPECT_TRUE(m.g.get("lobby")["exists"].asBool());
 }
-
 
 TEST(Settlement, GiftOfferedWhenTheBalanceEndsAtThreeOrLess) {
   for (double start : {6.0, 7.0}) {

@@ -9,7 +9,8 @@ using testing_support::MachineGame;
 
 namespace {
 // The times (ms after the spin) of the sounds of a kind in the log since the last read.
-std::vector<double> soundTimes(MachineGame& m, double t0, const std::string& type, const std::string& name) {
+std::vector<double> soundTimes(MachineGame& m, double t0, const std::string& type,
+                               const std::string& name) {
   std::vector<double> out;
   for (auto& e : m.g.entries(type))
     if (e.str("name") == name) out.push_back(e.num("atMs", 0) - t0);
@@ -100,7 +101,8 @@ TEST(SpinCycle, FastSpinNeedsBothReelsOnWholeSymbols) {
     std::array<double, 3> stops;
     bool fast;
   };
-  for (Case c : {Case{{0.5, 1, 2}, false}, Case{{1, 0.5, 2}, false}, Case{{1, 1, 2}, true}, Case{{2, 1, 2}, false}}) {
+  for (Case c : {Case{{0.5, 1, 2}, false}, Case{{1, 0.5, 2}, false}, Case{{1, 1, 2}, true},
+                 Case{{2, 1, 2}, false}}) {
     MachineGame m(MachineId::gameEight);
     m.spinOnto(c.stops);
     m.g.advance(1500);
@@ -140,9 +142,12 @@ TEST(SpinCycle, LitSymbolsAndTheSpinSoundCut) {
     auto log = m.g.entries();
     std::vector<double> bigStops, stops, cuts;
     for (auto& e : log) {
-      if (e.str("type") == "sound.play" && e.str("name") == "bigWinStop") bigStops.push_back(e.num("atMs", 0) - t0);
-      if (e.str("type") == "sound.play" && e.str("name") == "reelStopSnd") stops.push_back(e.num("atMs", 0) - t0);
-      if (e.str("type") == "sound.stop" && e.str("name") == "spinSnd") cuts.push_back(e.num("atMs", 0) - t0);
+      if (e.str("type") == "sound.play" && e.str("name") == "bigWinStop")
+        bigStops.push_back(e.num("atMs", 0) - t0);
+      if (e.str("type") == "sound.play" && e.str("name") == "reelStopSnd")
+        stops.push_back(e.num("atMs", 0) - t0);
+      if (e.str("type") == "sound.stop" && e.str("name") == "spinSnd")
+        cuts.push_back(e.num("atMs", 0) - t0);
     }
     EXPECT_EQ(bigStops, lit);
     EXPECT_EQ(stops, unlit);
@@ -166,7 +171,11 @@ TEST(SpinCycle, ForcedOutcomesFromTheSpinsDraws) {
       {"oddRandom 100 on gameEight: the last band", MachineId::gameEight, 0.996, 0.1, {3, 3, 3}},
       {"oddRandom 100 on gameOne: the base draws", MachineId::gameOne, 0.996, 0.1, {-1, -1, -1}},
       {"oddRandom 99 on gameOne: all on 3", MachineId::gameOne, 0.99, 0.1, {3, 3, 3}},
-      {"oddRandom 3 on gameOne: base draws and the wheel stop", MachineId::gameOne, 0.03, 0.1, {-1, -1, 7}},
+      {"oddRandom 3 on gameOne: base draws and the wheel stop",
+       MachineId::gameOne,
+       0.03,
+       0.1,
+       {-1, -1, 7}},
   };
   for (const auto& c : cases) {
     MachineGame m(c.id);
@@ -185,13 +194,15 @@ TEST(SpinCycle, ForcedOutcomesFromTheSpinsDraws) {
       const double want = c.stops[n - 1] < 0 ? base : c.stops[n - 1];
       EXPECT_EQ(s.num("num" + std::to_string(n), -100), want) << c.what << " reel " << n;
       m.g.advance(n == 3 ? 200 : 0);
-      EXPECT_EQ(m.el("reel" + std::to_string(n))->y, m.screen->stopPosition(want)) << c.what << " reel " << n;
+      EXPECT_EQ(m.el("reel" + std::to_string(n))->y, m.screen->stopPosition(want))
+          << c.what << " reel " << n;
     }
   }
 }
 
 TEST(SpinCycle, DiagnosticLineOnTheMachinesThatWriteIt) {
-  for (MachineId id : {MachineId::gameTwo, MachineId::gameSix, MachineId::gameTwelve, MachineId::gameEight}) {
+  for (MachineId id :
+       {MachineId::gameTwo, MachineId::gameSix, MachineId::gameTwelve, MachineId::gameEight}) {
     MachineGame m(id);
     m.spinOnto({3, 1, 2});
     m.g.advance(1500);
@@ -212,8 +223,8 @@ TEST(SpinCycle, LayoutByTheDevicesShape) {
     double realHeight;
     bool stretched;
   };
-  for (Case c : {Case{1080, 1920, 1708, false}, Case{1080, 2160, 1720, true}, Case{1080, 2220, 1820, true},
-                 Case{1080, 2159, 1708, false}}) {
+  for (Case c : {Case{1080, 1920, 1708, false}, Case{1080, 2160, 1720, true},
+                 Case{1080, 2220, 1820, true}, Case{1080, 2159, 1708, false}}) {
     GameOptions o;
     o.deviceWidth = c.w;
     o.deviceHeight = c.h;
@@ -222,7 +233,9 @@ TEST(SpinCycle, LayoutByTheDevicesShape) {
     EXPECT_EQ(m.g.shellState().num("realHeight", 0), c.realHeight);
     EXPECT_EQ(m.el("buttonCont")->y, c.realHeight);
     EXPECT_DOUBLE_EQ(m.screen->view()->scaleY, c.stretched ? 1.15 : 1.0);
-    EXPECT_EQ(m.text("dimension"), c.stretched ? std::to_string(c.h) + "x1080$$" + platform::formatPlain(c.realHeight) : "");
+    EXPECT_EQ(
+        m.text("dimension"),
+        c.stretched ? std::to_string(c.h) + "x1080$$" + platform::formatPlain(c.realHeight) : "");
     EXPECT_EQ(m.g.rt->stage.scaleMode, platform::ScaleMode::ShowAll);
     m.tap("stageHeight");
     EXPECT_DOUBLE_EQ(m.screen->view()->scaleY, (c.stretched ? 1.15 : 1.0) * 1.15);

@@ -75,15 +75,15 @@ TEST(Display, ATouchAreaTakesTapsBeyondTheArtAndOnlyInsideIt) {
   auto root = DisplayObject::create();
   auto panel = library().create("panel");
   root->addChild(panel);
-  auto* icon = panel->find("icon");      // a button drawn 100 x 100 at the origin
-  auto* state = panel->find("state");    // a clip whose frame shows a text
+  auto* icon = panel->find("icon");    // a button drawn 100 x 100 at the origin
+  auto* state = panel->find("state");  // a clip whose frame shows a text
   icon->touchArea = Rect{-10, -10, 60, 130};
   struct Case {
     Point p;
     DisplayObject* hit;
-  } cases[] = {{{-5, -5}, icon},      // beyond the art, inside the area
-               {{49, 119}, icon},     // the area's far corner
-               {{95, 50}, nullptr},   // drawn, but outside the area
+  } cases[] = {{{-5, -5}, icon},     // beyond the art, inside the area
+               {{49, 119}, icon},    // the area's far corner
+               {{95, 50}, nullptr},  // drawn, but outside the area
                {{-11, 50}, nullptr}};
   for (const auto& c : cases) EXPECT_EQ(hitTest(root.get(), c.p), c.hit) << c.p.x << "," << c.p.y;
   // An element that is not a button: its parts inside the area take the tap, the area the rest.
@@ -136,8 +136,12 @@ TEST(Format, EnUsDigitGrouping) {
   struct Case {
     double v;
     const char* grouped;
-  } cases[] = {{0, "0"},         {999, "999"},           {1000, "1,000"},
-               {50000, "50,000"}, {-1234567, "-1,234,567"}, {1e12, "1,000,000,000,000"},
+  } cases[] = {{0, "0"},
+               {999, "999"},
+               {1000, "1,000"},
+               {50000, "50,000"},
+               {-1234567, "-1,234,567"},
+               {1e12, "1,000,000,000,000"},
                {1234.5, "1,234.5"}};
   for (auto& c : cases) EXPECT_EQ(formatGrouped(c.v), c.grouped) << c.v;
   EXPECT_EQ(formatPlain(10000), "10000");

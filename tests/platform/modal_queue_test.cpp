@@ -13,7 +13,8 @@ struct Fixture {
   std::vector<std::string> opened;
 
   // A page opened on `parent` when its turn comes.
-  ModalQueue::OpenPage pageOn(const DisplayObject::Ptr& parent, const std::string& name, DisplayObject::Ptr* out = nullptr) {
+  ModalQueue::OpenPage pageOn(const DisplayObject::Ptr& parent, const std::string& name,
+                              DisplayObject::Ptr* out = nullptr) {
     return [this, parent, name, out] {
       opened.push_back(name);
       auto page = parent->addChild(DisplayObject::create(Kind::Container, name));
@@ -29,7 +30,8 @@ TEST(ModalQueue, OneShownTheOthersInTheOrderAsked) {
   DisplayObject::Ptr first, second;
   f.modals.requestPage("first", f.pageOn(f.screen, "first", &first));
   f.modals.requestPage("second", f.pageOn(f.screen, "second", &second));
-  uint64_t dialog = f.modals.requestUntilEnded("dialog", [&](uint64_t) { f.opened.push_back("dialog"); });
+  uint64_t dialog =
+      f.modals.requestUntilEnded("dialog", [&](uint64_t) { f.opened.push_back("dialog"); });
   EXPECT_EQ(f.opened, std::vector<std::string>{"first"});
   EXPECT_EQ(f.modals.shownName(), "first");
   EXPECT_EQ(f.modals.waitingNames(), (std::vector<std::string>{"second", "dialog"}));
@@ -80,7 +82,8 @@ TEST(ModalQueue, NothingToShowOrEndedBeforeItsTurnPassesTheTurnOn) {
   uint64_t shown = f.modals.requestUntilEnded("shown", [](uint64_t) {});
   f.modals.requestPage("nothing", [] { return DisplayObject::Ptr(); });
   f.modals.requestPage("offStage", [] { return DisplayObject::create(); });  // never added
-  uint64_t withdrawn = f.modals.requestUntilEnded("withdrawn", [&](uint64_t) { f.opened.push_back("withdrawn"); });
+  uint64_t withdrawn =
+      f.modals.requestUntilEnded("withdrawn", [&](uint64_t) { f.opened.push_back("withdrawn"); });
   f.modals.requestPage("last", f.pageOn(f.screen, "last"));
   f.modals.end(withdrawn);
   EXPECT_EQ(f.modals.waitingNames(), (std::vector<std::string>{"nothing", "offStage", "last"}));

@@ -14,7 +14,8 @@ using namespace platform;
 namespace {
 
 std::unique_ptr<Runtime> makeRuntime() {
-  auto rt = std::make_unique<Runtime>(std::make_unique<HeadlessBackend>(HeadlessBackend::Options{}));
+  auto rt =
+      std::make_unique<Runtime>(std::make_unique<HeadlessBackend>(HeadlessBackend::Options{}));
   setRuntime(rt.get());
   rt->library.load(R"({"frameRate": 30, "classes": {"box": {}}})");
   return rt;
@@ -74,7 +75,8 @@ TEST(RuntimeFrame, IdleStretchesEndExactlyWhereFrameByFrameSteppingEnds) {
   });
   EXPECT_EQ(jumped, stepped);
   ASSERT_EQ(jumped.size(), 13u);  // two timers, ten frames, the end
-  EXPECT_NE(jumped[1].find("x=16.6"), std::string::npos) << jumped[1];  // the tween moved in frame 1
+  EXPECT_NE(jumped[1].find("x=16.6"), std::string::npos)
+      << jumped[1];  // the tween moved in frame 1
 }
 
 // Playing clips step when they are present on the stage, outer clips first: a child clip that
@@ -99,7 +101,8 @@ TEST(RuntimeFrame, PlayingClipsStepOnlyWhilePresentOnTheStage) {
   struct Step {
     int runtimeFrames, parentFrame, childFrame;
   };
-  for (const Step& s : {Step{2, 2, 1}, Step{1, 2, 2}, Step{1, 3, 2}, Step{1, 3, 3}, Step{1, 1, 3}}) {
+  for (const Step& s :
+       {Step{2, 2, 1}, Step{1, 2, 2}, Step{1, 3, 2}, Step{1, 3, 3}, Step{1, 1, 3}}) {
     frames(s.runtimeFrames);
     EXPECT_EQ(parent->currentFrame(), s.parentFrame) << "at " << rt->nowMs();
     EXPECT_EQ(child->currentFrame(), s.childFrame) << "at " << rt->nowMs();

@@ -14,7 +14,8 @@ struct SoundFixture : ::testing::Test {
     backend = b.get();
     rt = std::make_unique<Runtime>(std::move(b));
     setRuntime(rt.get());
-    rt->library.load(R"({"classes": {"box": {}}, "sounds": {"click": {"ms": 100}, "loop": {"ms": 1000}}})");
+    rt->library.load(
+        R"({"classes": {"box": {}}, "sounds": {"click": {"ms": 100}, "loop": {"ms": 1000}}})");
   }
   std::vector<std::string> logged() {
     std::vector<std::string> out;
@@ -44,7 +45,8 @@ TEST_F(SoundFixture, ASoundLeavesTheBooksWhenItEndsOrIsStopped) {
   EXPECT_EQ(backend->soundsPlaying(), 0u);
   rt->advance(2000);
   EXPECT_EQ(completed, 1);
-  EXPECT_EQ(logged(), (std::vector<std::string>{"sound.play click", "sound.play loop", "sound.stop loop"}));
+  EXPECT_EQ(logged(),
+            (std::vector<std::string>{"sound.play click", "sound.play loop", "sound.stop loop"}));
 }
 
 // Many short sounds in a long run leave nothing behind.

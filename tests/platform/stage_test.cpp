@@ -48,7 +48,8 @@ TEST(Stage, ShowAllFitsTheDesignAreaInsideTheSafeAreaOfAnyShape) {
     EXPECT_GE(d.y, safe.y - e) << c.name;
     EXPECT_LE(d.x + d.w, safe.x + safe.w + e) << c.name;
     EXPECT_LE(d.y + d.h, safe.y + safe.h + e) << c.name;
-    EXPECT_TRUE(std::abs(d.w - safe.w) < e || std::abs(d.h - safe.h) < e) << c.name << ": shown as large as it fits";
+    EXPECT_TRUE(std::abs(d.w - safe.w) < e || std::abs(d.h - safe.h) < e)
+        << c.name << ": shown as large as it fits";
     EXPECT_NEAR(d.y, safe.y, e) << c.name << ": at the safe area's top";
     EXPECT_NEAR(d.x - safe.x, safe.x + safe.w - (d.x + d.w), e) << c.name << ": centred across";
     if (d.w > 0 && d.h > 0) {

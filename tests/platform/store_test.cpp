@@ -50,7 +50,8 @@ TEST_F(StoreFixture, EveryTypeSurvivesSaveAndReload) {
   std::ifstream in(dir / "myScoresObject.json");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text,
-            "{\"balance\":{\"type\":\"number\",\"value\":50000},\"half\":{\"type\":\"number\",\"value\":0.5},"
+            "{\"balance\":{\"type\":\"number\",\"value\":50000},\"half\":{\"type\":\"number\","
+            "\"value\":0.5},"
             "\"lastPlayed\":{\"type\":\"date\",\"value\":1766484900000},"
             "\"notificationStatus\":{\"type\":\"boolean\",\"value\":false},"
             "\"quoted\":{\"type\":\"string\",\"value\":\"a\\\"b\"},"

@@ -139,18 +139,26 @@ TEST(Tween, TintOverADurationAndItsRemoval) {
 // 10 x 20 box); a name that is no property moves nothing.
 TEST(Tween, EachNamedPropertyMovesItselfAlone) {
   using Field = double DisplayObject::*;
-  const std::pair<const char*, Field> fields[] = {
-      {"x", &DisplayObject::x},           {"y", &DisplayObject::y},
-      {"scaleX", &DisplayObject::scaleX}, {"scaleY", &DisplayObject::scaleY},
-      {"rotation", &DisplayObject::rotation}, {"alpha", &DisplayObject::alpha},
-      {"tintAmount", &DisplayObject::tintAmount}};
+  const std::pair<const char*, Field> fields[] = {{"x", &DisplayObject::x},
+                                                  {"y", &DisplayObject::y},
+                                                  {"scaleX", &DisplayObject::scaleX},
+                                                  {"scaleY", &DisplayObject::scaleY},
+                                                  {"rotation", &DisplayObject::rotation},
+                                                  {"alpha", &DisplayObject::alpha},
+                                                  {"tintAmount", &DisplayObject::tintAmount}};
   struct Case {
     const char* prop;
     const char* changed;  // the field that moves
     double value;         // to this
-  } cases[] = {{"x", "x", 0.5},           {"y", "y", 0.5},         {"scaleX", "scaleX", 0.5},
-               {"scaleY", "scaleY", 0.5}, {"rotation", "rotation", 0.5}, {"alpha", "alpha", 0.5},
-               {"tintAmount", "tintAmount", 0.5}, {"width", "scaleX", 0.05}, {"height", "scaleY", 0.025},
+  } cases[] = {{"x", "x", 0.5},
+               {"y", "y", 0.5},
+               {"scaleX", "scaleX", 0.5},
+               {"scaleY", "scaleY", 0.5},
+               {"rotation", "rotation", 0.5},
+               {"alpha", "alpha", 0.5},
+               {"tintAmount", "tintAmount", 0.5},
+               {"width", "scaleX", 0.05},
+               {"height", "scaleY", 0.025},
                {"colour", "", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prop);
@@ -163,6 +171,8 @@ TEST(Tween, EachNamedPropertyMovesItselfAlone) {
     f.tweens.tween(f.obj, 1, {to(c.prop, 0.5)}, {Ease::linear()});
     f.at(1000);
     for (const auto& [name, field] : fields)
-      EXPECT_DOUBLE_EQ(f.obj.get()->*field, name == std::string(c.changed) ? c.value : fresh.get()->*field) << name;
+      EXPECT_DOUBLE_EQ(f.obj.get()->*field,
+                       name == std::string(c.changed) ? c.value : fresh.get()->*field)
+          << name;
   }
 }

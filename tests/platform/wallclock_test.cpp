@@ -64,8 +64,10 @@ TEST_F(WallClockUtc, ToLocalTakesATimeOutsideTheRangeAtItsNearerEnd) {
     double takenAs;
   };
   const Case cases[] = {
-      {1e300, maxDateMs}, {inf, maxDateMs},   {8.64e15 + 1, maxDateMs}, {std::nextafter(maxDateMs, inf), maxDateMs},
-      {-1e300, -maxDateMs}, {-inf, -maxDateMs}, {notANumber, 0},
+      {1e300, maxDateMs},       {inf, maxDateMs},
+      {8.64e15 + 1, maxDateMs}, {std::nextafter(maxDateMs, inf), maxDateMs},
+      {-1e300, -maxDateMs},     {-inf, -maxDateMs},
+      {notANumber, 0},
   };
   for (const Case& c : cases) {
     const LocalTime got = toLocal(c.ms), want = toLocal(c.takenAs);

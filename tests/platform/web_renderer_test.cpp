@@ -21,7 +21,10 @@ void defineString(int id, const char* data, int length) {
   ++defines;
 }
 void defineStyle(int id, const char* key) { styles[id] = key; }
-void resetStrings() { strings.clear(); styles.clear(); }
+void resetStrings() {
+  strings.clear();
+  styles.clear();
+}
 void drawFrame(const float* commands, int count) { frame.assign(commands, commands + count); }
 int pictureLists = 0;
 void preparePictures(const float*, int) { ++pictureLists; }
@@ -58,7 +61,10 @@ Replay replay() {
   std::vector<std::pair<Matrix, double>> saved;
   std::vector<Rect> clips;
   size_t i = 0;
-  auto args = [&](size_t n) { return std::vector<float>(f.begin() + static_cast<long>(i + 1), f.begin() + static_cast<long>(i + 1 + n)); };
+  auto args = [&](size_t n) {
+    return std::vector<float>(f.begin() + static_cast<long>(i + 1),
+                              f.begin() + static_cast<long>(i + 1 + n));
+  };
   while (i < f.size()) {
     int op = static_cast<int>(f[i]);
     switch (op) {
@@ -72,7 +78,10 @@ Replay replay() {
       case CanvasRenderer::kText: {
         size_t n = op == CanvasRenderer::kText ? 5 : 8;
         Drawn d{op, m, alpha, args(n), false, {}};
-        if (!clips.empty()) { d.clipped = true; d.clip = clips.back(); }
+        if (!clips.empty()) {
+          d.clipped = true;
+          d.clip = clips.back();
+        }
         r.leaves.push_back(d);
         i += n + 1;
         break;
@@ -94,9 +103,7 @@ Replay replay() {
         clips.pop_back();
         i += 1;
         break;
-      default:
-        ADD_FAILURE() << "unknown operation " << op << " at " << i;
-        return r;
+      default: ADD_FAILURE() << "unknown operation " << op << " at " << i; return r;
     }
   }
   r.clipDepth = static_cast<int>(clips.size());

@@ -74,18 +74,22 @@ TEST(Odds, SeededSpinsAgreeWithTheEnumeration) {
       const double r3 = rules::drawStop(m, 3, odd, win, uniform);
       paid += rules::spinPay(m, r1, r2, r3);
       hits += rules::evaluate(m, rules::afterReelFeature(m, r1), rules::afterReelFeature(m, r2),
-                              rules::afterReelFeature(m, r3)).multiple > 0;
+                              rules::afterReelFeature(m, r3))
+                  .multiple > 0;
       wheels += r3 == rules::machineRules(m).wheelStop;
     }
     auto within = [](double sample, double expected, double sd) {
       return std::abs(sample - expected) <= 5 * sd / std::sqrt(double(spins));
     };
     const auto name = rules::machineName(m);
-    EXPECT_TRUE(within(paid / spins, exact.rtpBase, exact.volatility)) << name << " rtp " << paid / spins;
+    EXPECT_TRUE(within(paid / spins, exact.rtpBase, exact.volatility))
+        << name << " rtp " << paid / spins;
     EXPECT_TRUE(within(hits / spins, exact.hitFrequency,
-                       std::sqrt(exact.hitFrequency * (1 - exact.hitFrequency)))) << name;
+                       std::sqrt(exact.hitFrequency * (1 - exact.hitFrequency))))
+        << name;
     EXPECT_TRUE(within(wheels / spins, exact.wheelChance,
-                       std::sqrt(exact.wheelChance * (1 - exact.wheelChance)))) << name;
+                       std::sqrt(exact.wheelChance * (1 - exact.wheelChance))))
+        << name;
   }
 }
 

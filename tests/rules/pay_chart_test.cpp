@@ -43,13 +43,14 @@ class PayChart : public ::testing::TestWithParam<MachineId> {
 TEST_P(PayChart, FirstMatchingLinePaysWhatEvaluatePays) {
   const auto chart = rules::payChart(GetParam());
   auto reel3 = values();
-  reel3.push_back(-1);   // num3 after a prize wheel
+  reel3.push_back(-1);  // num3 after a prize wheel
   for (double a : values())
     for (double b : values())
       for (double c : reel3) {
         const auto p = rules::evaluate(GetParam(), a, b, c);
-        const auto first = std::find_if(chart.lines.begin(), chart.lines.end(),
-                                        [&](const PayChartLine& l) { return lineTakes(l, p.compared); });
+        const auto first =
+            std::find_if(chart.lines.begin(), chart.lines.end(),
+                         [&](const PayChartLine& l) { return lineTakes(l, p.compared); });
         const std::string at = rules::formatStopValue(a) + "-" + rules::formatStopValue(b) + "-" +
                                rules::formatStopValue(c);
         if (first == chart.lines.end()) {
@@ -90,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(AllMachines, PayChart, ::testing::ValuesIn(rules::allMa
 TEST(PayChartText, TokensAndNotes) {
   const auto chart = rules::payChart(MachineId::gameEight);
   // Step 4b's group row: one 0 beside two of {2, 3}.
-  const auto group = std::find_if(chart.lines.begin(), chart.lines.end(), [](const PayChartLine& l) {
-    return l.multiple == 12 && l.cells[1].symbols.size() == 2;
-  });
+  const auto group = std::find_if(
+      chart.lines.begin(), chart.lines.end(),
+      [](const PayChartLine& l) { return l.multiple == 12 && l.cells[1].symbols.size() == 2; });
   ASSERT_NE(group, chart.lines.end());
   EXPECT_EQ(rules::cellToken(group->cells[0]), "0");
   EXPECT_EQ(rules::cellToken(group->cells[1]), "2|3");

@@ -9,8 +9,8 @@
 
 namespace {
 
-using rules::MachineId;
 using rules::evaluate;
+using rules::MachineId;
 
 enum class Size { small, big };
 
@@ -36,37 +36,54 @@ void expectPays(MachineId id, const std::vector<Case>& cases) {
 constexpr Size big = Size::big;
 
 TEST(TwoWildShape, GameEight) {
-  expectPays(MachineId::gameEight, {
-      {0, 0, 0, 70, big}, {1, 0, 0, 225, big}, {0, 1, 0, 225, big}, {0, 0, 1, 225, big},
-      {6, 6, 6, 0},                       // step 1 decides and has no row for 6
-      {7, 7, 7, 0}, {7, 2, 2, 4}, {2, 2, 7, 0},
-      {0, 0, 7, 0}, {7, 0, 0, 36},        // reel 1's 7 counts as 2
-      {0, 6, 6, 30, big}, {6, 0, 0, 30, big}, {0, 6, 1, 150, big}, {0, 6, 7, 0},
-      {0, 3, 3, 45}, {1, 1, 1, 25, big},  // the size follows the row, not the amount
-      {0, 2, 3, 12}, {0, 2, 4, 3}, {0, 1, 3, 30}, {0, 1, 1, 75, big},
-      {6, 2, 3, 8}, {6, 1, 1, 50, big}, {2, 3, 3, 4}, {1, 3, 3, 10}, {2, 4, 5, 1}, {1, 2, 3, 0},
-      {0, 0, 0.5, 0}, {1.5, 1.5, 1.5, 0}, {0, 6, 0.5, 0},
-  });
+  expectPays(
+      MachineId::gameEight,
+      {
+          {0, 0, 0, 70, big}, {1, 0, 0, 225, big}, {0, 1, 0, 225, big}, {0, 0, 1, 225, big},
+          {6, 6, 6, 0},  // step 1 decides and has no row for 6
+          {7, 7, 7, 0},       {7, 2, 2, 4},        {2, 2, 7, 0},        {0, 0, 7, 0},
+          {7, 0, 0, 36},  // reel 1's 7 counts as 2
+          {0, 6, 6, 30, big}, {6, 0, 0, 30, big},  {0, 6, 1, 150, big}, {0, 6, 7, 0},
+          {0, 3, 3, 45},      {1, 1, 1, 25, big},  // the size follows the row, not the amount
+          {0, 2, 3, 12},      {0, 2, 4, 3},        {0, 1, 3, 30},       {0, 1, 1, 75, big},
+          {6, 2, 3, 8},       {6, 1, 1, 50, big},  {2, 3, 3, 4},        {1, 3, 3, 10},
+          {2, 4, 5, 1},       {1, 2, 3, 0},        {0, 0, 0.5, 0},      {1.5, 1.5, 1.5, 0},
+          {0, 6, 0.5, 0},
+      });
 }
 
 TEST(TwoWildShape, GameFive) {
-  expectPays(MachineId::gameFive, {
-      {7, 7, 7, 100, big}, {0, 0, 0, 80, big},
-      {0, 0, 7, 50, big}, {7, 0, 0, 50, big}, {0, 7, 7, 50, big},
-      {0, 0, 1, 360}, {1, 0, 0, 360},
-      {8, 8, 8, 0}, {8, 2, 2, 4}, {0, 0, 8, 0}, {0, 7, 8, 0},
-      {0, 7, 9, 60}, {7, 1, 3, 10}, {7, 2, 4, 2}, {1, 3, 6, 5}, {3, 6, 9, 5}, {9, 9, 9, 10},
-      {0, 1, 1, 120}, {1, 2, 3, 0}, {0, 0, 1.5, 0}, {7, 1, 1.5, 0},
-  });
+  expectPays(MachineId::gameFive,
+             {
+                 {7, 7, 7, 100, big}, {0, 0, 0, 80, big}, {0, 0, 7, 50, big}, {7, 0, 0, 50, big},
+                 {0, 7, 7, 50, big},  {0, 0, 1, 360},     {1, 0, 0, 360},     {8, 8, 8, 0},
+                 {8, 2, 2, 4},        {0, 0, 8, 0},       {0, 7, 8, 0},       {0, 7, 9, 60},
+                 {7, 1, 3, 10},       {7, 2, 4, 2},       {1, 3, 6, 5},       {3, 6, 9, 5},
+                 {9, 9, 9, 10},       {0, 1, 1, 120},     {1, 2, 3, 0},       {0, 0, 1.5, 0},
+                 {7, 1, 1.5, 0},
+             });
 }
 
 TEST(TwoWildShape, GameNine) {
   expectPays(MachineId::gameNine, {
-      {0, 0, 1, 1000}, {0, 0, 3, 50, big}, {0, 3, 3, 50, big}, {3, 3, 3, 75, big},
-      {3, 3, 1, 40}, {1, 1, 1, 40}, {0, 3, 1, 200}, {3, 2, 4, 1}, {3, 1, 6, 5}, {0, 2, 6, 20},
-      {2, 6, 6, 4}, {1, 6, 6, 5}, {1, 1, 6, 5},
-      {7, 7, 7, 0}, {7, 2, 2, 4}, {0, 0, 7, 0}, {0, 3, 0.5, 0},
-  });
+                                      {0, 0, 1, 1000},
+                                      {0, 0, 3, 50, big},
+                                      {0, 3, 3, 50, big},
+                                      {3, 3, 3, 75, big},
+                                      {3, 3, 1, 40},
+                                      {1, 1, 1, 40},
+                                      {0, 3, 1, 200},
+                                      {3, 2, 4, 1},
+                                      {3, 1, 6, 5},
+                                      {0, 2, 6, 20},
+                                      {2, 6, 6, 4},
+                                      {1, 6, 6, 5},
+                                      {1, 1, 6, 5},
+                                      {7, 7, 7, 0},
+                                      {7, 2, 2, 4},
+                                      {0, 0, 7, 0},
+                                      {0, 3, 0.5, 0},
+                                  });
 }
 
 // gameThree and gameFour pay the same multiples and differ only in the big marks.
@@ -79,20 +96,18 @@ struct ThreeWildCase {
 TEST(ThreeWildShape, GameThreeAndGameFour) {
   const std::vector<ThreeWildCase> cases = {
       {0, 0, 1, 1000, false, false}, {0, 1, 0, 1000, false, false}, {1, 0, 0, 1000, false, false},
-      {3, 3, 3, 50, true, false}, {0, 0, 0, 100, true, true}, {7, 7, 7, 80, true, true},
-      {0, 7, 3, 50, true, false}, {3, 0, 7, 50, true, false}, {7, 3, 0, 50, true, false},
-      {3, 3, 0, 50, true, true}, {3, 3, 7, 50, true, false},
-      {0, 0, 7, 50, true, true}, {0, 0, 3, 50, true, false},
-      {7, 7, 0, 50, true, true}, {7, 7, 3, 50, true, false},
-      {0, 7, 1, 600, false, false}, {0, 3, 1, 200, false, false}, {0, 1, 1, 200, false, false},
-      {7, 3, 1, 120, false, false}, {7, 1, 1, 120, false, false},
-      {3, 1, 1, 40, false, false}, {1, 1, 1, 40, false, false},
-      {8, 8, 8, 0, false, false}, {8, 2, 2, 4, false, false}, {0, 0, 8, 0, false, false},
-      {0, 7, 8, 0, false, false},
-      {2, 6, 6, 4, false, false}, {2, 2, 6, 4, false, false}, {1, 6, 6, 5, false, false},
-      {1, 1, 6, 5, false, false}, {4, 5, 6, 1, false, false}, {1, 2, 4, 0, false, false},
-      {0, 2, 4, 5, false, false}, {7, 2, 4, 3, false, false}, {3, 2, 4, 1, false, false},
-      {0, 0, 1.5, 0, false, false}, {0, 7, 4.5, 0, false, false},
+      {3, 3, 3, 50, true, false},    {0, 0, 0, 100, true, true},    {7, 7, 7, 80, true, true},
+      {0, 7, 3, 50, true, false},    {3, 0, 7, 50, true, false},    {7, 3, 0, 50, true, false},
+      {3, 3, 0, 50, true, true},     {3, 3, 7, 50, true, false},    {0, 0, 7, 50, true, true},
+      {0, 0, 3, 50, true, false},    {7, 7, 0, 50, true, true},     {7, 7, 3, 50, true, false},
+      {0, 7, 1, 600, false, false},  {0, 3, 1, 200, false, false},  {0, 1, 1, 200, false, false},
+      {7, 3, 1, 120, false, false},  {7, 1, 1, 120, false, false},  {3, 1, 1, 40, false, false},
+      {1, 1, 1, 40, false, false},   {8, 8, 8, 0, false, false},    {8, 2, 2, 4, false, false},
+      {0, 0, 8, 0, false, false},    {0, 7, 8, 0, false, false},    {2, 6, 6, 4, false, false},
+      {2, 2, 6, 4, false, false},    {1, 6, 6, 5, false, false},    {1, 1, 6, 5, false, false},
+      {4, 5, 6, 1, false, false},    {1, 2, 4, 0, false, false},    {0, 2, 4, 5, false, false},
+      {7, 2, 4, 3, false, false},    {3, 2, 4, 1, false, false},    {0, 0, 1.5, 0, false, false},
+      {0, 7, 4.5, 0, false, false},
   };
   std::vector<Case> three, four;
   for (const auto& c : cases) {
@@ -107,13 +122,13 @@ TEST(ThreeWildShape, GameThreeAndGameFour) {
 struct Reel3Case {
   double r1, r2, r3;
   std::array<int, 4> multiple;
-  std::array<bool, 3> big;   // gameEleven has no win size
+  std::array<bool, 3> big;  // gameEleven has no win size
 };
 
 TEST(Reel3MultiplierShape, AllFourMachines) {
   const std::vector<Reel3Case> cases = {
       {0, 0, 6, {80, 100, 120, 120}, {true, true, true}},
-      {6, 0, 0, {6, 24, 54, 36}, {false, false, false}},   // reel 1's 6 counts as 4
+      {6, 0, 0, {6, 24, 54, 36}, {false, false, false}},  // reel 1's 6 counts as 4
       {0, 1, 6, {1250, 5000, 750, 900}, {true, true, true}},
       {1, 0, 6, {1250, 5000, 750, 900}, {true, true, true}},
       {1, 1, 6, {1250, 2500, 250, 300}, {true, true, true}},
@@ -148,38 +163,82 @@ TEST(Reel3MultiplierShape, AllFourMachines) {
 
 TEST(Reel3MultiplierShape, GameElevenSymbolEight) {
   expectPays(MachineId::gameEleven, {
-      {3, 3, 6, 36}, {3, 5, 6, 24}, {0, 2, 8, 3}, {2, 8, 6, 24}, {2, 2, 8, 2},
-      {1, 8, 8, 10}, {1, 1, 8, 10}, {0, 1, 8, 30}, {1, 8, 6, 120}, {8, 8, 8, 15},
-      {0, 8, 6, 540}, {0, 0, 8, 135}, {4, 5, 8, 1},
-  });
+                                        {3, 3, 6, 36},
+                                        {3, 5, 6, 24},
+                                        {0, 2, 8, 3},
+                                        {2, 8, 6, 24},
+                                        {2, 2, 8, 2},
+                                        {1, 8, 8, 10},
+                                        {1, 1, 8, 10},
+                                        {0, 1, 8, 30},
+                                        {1, 8, 6, 120},
+                                        {8, 8, 8, 15},
+                                        {0, 8, 6, 540},
+                                        {0, 0, 8, 135},
+                                        {4, 5, 8, 1},
+                                    });
 }
 
 TEST(JackpotWildShape, GameSix) {
   expectPays(MachineId::gameSix, {
-      {0, 0, 6, 1715}, {0, 0, 1, 1470, big}, {0, 1, 1, 210, big}, {0, 1, 6, 140}, {0, 1, 2, 7},
-      {0, 3, 3, 21}, {0, 3, 4, 14}, {3, 3, 1, 2}, {3, 1.5, 4, 1},
-      {1, 1, 6, 0},                        // {1, 6} is a group only beside a 0
-      {1, 1, 2, 1}, {5, 5, 5, 0}, {5, 2, 2, 10}, {5, 0, 0, 490}, {0, 0, 5, 0},
-      {0, 0, 0, 100, big}, {1, 1, 1, 30, big}, {0, 3, 0.5, 14},
-  });
+                                     {0, 0, 6, 1715},
+                                     {0, 0, 1, 1470, big},
+                                     {0, 1, 1, 210, big},
+                                     {0, 1, 6, 140},
+                                     {0, 1, 2, 7},
+                                     {0, 3, 3, 21},
+                                     {0, 3, 4, 14},
+                                     {3, 3, 1, 2},
+                                     {3, 1.5, 4, 1},
+                                     {1, 1, 6, 0},  // {1, 6} is a group only beside a 0
+                                     {1, 1, 2, 1},
+                                     {5, 5, 5, 0},
+                                     {5, 2, 2, 10},
+                                     {5, 0, 0, 490},
+                                     {0, 0, 5, 0},
+                                     {0, 0, 0, 100, big},
+                                     {1, 1, 1, 30, big},
+                                     {0, 3, 0.5, 14},
+                                 });
 }
 
 TEST(JackpotWildShape, GameTen) {
   expectPays(MachineId::gameTen, {
-      {0, 0, 4, 490}, {0, 0, 0, 75, big}, {0, 2, 5, 14}, {0, 1, 3, 7}, {2, 2, 2, 3}, {2, 2, 1, 2},
-      {1, 3, 4, 1}, {5, 1, 1, 6}, {5, 5, 5, 0}, {5, 0, 0, 294}, {1, 1, 1, 6}, {0, 2, 2, 21},
-  });
+                                     {0, 0, 4, 490},
+                                     {0, 0, 0, 75, big},
+                                     {0, 2, 5, 14},
+                                     {0, 1, 3, 7},
+                                     {2, 2, 2, 3},
+                                     {2, 2, 1, 2},
+                                     {1, 3, 4, 1},
+                                     {5, 1, 1, 6},
+                                     {5, 5, 5, 0},
+                                     {5, 0, 0, 294},
+                                     {1, 1, 1, 6},
+                                     {0, 2, 2, 21},
+                                 });
 }
 
 TEST(JackpotWildShape, GameTwelve) {
-  expectPays(MachineId::gameTwelve, {
-      {0, 0, 0, 100}, {0, 0, 1, 50}, {0, 1, 1, 50}, {1, 1, 1, 50}, {0, 1, 6, 16}, {1, 1, 6, 15},
-      {0, 6, 6, 25}, {0, 0, 6, 25}, {0, 3, 3, 4}, {0, 3, 2, 2},
-      {7, 7, 7, 0}, {0, 0, 7, 0}, {7, 2, 2, 6},
-      {3, 2.5, 6, 1},
-      {3, 3, -1, 2},   // after a prize wheel num3 holds -1, which shows no symbol
-      {0, 0, -1, 0},
-  });
+  expectPays(MachineId::gameTwelve,
+             {
+                 {0, 0, 0, 100},
+                 {0, 0, 1, 50},
+                 {0, 1, 1, 50},
+                 {1, 1, 1, 50},
+                 {0, 1, 6, 16},
+                 {1, 1, 6, 15},
+                 {0, 6, 6, 25},
+                 {0, 0, 6, 25},
+                 {0, 3, 3, 4},
+                 {0, 3, 2, 2},
+                 {7, 7, 7, 0},
+                 {0, 0, 7, 0},
+                 {7, 2, 2, 6},
+                 {3, 2.5, 6, 1},
+                 {3, 3, -1, 2},  // after a prize wheel num3 holds -1, which shows no symbol
+                 {0, 0, -1, 0},
+             });
 }
 
 // Properties every combination of stop values must keep.
@@ -194,10 +253,12 @@ class EveryCombination : public ::testing::TestWithParam<MachineId> {
 
 TEST_P(EveryCombination, TopPrizeIsTheLargestMultiple) {
   const std::map<MachineId, int> topPrize = {
+      // clang-format off
       {MachineId::gameOne, 1250},  {MachineId::gameTwo, 5000},   {MachineId::gameThree, 1000},
       {MachineId::gameFour, 1000}, {MachineId::gameFive, 360},   {MachineId::gameSix, 1715},
       {MachineId::gameSeven, 750}, {MachineId::gameEight, 225},  {MachineId::gameNine, 1000},
       {MachineId::gameTen, 490},   {MachineId::gameEleven, 900}, {MachineId::gameTwelve, 100}};
+  // clang-format on
   int best = 0;
   for (double a : values())
     for (double b : values())
@@ -241,7 +302,8 @@ TEST_P(EveryCombination, RemapTouchesReelsOneAndTwoOnly) {
 TEST_P(EveryCombination, OrderOfReelsDoesNotMatterBesideTheRemap) {
   const auto& m = rules::machineRules(GetParam());
   auto remapped = [&](double v) {
-    return std::any_of(m.remap.begin(), m.remap.end(), [&](const rules::Remap& r) { return r.from == v; });
+    return std::any_of(m.remap.begin(), m.remap.end(),
+                       [&](const rules::Remap& r) { return r.from == v; });
   };
   for (double a : values())
     for (double b : values())

@@ -50,7 +50,7 @@ TEST(PayTable, ValuesOffTheStripAreAnsweredByTheRules) {
   for (MachineId id : rules::allMachines) {
     const rules::PayTable& table = rules::payTable(id);
     const double past = rules::machineRules(id).highestStop + 0.5;
-    const double offStrip[][3] = {{0, 0, -1}, {1, 1, -1}, {past, 0, 0}, {0, past, past},
+    const double offStrip[][3] = {{0, 0, -1},   {1, 1, -1},  {past, 0, 0}, {0, past, past},
                                   {0.25, 0, 0}, {0, 0, 1e9}, {0, 1.75, 0}, {-0.5, 1, 1}};
     for (const auto& v : offStrip) {
       const std::string where = describe(id, v[0], v[1], v[2]);

@@ -11,7 +11,10 @@ namespace {
 using rules::MachineId;
 
 TEST(Nudge, HalfValuesNextToZeroThreeAndSeven) {
-  struct C { double from; rules::Nudge n; };
+  struct C {
+    double from;
+    rules::Nudge n;
+  };
   const std::vector<C> nudged = {
       {8.5, {-100, 0, 1318, 180, 638}}, {0.5, {100, 0, 638, 0, 1318}},
       {2.5, {-100, 3, 1318, 180, 638}}, {3.5, {100, 3, 638, 0, 1318}},
@@ -34,28 +37,30 @@ TEST(Nudge, OnlyGameFourNudgesAndNeverOntoTheWheelStop) {
   EXPECT_EQ(rules::afterReelFeature(MachineId::gameThree, 2.5), 2.5);
   const double wheel = rules::machineRules(MachineId::gameFour).wheelStop;
   for (double v = 0; v <= 8.5; v += 0.5) {
-    if (v == wheel)
-      EXPECT_EQ(rules::afterReelFeature(MachineId::gameFour, v), wheel);
-    else
-      EXPECT_NE(rules::afterReelFeature(MachineId::gameFour, v), wheel) << v;
+    if (v == wheel) EXPECT_EQ(rules::afterReelFeature(MachineId::gameFour, v), wheel);
+    else EXPECT_NE(rules::afterReelFeature(MachineId::gameFour, v), wheel) << v;
   }
 }
 
 // What one paid spin pays in all, reel features included.
 TEST(SpinPay, NudgeAndCrazyRespin) {
-  struct C { MachineId m; double r1, r2, r3; int pays; };
+  struct C {
+    MachineId m;
+    double r1, r2, r3;
+    int pays;
+  };
   const std::vector<C> cases = {
       {MachineId::gameFour, 2.5, 0, 7.5, 50},     // nudged to 3-0-7
       {MachineId::gameFour, 8.5, 8.5, 8.5, 100},  // nudged to 0-0-0
       {MachineId::gameFour, 1.5, 4.5, 5.5, 0},
-      {MachineId::gameThree, 2.5, 0, 7.5, 0},     // no nudge elsewhere
-      {MachineId::gameTwelve, 3, 2.5, 6, 2},      // 1, and 1 again on the respin
+      {MachineId::gameThree, 2.5, 0, 7.5, 0},  // no nudge elsewhere
+      {MachineId::gameTwelve, 3, 2.5, 6, 2},   // 1, and 1 again on the respin
       {MachineId::gameTwelve, 0, 3, 2, 4},
-      {MachineId::gameTwelve, 0, 0, 3, 8},        // 4 bets is still a small win
-      {MachineId::gameTwelve, 0, 0, 2, 6},        // 6 bets is not
-      {MachineId::gameTwelve, 3, 3, 7, 2},        // the wheel goes first: no respin
+      {MachineId::gameTwelve, 0, 0, 3, 8},  // 4 bets is still a small win
+      {MachineId::gameTwelve, 0, 0, 2, 6},  // 6 bets is not
+      {MachineId::gameTwelve, 3, 3, 7, 2},  // the wheel goes first: no respin
       {MachineId::gameTwelve, 1, 2, 4, 0},
-      {MachineId::gameSix, 3, 3, 1, 2},           // no respin elsewhere
+      {MachineId::gameSix, 3, 3, 1, 2},  // no respin elsewhere
   };
   for (const C& c : cases)
     EXPECT_EQ(rules::spinPay(c.m, c.r1, c.r2, c.r3), c.pays)
@@ -81,17 +86,29 @@ TEST(PrizeWheels, SectorsAndMeanPrize) {
 }
 
 TEST(Diagnostic, NamesPerMachine) {
-  struct C { MachineId m; double v; std::string_view name; };
+  struct C {
+    MachineId m;
+    double v;
+    std::string_view name;
+  };
   const std::vector<C> cases = {
-      {MachineId::gameTwo, 0, "jackpot"}, {MachineId::gameTwo, 1, "red7"},
+      {MachineId::gameTwo, 0, "jackpot"},
+      {MachineId::gameTwo, 1, "red7"},
+      // clang-format off
       {MachineId::gameTwo, 2, "1bar"},    {MachineId::gameTwo, 3, "cherry"},
       {MachineId::gameTwo, 4, "2bar"},    {MachineId::gameTwo, 5, "3bar"},
-      {MachineId::gameTwo, 6, "spinWheel"}, {MachineId::gameTwo, 7, ""},
-      {MachineId::gameTwo, 2.5, ""},      {MachineId::gameSix, 6, "spinWheel"},
-      {MachineId::gameTwelve, 6, "double"}, {MachineId::gameTwelve, 7, "spinWheel"},
-      {MachineId::gameTwelve, -1, ""},    {MachineId::gameOne, 0, ""},
+      // clang-format on
+      {MachineId::gameTwo, 6, "spinWheel"},
+      {MachineId::gameTwo, 7, ""},
+      {MachineId::gameTwo, 2.5, ""},
+      {MachineId::gameSix, 6, "spinWheel"},
+      {MachineId::gameTwelve, 6, "double"},
+      {MachineId::gameTwelve, 7, "spinWheel"},
+      {MachineId::gameTwelve, -1, ""},
+      {MachineId::gameOne, 0, ""},
   };
-  for (const C& c : cases) EXPECT_EQ(rules::diagnosticName(c.m, c.v), c.name) << rules::machineName(c.m) << " " << c.v;
+  for (const C& c : cases)
+    EXPECT_EQ(rules::diagnosticName(c.m, c.v), c.name) << rules::machineName(c.m) << " " << c.v;
   for (MachineId m : rules::allMachines)
     EXPECT_EQ(rules::writesDiagnostic(m),
               m == MachineId::gameTwo || m == MachineId::gameSix || m == MachineId::gameTwelve);

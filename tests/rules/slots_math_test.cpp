@@ -17,7 +17,8 @@ struct ToolRun {
 };
 
 ToolRun run(const std::string& args, bool quietStderr = true) {
-  const std::string cmd = std::string(SLOTS_MATH) + " " + args + (quietStderr ? " 2>/dev/null" : " 2>&1");
+  const std::string cmd =
+      std::string(SLOTS_MATH) + " " + args + (quietStderr ? " 2>/dev/null" : " 2>&1");
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return {-1, ""};
   std::string out;
@@ -43,7 +44,9 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 TEST(SlotsMath, Pay) {
-  struct C { std::string args, out; };
+  struct C {
+    std::string args, out;
+  };
   for (const C& c : std::vector<C>{{"pay gameEight 0 0 1", "225\tbig\n"},
                                    {"pay gameEight 0 3 3", "45\tsmall\n"},
                                    {"pay gameEight 1.5 1.5 1.5", "0\tsmall\n"},
@@ -72,7 +75,8 @@ TEST(SlotsMath, TableListsEveryCombinationReelOneSlowest) {
   for (size_t i = 1; i < l.size(); ++i) {
     const auto f = fields(l[i]);
     ASSERT_EQ(f.size(), 5u) << l[i];
-    const auto p = rules::evaluate(rules::MachineId::gameTen, std::stod(f[0]), std::stod(f[1]), std::stod(f[2]));
+    const auto p = rules::evaluate(rules::MachineId::gameTen, std::stod(f[0]), std::stod(f[1]),
+                                   std::stod(f[2]));
     ASSERT_EQ(f[3], std::to_string(p.multiple)) << l[i];
     ASSERT_EQ(f[4], p.big ? "big" : "small") << l[i];
   }
@@ -105,21 +109,24 @@ TEST(SlotsMath, RtpAllIsOneJsonLinePerMachine) {
   for (size_t i = 0; i < l.size(); ++i) {
     EXPECT_EQ(l[i].front(), '{');
     EXPECT_EQ(l[i].back(), '}');
-    EXPECT_NE(l[i].find("\"machine\":\"" + std::string(rules::machineName(rules::allMachines[i])) + "\""),
-              std::string::npos) << l[i];
+    EXPECT_NE(
+        l[i].find("\"machine\":\"" + std::string(rules::machineName(rules::allMachines[i])) + "\""),
+        std::string::npos)
+        << l[i];
     for (const char* key : {"rtp_base", "hit_frequency", "wheel_chance", "rtp_wheel", "rtp_total",
                             "max_multiple", "volatility"})
-      EXPECT_NE(l[i].find(std::string("\"") + key + "\":"), std::string::npos) << key << " in " << l[i];
+      EXPECT_NE(l[i].find(std::string("\"") + key + "\":"), std::string::npos)
+          << key << " in " << l[i];
   }
   EXPECT_NE(l[7].find("\"max_multiple\":225,"), std::string::npos) << l[7];
   EXPECT_EQ(run("rtp gameEight").out, l[7] + "\n");
 }
 
 TEST(SlotsMath, BadArgumentsExitWithTwo) {
-  for (const char* args : {"", "pay", "pay gameEight 0 0", "pay gameEight 0 0 1 2", "pay gameX 0 0 0",
-                           "pay gameEight 0 0 7.5", "pay gameEight 0 0 0.25", "pay gameEight 0 0 x",
-                           "pay gameEight -1 0 0", "table", "table gameEight extra", "rtp", "rtp every",
-                           "spin gameEight"}) {
+  for (const char* args : {"", "pay", "pay gameEight 0 0", "pay gameEight 0 0 1 2",
+                           "pay gameX 0 0 0", "pay gameEight 0 0 7.5", "pay gameEight 0 0 0.25",
+                           "pay gameEight 0 0 x", "pay gameEight -1 0 0", "table",
+                           "table gameEight extra", "rtp", "rtp every", "spin gameEight"}) {
     const ToolRun r = run(args, false);
     EXPECT_EQ(r.status, 2) << "'" << args << "'";
     EXPECT_NE(r.out.find("slots-math: "), std::string::npos) << "'" << args << "' said: " << r.out;

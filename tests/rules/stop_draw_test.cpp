@@ -37,38 +37,53 @@ class Script {
 };
 
 TEST(RoundToNearest, HalvesGoUpward) {
-  struct C { double step, value, expected; };
-  for (const C& c : std::vector<C>{{0.5, 0.25, 0.5}, {0.5, 0.2499, 0}, {0.5, 0.75, 1},
-                                   {0.5, 3.4, 3.5}, {1, 12.5, 13}, {1, 12.4999, 12}, {1, 0, 0}})
-    EXPECT_DOUBLE_EQ(rules::roundToNearest(c.step, c.value), c.expected) << c.step << " " << c.value;
+  struct C {
+    double step, value, expected;
+  };
+  for (const C& c : std::vector<C>{{0.5, 0.25, 0.5},
+                                   {0.5, 0.2499, 0},
+                                   {0.5, 0.75, 1},
+                                   {0.5, 3.4, 3.5},
+                                   {1, 12.5, 13},
+                                   {1, 12.4999, 12},
+                                   {1, 0, 0}})
+    EXPECT_DOUBLE_EQ(rules::roundToNearest(c.step, c.value), c.expected)
+        << c.step << " " << c.value;
 }
 
 TEST(DrawPerSpin, ScalesToWholeNumbersUpTo100) {
-  struct C { double u, expected; };
+  struct C {
+    double u, expected;
+  };
   for (const C& c : std::vector<C>{{0, 0}, {0.0049, 0}, {0.125, 13}, {0.5, 50}, {0.999, 100}})
     EXPECT_EQ(rules::drawPerSpin(c.u), c.expected) << c.u;
 }
 
 // How many uniform values one stop takes.
 TEST(StopDraw, TakesItsUniformValuesOnlyWhenNeeded) {
-  struct C { MachineId m; int reel; double odd, win; int taken; };
+  struct C {
+    MachineId m;
+    int reel;
+    double odd, win;
+    int taken;
+  };
   const std::vector<C> cases = {
-      {MachineId::gameEight, 1, 50, 50, 2},   // range choice, then the base draw
-      {MachineId::gameSeven, 3, 2, 0, 2},     // forced: both are still drawn
+      {MachineId::gameEight, 1, 50, 50, 2},  // range choice, then the base draw
+      {MachineId::gameSeven, 3, 2, 0, 2},    // forced: both are still drawn
       {MachineId::gameNine, 3, 2, 0, 1},
-      {MachineId::gameOne, 3, 7, 14, 2},      // base draw, then the even-chance choice
+      {MachineId::gameOne, 3, 7, 14, 2},  // base draw, then the even-chance choice
       {MachineId::gameOne, 3, 5, 0, 2},
       {MachineId::gameTwo, 3, 9, 14, 2},
-      {MachineId::gameOne, 3, 7, 15, 1},      // not forced: no choice made
-      {MachineId::gameOne, 3, 10, 14, 1},     // another row: no choice made
+      {MachineId::gameOne, 3, 7, 15, 1},   // not forced: no choice made
+      {MachineId::gameOne, 3, 10, 14, 1},  // another row: no choice made
       {MachineId::gameOne, 3, 4, 14, 1},
-      {MachineId::gameOne, 1, 7, 14, 1},      // reels 1 and 2 are given 0 outright
+      {MachineId::gameOne, 1, 7, 14, 1},  // reels 1 and 2 are given 0 outright
   };
   for (const C& c : cases) {
     Script s({0.5, 0.5, 0.5});
     rules::drawStop(c.m, c.reel, c.odd, c.win, s.source());
-    EXPECT_EQ(s.taken(), c.taken)
-        << rules::machineName(c.m) << " reel " << c.reel << " odd " << c.odd << " win " << c.win;
+    EXPECT_EQ(s.taken(), c.taken) << rules::machineName(c.m) << " reel " << c.reel << " odd "
+                                  << c.odd << " win " << c.win;
   }
 }
 
@@ -95,7 +110,7 @@ TEST(StopDraw, ForcedOnlyBelowFifteen) {
       {MachineId::gameEight, 1, 2, 15, {0.5, 0.3}, 1.5},
       {MachineId::gameEight, 3, 2, 15, {0.5, 0.3}, 1.5},
       {MachineId::gameEight, 1, 2, 14, {0.5, 0.3}, 3},
-      {MachineId::gameEight, 3, 2, 14, {0.5, 0.3}, 7},   // the wheel stop
+      {MachineId::gameEight, 3, 2, 14, {0.5, 0.3}, 7},  // the wheel stop
       {MachineId::gameEight, 3, 2, 0, {0.5, 0.3}, 7},
       {MachineId::gameEight, 3, 2, 100, {0.5, 0.3}, 1.5},
       {MachineId::gameNine, 1, 50, 15, {0.3}, 2},
@@ -104,11 +119,11 @@ TEST(StopDraw, ForcedOnlyBelowFifteen) {
 }
 
 TEST(StopDraw, BandRowsAndTheirEdges) {
-  const double half = 0.5;   // base draw v = 0.5: 3.5 on top 7, 4 on top 8, 2.5 on gameEight's top 5
+  const double half = 0.5;  // base draw v = 0.5: 3.5 on top 7, 4 on top 8, 2.5 on gameEight's top 5
   expectStops({
       {MachineId::gameEight, 1, 8, 0, {0.5, half}, 0},
       {MachineId::gameEight, 3, 8, 0, {0.5, half}, 6},
-      {MachineId::gameOne, 1, 3, 0, {half}, 3.5},       // keeps its base draw, half value and all
+      {MachineId::gameOne, 1, 3, 0, {half}, 3.5},  // keeps its base draw, half value and all
       {MachineId::gameOne, 3, 3, 0, {half}, 7},
       {MachineId::gameOne, 1, 0, 0, {half}, 3.5},
       {MachineId::gameOne, 3, 4, 0, {half}, 7},
@@ -127,7 +142,7 @@ TEST(StopDraw, BandRowsAndTheirEdges) {
       {MachineId::gameThree, 3, 4, 0, {half}, 0},
       {MachineId::gameThree, 3, 100, 0, {half}, 2},
       {MachineId::gameFive, 1, 27, 0, {half}, 6},
-      {MachineId::gameFive, 1, 28, 0, {half}, 9},       // gameFive's own row
+      {MachineId::gameFive, 1, 28, 0, {half}, 9},  // gameFive's own row
       {MachineId::gameFive, 3, 39, 0, {half}, 9},
       {MachineId::gameFive, 3, 40, 0, {half}, 4},
       {MachineId::gameFour, 1, 28, 0, {half}, 2},
@@ -160,7 +175,7 @@ TEST(StopDraw, GameOneAndTwoReel3ChoosesZeroOrSix) {
 }
 
 TEST(StopDraw, BaseTopRanges) {
-  const double top = 0.9999;   // v just below 1 reaches the base top
+  const double top = 0.9999;  // v just below 1 reaches the base top
   expectStops({
       {MachineId::gameOne, 1, 50, 50, {top}, 7},
       {MachineId::gameThree, 1, 50, 50, {top}, 8},
@@ -172,11 +187,11 @@ TEST(StopDraw, BaseTopRanges) {
       {MachineId::gameEleven, 1, 50, 50, {top}, 8},
       {MachineId::gameTwelve, 1, 50, 50, {top}, 7},
       {MachineId::gameTen, 1, 50, 50, {0.0}, 0},
-      {MachineId::gameSeven, 1, 50, 50, {0.8999, top}, 5},   // u x 100 below 90: narrow range
+      {MachineId::gameSeven, 1, 50, 50, {0.8999, top}, 5},  // u x 100 below 90: narrow range
       {MachineId::gameSeven, 1, 50, 50, {0.9, top}, 7},
       {MachineId::gameEight, 3, 50, 50, {0.0, top}, 5},
       {MachineId::gameEight, 3, 50, 50, {0.95, top}, 7},
-      {MachineId::gameEight, 3, 50, 50, {0.95, 0.4}, 3},     // 0.4 x 7 = 2.8 rounds to 3
+      {MachineId::gameEight, 3, 50, 50, {0.95, 0.4}, 3},  // 0.4 x 7 = 2.8 rounds to 3
   });
 }
 
@@ -217,13 +232,18 @@ class GridWalk {
 
 TEST(StopDraw, AgreesWithTheExactDistributionOfEveryRow) {
   // Rounding bands are 1 / (4 top) wide; 140 covers tops 5 and 7 and the 90 % split, 34 covers 8.5.
-  const std::map<MachineId, int> grid = {
+  const std::map<MachineId, int> grid = {// clang-format off
       {MachineId::gameOne, 28},  {MachineId::gameTwo, 28},   {MachineId::gameThree, 32},
       {MachineId::gameFour, 34}, {MachineId::gameFive, 36},  {MachineId::gameSix, 24},
-      {MachineId::gameSeven, 140}, {MachineId::gameEight, 140}, {MachineId::gameNine, 28},
-      {MachineId::gameTen, 20},  {MachineId::gameEleven, 32}, {MachineId::gameTwelve, 28}};
+                                         // clang-format on
+                                         {MachineId::gameSeven, 140},
+                                         {MachineId::gameEight, 140},
+                                         {MachineId::gameNine, 28},
+                                         {MachineId::gameTen, 20},
+                                         {MachineId::gameEleven, 32},
+                                         {MachineId::gameTwelve, 28}};
   for (MachineId m : rules::allMachines) {
-    std::vector<int> odds = {50};   // stands for the spins that are not forced
+    std::vector<int> odds = {50};  // stands for the spins that are not forced
     for (const rules::Band& b : rules::machineRules(m).bands) odds.push_back(b.from);
     for (size_t i = 0; i < odds.size(); ++i) {
       const int win = i == 0 ? 15 : 14;
@@ -233,7 +253,8 @@ TEST(StopDraw, AgreesWithTheExactDistributionOfEveryRow) {
         ASSERT_EQ(walked.size(), exact.size()) << rules::machineName(m) << " odd " << odds[i];
         for (const auto& [value, p] : exact)
           EXPECT_NEAR(walked.count(value) ? walked.at(value) : -1, p, 1e-12)
-              << rules::machineName(m) << " reel " << reel << " odd " << odds[i] << " value " << value;
+              << rules::machineName(m) << " reel " << reel << " odd " << odds[i] << " value "
+              << value;
       }
     }
   }

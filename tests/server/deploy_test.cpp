@@ -52,8 +52,8 @@ std::string form(const std::string& device, const std::string& score, int level)
 }
 
 std::string myRow(const std::string& rank, int level, const std::string& score) {
-  return "<tr class=\"me\"><td>#" + rank + "</td><td class=\"p\">You</td><td class=\"n\">" + std::to_string(level) +
-         "</td><td class=\"n\">" + score + "</td></tr>";
+  return "<tr class=\"me\"><td>#" + rank + "</td><td class=\"p\">You</td><td class=\"n\">" +
+         std::to_string(level) + "</td><td class=\"n\">" + score + "</td></tr>";
 }
 
 const char* kForm = "application/x-www-form-urlencoded";
@@ -73,7 +73,8 @@ TEST(Deploy, TwoInstancesOnOneRedisServeOneBoard) {
   auto onA = ca.Get(std::string(slots_server::kPagePrefix) + "9000/beta");
   ASSERT_TRUE(onA);
   EXPECT_NE(onA->body.find(myRow("1", 2, "9,000")), std::string::npos) << onA->body;
-  EXPECT_LT(onA->body.find(slots_server::playerTag("beta")), onA->body.find(slots_server::playerTag("alpha")));
+  EXPECT_LT(onA->body.find(slots_server::playerTag("beta")),
+            onA->body.find(slots_server::playerTag("alpha")));
 }
 
 TEST(Deploy, NginxWithTheDeployConfigurationServesTwoInstances) {
@@ -97,20 +98,23 @@ TEST(Deploy, NginxWithTheDeployConfigurationServesTwoInstances) {
   upstream = std::regex_replace(upstream, std::regex("server 127\\.0\\.0\\.1:8082;"),
                                 "server 127.0.0.1:" + std::to_string(b.port()) + ";");
   ASSERT_TRUE(std::regex_search(site, std::regex("listen 80;")));
-  site = std::regex_replace(site, std::regex("listen 80;"), "listen 127.0.0.1:" + std::to_string(port) + ";");
+  site = std::regex_replace(site, std::regex("listen 80;"),
+                            "listen 127.0.0.1:" + std::to_string(port) + ";");
   std::ofstream(dir / "slots-upstream.conf") << upstream;
   std::ofstream(dir / "slots-site.conf") << site;
   std::string d = dir.string();
-  std::ofstream(dir / "nginx.conf") << "daemon off;\nworker_processes 1;\npid " << d << "/nginx.pid;\nerror_log " << d
-                                    << "/error.log;\nevents { worker_connections 256; }\nhttp {\n  access_log off;\n"
-                                    << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d
-                                    << "/proxy;\n  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d
-                                    << "/uwsgi;\n  scgi_temp_path " << d << "/scgi;\n"
-                                    << "  include slots-upstream.conf;\n  include slots-site.conf;\n}\n";
-  pid_t nginx = spawnProgram({fs::exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx", "-p", d, "-e",
-                              d + "/error.log", "-c", d + "/nginx.conf"});
+  std::ofstream(dir / "nginx.conf")
+      << "daemon off;\nworker_processes 1;\npid " << d << "/nginx.pid;\nerror_log " << d
+      << "/error.log;\nevents { worker_connections 256; }\nhttp {\n  access_log off;\n"
+      << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d
+      << "/proxy;\n  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d
+      << "/uwsgi;\n  scgi_temp_path " << d << "/scgi;\n"
+      << "  include slots-upstream.conf;\n  include slots-site.conf;\n}\n";
+  pid_t nginx = spawnProgram({fs::exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx", "-p", d,
+                              "-e", d + "/error.log", "-c", d + "/nginx.conf"});
   ASSERT_GT(nginx, 0);
-  for (int i = 0; i < 500 && !portAnswers(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !portAnswers(port); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(portAnswers(port)) << readText(dir / "error.log");
 
   test_http::Client front("127.0.0.1", port);

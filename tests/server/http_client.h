@@ -38,7 +38,8 @@ inline std::string encodeQueryParam(const std::string& s) {
   std::string out;
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
+    if (std::isalnum(c) ||
+        std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
       out += static_cast<char>(c);
     } else {
       out += '%';
@@ -83,7 +84,8 @@ class Client {
         out.status = static_cast<int>(res.result_int());
         out.body = std::move(res.body());
         for (const auto& f : res) {
-          out.headers.emplace(Response::lower(std::string(f.name_string())), std::string(f.value()));
+          out.headers.emplace(Response::lower(std::string(f.name_string())),
+                              std::string(f.value()));
         }
         if (!res.keep_alive()) stream_.reset();
         return out;

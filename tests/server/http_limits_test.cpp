@@ -72,34 +72,43 @@ TEST_F(LimitsTest, SlowAndStalledClientsDoNotHoldUpAPage) {
     ASSERT_TRUE(slow.back()->connected());
     switch (i % 3) {
       case 0: break;  // connected, sends nothing
-      case 1: ASSERT_TRUE(slow.back()->send("GET / HTTP/1.1\r\nHost: x\r\n")); break;  // headers never end
-      case 2:  // a body that never comes
-        ASSERT_TRUE(slow.back()->send("POST " + std::string(kScorePath) +
-                                      " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                                      "Content-Length: 100\r\n\r\nstatus="));
+      case 1:
+        ASSERT_TRUE(slow.back()->send("GET / HTTP/1.1\r\nHost: x\r\n"));
+        break;  // headers never end
+      case 2:   // a body that never comes
+        ASSERT_TRUE(slow.back()->send(
+            "POST " + std::string(kScorePath) +
+            " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+            "Content-Length: 100\r\n\r\nstatus="));
         break;
     }
   }
   // The slow ones go on trickling a header line or a body byte while the page is asked for.
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 50; ++i)
-      if (i % 3) { ASSERT_TRUE(slow[static_cast<std::size_t>(i)]->send(i % 3 == 1 ? "X-Slow: 1\r\n" : "p")) << i; }
+      if (i % 3) {
+        ASSERT_TRUE(slow[static_cast<std::size_t>(i)]->send(i % 3 == 1 ? "X-Slow: 1\r\n" : "p"))
+            << i;
+      }
     std::string page = fetchPage();
     EXPECT_TRUE(answered(page, "200")) << page.substr(0, 200);
   }
-  for (int i = 0; i < 50; ++i) EXPECT_FALSE(slow[static_cast<std::size_t>(i)]->closedByServer()) << "slow client " << i << " was dropped first";
+  for (int i = 0; i < 50; ++i)
+    EXPECT_FALSE(slow[static_cast<std::size_t>(i)]->closedByServer())
+        << "slow client " << i << " was dropped first";
 }
 
 TEST_F(LimitsTest, TooManyOrTooLargeHeadersAre431AndTheConnectionCloses) {
   start(HttpLimits{});
   struct Case {
     const char* what;
-    std::size_t lines;     // header lines besides Host and Connection
-    std::size_t lineBytes; // each "X-Hn: vvv\r\n" about this long
+    std::size_t lines;      // header lines besides Host and Connection
+    std::size_t lineBytes;  // each "X-Hn: vvv\r\n" about this long
     const char* status;
   };
-  for (const Case& c : {Case{"100 lines in all", 98, 20, "200"}, Case{"101 lines", 99, 20, "431"},
-                        Case{"one huge line", 1, 20000, "431"}, Case{"a flood of lines", 100000, 20, "431"}}) {
+  for (const Case& c :
+       {Case{"100 lines in all", 98, 20, "200"}, Case{"101 lines", 99, 20, "431"},
+        Case{"one huge line", 1, 20000, "431"}, Case{"a flood of lines", 100000, 20, "431"}}) {
     RawConnection conn(server->port());
     ASSERT_TRUE(conn.connected());
     // The flood is sent from its own thread: the server stops reading it long before its end.
@@ -109,7 +118,10 @@ TEST_F(LimitsTest, TooManyOrTooLargeHeadersAre431AndTheConnectionCloses) {
       std::string batch;
       for (std::size_t i = 0; i < c.lines; ++i) {
         std::string name = "X-H" + std::to_string(i) + ": ";
-        batch += name + std::string(c.lineBytes > name.size() + 2 ? c.lineBytes - name.size() - 2 : 1, 'v') + "\r\n";
+        batch +=
+            name +
+            std::string(c.lineBytes > name.size() + 2 ? c.lineBytes - name.size() - 2 : 1, 'v') +
+            "\r\n";
         if (batch.size() > std::size_t{64} * 1024 && !conn.send(std::exchange(batch, ""))) return;
       }
       if (conn.send(batch + "\r\n")) conn.shutdownSending();
@@ -132,12 +144,13 @@ TEST_F(LimitsTest, ARequestThatTakesTooLongIsCutOff) {
     std::string head;
     std::string trickle;  // sent a piece at a time, 100 ms apart, 100 times
   };
-  for (const Case& c : {Case{"slow header lines", "GET " + kPage + " HTTP/1.1\r\nHost: x\r\n", "X-Slow: 1\r\n"},
-                        Case{"slow body",
-                             "POST " + std::string(kScorePath) +
-                                 " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                                 "Content-Length: 100\r\n\r\n",
-                             "x"}}) {
+  for (const Case& c :
+       {Case{"slow header lines", "GET " + kPage + " HTTP/1.1\r\nHost: x\r\n", "X-Slow: 1\r\n"},
+        Case{"slow body",
+             "POST " + std::string(kScorePath) +
+                 " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                 "Content-Length: 100\r\n\r\n",
+             "x"}}) {
     RawConnection conn(server->port());
     ASSERT_TRUE(conn.send(c.head)) << c.what;
     int sent = 0;
@@ -168,7 +181,8 @@ TEST_F(LimitsTest, AnIdleKeptConnectionIsClosed) {
   ASSERT_TRUE(answered(conn.readAnswer(20s), "200"));
   bool closed = false;
   EXPECT_EQ(conn.readUntilClosed(20s, &closed), "");
-  EXPECT_TRUE(closed) << "an idle connection is kept for the request deadline, not the idle timeout";
+  EXPECT_TRUE(closed)
+      << "an idle connection is kept for the request deadline, not the idle timeout";
 }
 
 TEST_F(LimitsTest, ConnectionsAreCappedPerAddressAndInAll) {

@@ -25,7 +25,8 @@ inline int freePort() {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  static_cast<void>(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));  // a failure shows in getsockname
+  static_cast<void>(
+      ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));  // a failure shows in getsockname
   socklen_t len = sizeof a;
   ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
   ::close(s);
@@ -75,8 +76,8 @@ class RedisServer {
     dir_ = tmpl;
     for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
       port_ = freePort();
-      pid_ = spawnProgram({"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
-                           "--appendonly", "no", "--dir", dir_.string(), "--logfile",
+      pid_ = spawnProgram({"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
+                           "--save", "", "--appendonly", "no", "--dir", dir_.string(), "--logfile",
                            (dir_ / "redis.log").string(), "--daemonize", "no"});
       for (int i = 0; i < 500 && pid_ > 0 && !portAnswers(port_); ++i) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // the port was taken after all

@@ -88,7 +88,8 @@ class ServerTest : public ::testing::Test {
     return r ? r->status : -1;
   }
   int postScore(const std::string& device, const std::string& score, int level) {
-    return post(form("postScore", device, score, "{\"levelNumber\": " + std::to_string(level) + "}"));
+    return post(
+        form("postScore", device, score, "{\"levelNumber\": " + std::to_string(level) + "}"));
   }
   test_http::Result page(const std::string& balance, const std::string& device) {
     return client->Get(std::string(kPagePrefix) + balance + "/" + pctEncode(device));
@@ -105,7 +106,8 @@ class ServerTest : public ::testing::Test {
     (void)!::write(s, req.data(), req.size());
     std::string out;
     char buf[4096];
-    for (ssize_t n; (n = ::read(s, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(s, buf, sizeof buf)) > 0;)
+      out.append(buf, static_cast<std::size_t>(n));
     ::close(s);
     return out;
   }
@@ -123,9 +125,10 @@ TEST_F(ServerTest, PostedScoreAppearsOnThePage) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_NE(r->body.find("<tr class=\"me\"><td>#1</td><td class=\"p\">You</td><td class=\"n\">7</td>"
-                         "<td class=\"n\">1,234,567</td></tr>"),
-            std::string::npos)
+  EXPECT_NE(
+      r->body.find("<tr class=\"me\"><td>#1</td><td class=\"p\">You</td><td class=\"n\">7</td>"
+                   "<td class=\"n\">1,234,567</td></tr>"),
+      std::string::npos)
       << r->body;
   EXPECT_NE(r->body.find(playerTag(id)), std::string::npos);
   EXPECT_EQ(r->body.find(id), std::string::npos) << "the whole device id is never shown";
@@ -176,9 +179,13 @@ TEST_F(ServerTest, MalformedPostsAreRefusedAndNothingIsStored) {
       {"level negative", form("postScore", "a", "1", "{\"levelNumber\": -1}")},
       {"level huge", form("postScore", "a", "1", "{\"levelNumber\": 100000}")},
       {"level string", form("postScore", "a", "1", "{\"levelNumber\": \"1\"}")},
-      {"userData too long", form("postScore", "a", "1", "{\"levelNumber\": 1, \"pad\": \"" + std::string(300, 'x') + "\"}")},
-      {"body over the form limit", form("postScore", "a", "1", ok) + "&pad=" + std::string(4000, 'x')},
-      {"body over the payload limit", form("postScore", "a", "1", ok) + "&pad=" + std::string(1 << 20, 'x'),
+      {"userData too long",
+       form("postScore", "a", "1",
+            "{\"levelNumber\": 1, \"pad\": \"" + std::string(300, 'x') + "\"}")},
+      {"body over the form limit",
+       form("postScore", "a", "1", ok) + "&pad=" + std::string(4000, 'x')},
+      {"body over the payload limit",
+       form("postScore", "a", "1", ok) + "&pad=" + std::string(1 << 20, 'x'),
        "application/x-www-form-urlencoded", 413},
   };
   for (const Case& c : cases) EXPECT_EQ(post(c.body, c.type), c.status) << c.what;
@@ -186,7 +193,8 @@ TEST_F(ServerTest, MalformedPostsAreRefusedAndNothingIsStored) {
   // The same form, well made, is taken: the cases above fail for their own fault.
   EXPECT_EQ(post(form("postScore", "a", "1", ok)), 200);
   EXPECT_EQ(post(form("postScore", "b", "12.5", "{ \"levelNumber\" : 0 , \"v\": [] }")), 400);
-  EXPECT_EQ(post(form("postScore", "b", "12.5", "{\"levelNumber\": 3, \"v\": \"x\", \"f\": true}")), 200);
+  EXPECT_EQ(post(form("postScore", "b", "12.5", "{\"levelNumber\": 3, \"v\": \"x\", \"f\": true}")),
+            200);
   EXPECT_EQ(store->count(), 2);
 }
 
@@ -212,7 +220,8 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
   std::vector<std::pair<long, std::string>> got;
   got.reserve(top.size());
   for (const auto& r : top) got.emplace_back(r.rank, r.row.deviceId);
-  std::vector<std::pair<long, std::string>> want = {{1, "a"}, {2, "b"}, {2, "c"}, {4, "d"}, {5, "e"}};
+  std::vector<std::pair<long, std::string>> want = {
+      {1, "a"}, {2, "b"}, {2, "c"}, {4, "d"}, {5, "e"}};
   EXPECT_EQ(got, want);
   // The same score again keeps "b" ahead of "c".
   ASSERT_EQ(postScore("b", "500", 2), 200);
@@ -229,8 +238,9 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
     EXPECT_GT(at, last) << id;
     last = at;
   }
-  EXPECT_NE(r->body.find("<tr class=\"me\"><td>#2</td><td class=\"p\">You</td><td class=\"n\">&ndash;</td>"
-                         "<td class=\"n\">600</td></tr>"),
+  EXPECT_NE(r->body.find(
+                "<tr class=\"me\"><td>#2</td><td class=\"p\">You</td><td class=\"n\">&ndash;</td>"
+                "<td class=\"n\">600</td></tr>"),
             std::string::npos)
       << r->body;
   // A stored device below the shown rows still finds its own row, highlighted.
@@ -242,9 +252,10 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
   test_http::Client c("127.0.0.1", small.port());
   auto r2 = c.Get(std::string(kPagePrefix) + "10/d");
   ASSERT_TRUE(r2);
-  EXPECT_NE(r2->body.find("<tr class=\"me\"><td>#4</td><td class=\"p\">You</td><td class=\"n\">1</td>"
-                          "<td class=\"n\">10</td></tr>"),
-            std::string::npos)
+  EXPECT_NE(
+      r2->body.find("<tr class=\"me\"><td>#4</td><td class=\"p\">You</td><td class=\"n\">1</td>"
+                    "<td class=\"n\">10</td></tr>"),
+      std::string::npos)
       << r2->body;
   EXPECT_EQ(r2->body.find(playerTag("e")), std::string::npos);
 }
@@ -268,8 +279,9 @@ TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
     clients.emplace_back([&, c] {
       test_http::Client cl("127.0.0.1", server->port());
       for (int i = 0; i < kPosts; ++i) {
-        auto r = cl.Post(kScorePath, form("postScore", "c" + std::to_string(c) + "-" + std::to_string(i),
-                                          std::to_string(c * 1000 + i), "{\"levelNumber\": 1}"),
+        auto r = cl.Post(kScorePath,
+                         form("postScore", "c" + std::to_string(c) + "-" + std::to_string(i),
+                              std::to_string(c * 1000 + i), "{\"levelNumber\": 1}"),
                          "application/x-www-form-urlencoded");
         if (!r || r->status != 200) ++failures[static_cast<std::size_t>(c)];
       }
@@ -292,12 +304,14 @@ TEST_F(ServerTest, HostileDeviceIdIsEscaped) {
     EXPECT_EQ(r->body.find("<script"), std::string::npos);
     EXPECT_EQ(r->body.find("<img"), std::string::npos);
     EXPECT_EQ(r->body.find("alert"), std::string::npos);
-    EXPECT_NE(r->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+    EXPECT_NE(r->get_header_value("Content-Security-Policy").find("default-src 'none'"),
+              std::string::npos);
   }
   // A bad balance or device id in the page's address is refused too.
-  for (const std::string& path : {std::string(kPagePrefix) + "abc/dev", std::string(kPagePrefix) + "1e9/dev",
-                                  std::string(kPagePrefix) + "5/" + std::string(200, 'a'),
-                                  std::string(kPagePrefix) + "5/a%0Ab"}) {
+  for (const std::string& path :
+       {std::string(kPagePrefix) + "abc/dev", std::string(kPagePrefix) + "1e9/dev",
+        std::string(kPagePrefix) + "5/" + std::string(200, 'a'),
+        std::string(kPagePrefix) + "5/a%0Ab"}) {
     auto r = client->Get(path);
     ASSERT_TRUE(r) << path;
     EXPECT_EQ(r->status, 400) << path;
@@ -309,11 +323,12 @@ TEST_F(ServerTest, ServesTheWebBuildWithItsTypes) {
     const char* path;
     const char* type;
   };
-  for (const Case& c : {Case{"/", "text/html; charset=utf-8"}, Case{"/slots.wasm", "application/wasm"},
-                        Case{"/slots.js", "text/javascript; charset=utf-8"},
-                        Case{"/manifest.webmanifest", "application/manifest+json; charset=utf-8"},
-                        Case{"/icons/icon.svg", "image/svg+xml"},
-                        Case{"/config.json", "application/json; charset=utf-8"}}) {
+  for (const Case& c :
+       {Case{"/", "text/html; charset=utf-8"}, Case{"/slots.wasm", "application/wasm"},
+        Case{"/slots.js", "text/javascript; charset=utf-8"},
+        Case{"/manifest.webmanifest", "application/manifest+json; charset=utf-8"},
+        Case{"/icons/icon.svg", "image/svg+xml"},
+        Case{"/config.json", "application/json; charset=utf-8"}}) {
     auto r = client->Get(c.path);
     ASSERT_TRUE(r) << c.path;
     EXPECT_EQ(r->status, 200) << c.path;
@@ -326,16 +341,18 @@ TEST_F(ServerTest, ServesTheWebBuildWithItsTypes) {
 }
 
 TEST_F(ServerTest, RefusesPathsOutsideTheWebRoot) {
-  for (const char* target : {"/../secret.txt", "/%2e%2e/secret.txt", "/icons/../../secret.txt",
-                             "/icons/%2E%2E/%2E%2E/secret.txt", "/..%2fsecret.txt", "/link/secret.txt",
-                             "/.hidden", "/icons/..%5c..%5csecret.txt", "//etc/passwd"}) {
+  for (const char* target :
+       {"/../secret.txt", "/%2e%2e/secret.txt", "/icons/../../secret.txt",
+        "/icons/%2E%2E/%2E%2E/secret.txt", "/..%2fsecret.txt", "/link/secret.txt", "/.hidden",
+        "/icons/..%5c..%5csecret.txt", "//etc/passwd"}) {
     std::string answer = raw(target);
     EXPECT_EQ(answer.find("TOP-SECRET"), std::string::npos) << target;
     EXPECT_EQ(answer.find("root:"), std::string::npos) << target;
     EXPECT_EQ(answer.find("hidden"), std::string::npos) << target;
     EXPECT_TRUE(answer.rfind("HTTP/1.1 403", 0) == 0 || answer.rfind("HTTP/1.1 404", 0) == 0 ||
                 answer.rfind("HTTP/1.1 400", 0) == 0)
-        << target << "\n" << answer;
+        << target << "\n"
+        << answer;
   }
 }
 
@@ -353,12 +370,13 @@ TEST(StaticLookup, MapsPathsInsideTheRootOnly) {
     const char* path;
     Lookup want;
   };
-  for (const Case& c : {Case{"/", Lookup::Found}, Case{"/a/", Lookup::Found}, Case{"/a/b.js", Lookup::Found},
-                        Case{"/a", Lookup::NotFound}, Case{"/nope", Lookup::NotFound},
-                        Case{"/../rootless/x.js", Lookup::Refused}, Case{"/a/../index.html", Lookup::Refused},
-                        Case{"/./index.html", Lookup::Refused}, Case{"//index.html", Lookup::Refused},
-                        Case{"/a\\b.js", Lookup::Refused}, Case{"relative", Lookup::Refused},
-                        Case{"/.git/config", Lookup::Refused}}) {
+  for (const Case& c :
+       {Case{"/", Lookup::Found}, Case{"/a/", Lookup::Found}, Case{"/a/b.js", Lookup::Found},
+        Case{"/a", Lookup::NotFound}, Case{"/nope", Lookup::NotFound},
+        Case{"/../rootless/x.js", Lookup::Refused}, Case{"/a/../index.html", Lookup::Refused},
+        Case{"/./index.html", Lookup::Refused}, Case{"//index.html", Lookup::Refused},
+        Case{"/a\\b.js", Lookup::Refused}, Case{"relative", Lookup::Refused},
+        Case{"/.git/config", Lookup::Refused}}) {
     EXPECT_EQ(findStaticFile(root, c.path).result, c.want) << c.path;
   }
   EXPECT_EQ(findStaticFile(root, std::string_view("/index.html\0.js", 15)).result, Lookup::Refused);
@@ -378,7 +396,8 @@ TEST(Page, FormatsScoresAndEscapes) {
                         Case{1234567, "1,234,567"}, Case{12.5, "12.5"}, Case{0.999, "1"},
                         Case{1e15, "1,000,000,000,000,000"}})
     EXPECT_EQ(groupDigits(c.v), c.want) << c.v;
-  EXPECT_EQ(escapeHtml("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+  EXPECT_EQ(escapeHtml("<a href=\"x\">'&'</a>"),
+            "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
   EXPECT_EQ(playerTag("abc"), playerTag("abc"));
   EXPECT_NE(playerTag("abc"), playerTag("abd"));
   EXPECT_EQ(playerTag("abc").size(), 6u);
@@ -391,15 +410,14 @@ TEST(Input, ScoresAreFinitePlainDecimals) {
     double want;  // NaN: refused
   };
   const double no = std::nan("");
-  for (const Case& c : {Case{"0", 0}, Case{"50000", 50000}, Case{"12.25", 12.25}, Case{"1000000000000000", 1e15},
-                        Case{"1000000000000001", no}, Case{"1.", no}, Case{".5", no}, Case{"+1", no},
-                        Case{"1e3", no}, Case{"Infinity", no}, Case{"1_000", no}, Case{"", no},
-                        Case{"00000000000000000000000001", no}}) {
+  for (const Case& c :
+       {Case{"0", 0}, Case{"50000", 50000}, Case{"12.25", 12.25}, Case{"1000000000000000", 1e15},
+        Case{"1000000000000001", no}, Case{"1.", no}, Case{".5", no}, Case{"+1", no},
+        Case{"1e3", no}, Case{"Infinity", no}, Case{"1_000", no}, Case{"", no},
+        Case{"00000000000000000000000001", no}}) {
     auto got = checkScore(c.text);
-    if (std::isnan(c.want))
-      EXPECT_TRUE(std::holds_alternative<Refusal>(got)) << c.text;
-    else
-      EXPECT_EQ(std::get<double>(got), c.want) << c.text;
+    if (std::isnan(c.want)) EXPECT_TRUE(std::holds_alternative<Refusal>(got)) << c.text;
+    else EXPECT_EQ(std::get<double>(got), c.want) << c.text;
   }
 }
 
@@ -414,17 +432,19 @@ TEST(AcceptEncoding, PicksTheBestSiblingByQValue) {
     Encoding want;
   };
   const Encoding B = Encoding::Brotli, G = Encoding::Gzip, I = Encoding::Identity;
-  for (const Case& c : {Case{"", true, true, I},  // no header: nothing but the file itself
-                        Case{"gzip, deflate, br", true, true, B}, Case{"gzip, deflate, br", false, true, G},
-                        Case{"gzip, deflate, br", false, false, I}, Case{"gzip", true, true, G},
-                        Case{"br;q=0.5, gzip;q=0.8", true, true, G}, Case{"br;q=1.0, gzip;q=1", true, true, B},
-                        Case{"br;q=0, gzip", true, true, G}, Case{"BR, GZIP", true, true, B},
-                        Case{"*", true, true, B}, Case{"*;q=0.5, br;q=0", true, true, G},
-                        Case{"identity;q=1, gzip;q=0.5", true, true, I}, Case{"identity;q=0, *;q=0", true, true, I},
-                        Case{"br;q=abc, gzip", true, true, G}, Case{"br;q=2, gzip", true, true, G},
-                        Case{"br ; q=0.001", true, true, B}, Case{"x-gzip", false, true, G},
-                        Case{"deflate", true, true, I}, Case{",,;;, br", true, true, B}}) {
-    EXPECT_EQ(chooseEncoding(c.header, c.br, c.gz), c.want) << c.header << " br=" << c.br << " gz=" << c.gz;
+  for (const Case& c :
+       {Case{"", true, true, I},  // no header: nothing but the file itself
+        Case{"gzip, deflate, br", true, true, B}, Case{"gzip, deflate, br", false, true, G},
+        Case{"gzip, deflate, br", false, false, I}, Case{"gzip", true, true, G},
+        Case{"br;q=0.5, gzip;q=0.8", true, true, G}, Case{"br;q=1.0, gzip;q=1", true, true, B},
+        Case{"br;q=0, gzip", true, true, G}, Case{"BR, GZIP", true, true, B},
+        Case{"*", true, true, B}, Case{"*;q=0.5, br;q=0", true, true, G},
+        Case{"identity;q=1, gzip;q=0.5", true, true, I}, Case{"identity;q=0, *;q=0", true, true, I},
+        Case{"br;q=abc, gzip", true, true, G}, Case{"br;q=2, gzip", true, true, G},
+        Case{"br ; q=0.001", true, true, B}, Case{"x-gzip", false, true, G},
+        Case{"deflate", true, true, I}, Case{",,;;, br", true, true, B}}) {
+    EXPECT_EQ(chooseEncoding(c.header, c.br, c.gz), c.want)
+        << c.header << " br=" << c.br << " gz=" << c.gz;
   }
 }
 
@@ -435,11 +455,11 @@ TEST(StaticCaching, HashedNamesAreKeptAYearThePageAndWorkerRevalidated) {
   };
   const char* year = "public, max-age=31536000, immutable";
   const char* revalidate = "public, max-age=0, must-revalidate";
-  for (const Case& c : {Case{"index.html", "no-cache"}, Case{"sw.js", "no-cache"}, Case{"slots.wasm", revalidate},
-                        Case{"slots.3f9ac1d2.wasm", year}, Case{"host.0123456789abcdef.js", year},
-                        Case{"host.3f9ac1d.js", revalidate}, Case{"library.json", revalidate},
-                        Case{"deadbeef00.js", revalidate}, Case{"a.facade12.b.css", year},
-                        Case{"page.3F9AC1D2.html", "no-cache"}}) {
+  for (const Case& c : {Case{"index.html", "no-cache"}, Case{"sw.js", "no-cache"},
+                        Case{"slots.wasm", revalidate}, Case{"slots.3f9ac1d2.wasm", year},
+                        Case{"host.0123456789abcdef.js", year}, Case{"host.3f9ac1d.js", revalidate},
+                        Case{"library.json", revalidate}, Case{"deadbeef00.js", revalidate},
+                        Case{"a.facade12.b.css", year}, Case{"page.3F9AC1D2.html", "no-cache"}}) {
     EXPECT_EQ(cacheControl(c.name), c.want) << c.name;
   }
 }
@@ -470,7 +490,8 @@ TEST_F(ServerTest, SendsCompressedSiblingsByAcceptEncodingWithValidators) {
     if (c.acceptEncoding) h["Accept-Encoding"] = c.acceptEncoding;
     auto r = client->Get(c.path, h);
     ASSERT_TRUE(r) << c.path;
-    std::string what = std::string(c.path) + " with " + (c.acceptEncoding ? c.acceptEncoding : "no Accept-Encoding");
+    std::string what = std::string(c.path) + " with " +
+                       (c.acceptEncoding ? c.acceptEncoding : "no Accept-Encoding");
     EXPECT_EQ(r->status, 200) << what;
     EXPECT_EQ(r->get_header_value("Content-Encoding"), c.encoding) << what;
     EXPECT_EQ(r->body, c.body) << what;
@@ -492,7 +513,8 @@ TEST_F(ServerTest, SendsCompressedSiblingsByAcceptEncodingWithValidators) {
   auto gz = client->Get("/slots.js", {{"Accept-Encoding", "gzip"}});
   ASSERT_TRUE(br && gz);
   EXPECT_NE(br->get_header_value("ETag"), gz->get_header_value("ETag"));
-  auto stale = client->Get("/slots.js", {{"Accept-Encoding", "gzip"}, {"If-None-Match", br->get_header_value("ETag")}});
+  auto stale = client->Get(
+      "/slots.js", {{"Accept-Encoding", "gzip"}, {"If-None-Match", br->get_header_value("ETag")}});
   ASSERT_TRUE(stale);
   EXPECT_EQ(stale->status, 200);
   EXPECT_EQ(stale->body, "GZIP");

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "sqlite_store.h"
 #include "redis_store.h"
+#include "sqlite_store.h"
 #include "store_backends.h"
 
 using namespace slots_server;
@@ -50,8 +50,8 @@ TEST_P(StoreTest, RanksAreCompetitionRanksWithTheEarlierOfEqualScoresFirst) {
     double score;
     long rank;
   };
-  for (const Case& c : {Case{100000, 1}, Case{9000, 1}, Case{8999, 2}, Case{500, 2}, Case{499, 4}, Case{12.5, 4},
-                        Case{12, 5}, Case{0, 6}})
+  for (const Case& c : {Case{100000, 1}, Case{9000, 1}, Case{8999, 2}, Case{500, 2}, Case{499, 4},
+                        Case{12.5, 4}, Case{12, 5}, Case{0, 6}})
     EXPECT_EQ(store->rankOf(c.score), c.rank) << c.score;
   auto c = store->find("c");
   ASSERT_TRUE(c);
@@ -86,7 +86,8 @@ TEST_P(StoreTest, TheLatestPostReplacesTheRow) {
   EXPECT_EQ(store->count(), 2);
   EXPECT_EQ(store->rankOf(60000), 1) << "the replaced score no longer counts";
   // Odd ids are stored as they are.
-  for (const std::string& id : std::vector<std::string>{"<script>", "a b", std::string(128, 'x'), "\xC3\xA9t\xC3\xA9", "1e5", "*"}) {
+  for (const std::string& id : std::vector<std::string>{"<script>", "a b", std::string(128, 'x'),
+                                                        "\xC3\xA9t\xC3\xA9", "1e5", "*"}) {
     store->put({id, 7, 1});
     auto r = store->find(id);
     ASSERT_TRUE(r) << id;
@@ -132,13 +133,14 @@ TEST(RedisStore, AddressesAreRedisUrls) {
     const char* host;
     int port, db;
   };
-  for (const Case& c : {Case{"redis://127.0.0.1:6379", true, "127.0.0.1", 6379, 0},
-                        Case{"redis://cache.internal:6380/3", true, "cache.internal", 6380, 3},
-                        Case{"redis://[::1]:6379/0", true, "::1", 6379, 0}, Case{"redis://host", false, "", 0, 0},
-                        Case{"redis://:6379", false, "", 0, 0}, Case{"redis://h:0", false, "", 0, 0},
-                        Case{"redis://h:65536", false, "", 0, 0}, Case{"redis://h:6379/", false, "", 0, 0},
-                        Case{"redis://h:6379/x", false, "", 0, 0}, Case{"redis://h:63a9", false, "", 0, 0},
-                        Case{"http://h:6379", false, "", 0, 0}, Case{"sqlite:scores.db", false, "", 0, 0}}) {
+  for (const Case& c :
+       {Case{"redis://127.0.0.1:6379", true, "127.0.0.1", 6379, 0},
+        Case{"redis://cache.internal:6380/3", true, "cache.internal", 6380, 3},
+        Case{"redis://[::1]:6379/0", true, "::1", 6379, 0}, Case{"redis://host", false, "", 0, 0},
+        Case{"redis://:6379", false, "", 0, 0}, Case{"redis://h:0", false, "", 0, 0},
+        Case{"redis://h:65536", false, "", 0, 0}, Case{"redis://h:6379/", false, "", 0, 0},
+        Case{"redis://h:6379/x", false, "", 0, 0}, Case{"redis://h:63a9", false, "", 0, 0},
+        Case{"http://h:6379", false, "", 0, 0}, Case{"sqlite:scores.db", false, "", 0, 0}}) {
     auto a = parseRedisUrl(c.url);
     EXPECT_EQ(a.has_value(), c.ok) << c.url;
     if (!a || !c.ok) continue;

@@ -15,9 +15,12 @@ TEST(GameConfig, EachTextKeyReplacesItsOwnDefaultOnly) {
     std::string GameConfig::*field;
   };
   const Case cases[] = {
-      {"interstitialUnit1", &GameConfig::interstitialUnit1}, {"rewardedUnit1", &GameConfig::rewardedUnit1},
-      {"interstitialUnit2", &GameConfig::interstitialUnit2}, {"rewardedUnit2", &GameConfig::rewardedUnit2},
-      {"leaderboardBase", &GameConfig::leaderboardBase},     {"storePage", &GameConfig::storePage},
+      {"interstitialUnit1", &GameConfig::interstitialUnit1},
+      {"rewardedUnit1", &GameConfig::rewardedUnit1},
+      {"interstitialUnit2", &GameConfig::interstitialUnit2},
+      {"rewardedUnit2", &GameConfig::rewardedUnit2},
+      {"leaderboardBase", &GameConfig::leaderboardBase},
+      {"storePage", &GameConfig::storePage},
       {"facebookAppId", &GameConfig::facebookAppId},
   };
   for (const auto& c : cases) {
@@ -26,7 +29,8 @@ TEST(GameConfig, EachTextKeyReplacesItsOwnDefaultOnly) {
     const GameConfig defaults;
     config.apply(*platform::Json::parse(std::string("{\"") + c.key + "\": \"set\"}"));
     for (const auto& other : cases)
-      EXPECT_EQ(config.*other.field, other.field == c.field ? "set" : defaults.*other.field) << other.key;
+      EXPECT_EQ(config.*other.field, other.field == c.field ? "set" : defaults.*other.field)
+          << other.key;
     // A value that is not a text keeps the default.
     GameConfig untouched;
     untouched.apply(*platform::Json::parse(std::string("{\"") + c.key + "\": 5}"));

@@ -52,14 +52,16 @@ TEST(CreditLedger, EveryWayCreditsMoveIsReportedWithItsSource) {
     std::map<BalanceEntry, double> entries;  // expected balance changes
   };
   const Case cases[] = {
-      {"a plain win", MachineId::gameEight,
+      {"a plain win",
+       MachineId::gameEight,
        [](MachineGame& m) {
          m.spinOnto({5, 5, 5});  // 8 x 3
          m.runUntilUnlocked();
        },
        {{WinSource::payRules, 24}},
        {{BalanceEntry::spinStake, -3}, {BalanceEntry::countUp, 24}}},
-      {"a doubled win under a pick multiplier", MachineId::gameEight,
+      {"a doubled win under a pick multiplier",
+       MachineId::gameEight,
        [](MachineGame& m) {
          m.g.main->doubleTimerActive = true;
          m.screen->bonusState().singleMultiplier = true;
@@ -69,7 +71,8 @@ TEST(CreditLedger, EveryWayCreditsMoveIsReportedWithItsSource) {
        },
        {{WinSource::payRules, 24}, {WinSource::doubledWin, 24}, {WinSource::multiplierPick, 240}},
        {{BalanceEntry::spinStake, -3}, {BalanceEntry::countUp, 288}}},
-      {"a wheel prize", MachineId::gameEight,
+      {"a wheel prize",
+       MachineId::gameEight,
        [](MachineGame& m) {
          m.spinOnto({2, 2, 7});
          m.g.advance(1800);
@@ -77,7 +80,8 @@ TEST(CreditLedger, EveryWayCreditsMoveIsReportedWithItsSource) {
        },
        {},  // the sector is drawn: checked by the totals below
        {{BalanceEntry::spinStake, -3}}},
-      {"double-or-nothing left before the guess", MachineId::gameEight,
+      {"double-or-nothing left before the guess",
+       MachineId::gameEight,
        [](MachineGame& m) {
          m.spinOnto({5, 5, 5});
          m.runUntilUnlocked();
@@ -86,9 +90,12 @@ TEST(CreditLedger, EveryWayCreditsMoveIsReportedWithItsSource) {
          m.g.advance(5000);
        },
        {{WinSource::payRules, 24}},
-       {{BalanceEntry::spinStake, -3}, {BalanceEntry::countUp, 24}, {BalanceEntry::donStake, -24},
+       {{BalanceEntry::spinStake, -3},
+        {BalanceEntry::countUp, 24},
+        {BalanceEntry::donStake, -24},
         {BalanceEntry::donReturned, 24}}},
-      {"double-or-nothing played", MachineId::gameEight,
+      {"double-or-nothing played",
+       MachineId::gameEight,
        [](MachineGame& m) {
          m.spinOnto({5, 5, 5});
          m.runUntilUnlocked();
@@ -99,7 +106,8 @@ TEST(CreditLedger, EveryWayCreditsMoveIsReportedWithItsSource) {
        },
        {{WinSource::payRules, 24}, {WinSource::doubleOrNothing, 48}},
        {{BalanceEntry::spinStake, -3}, {BalanceEntry::countUp, 72}, {BalanceEntry::donStake, -24}}},
-      {"the no-credits gift", MachineId::gameEight,
+      {"the no-credits gift",
+       MachineId::gameEight,
        [](MachineGame& m) {
          m.spinOnto({1, 2, 3});
          m.runUntilUnlocked();
@@ -117,7 +125,8 @@ TEST(CreditLedger, EveryWayCreditsMoveIsReportedWithItsSource) {
     rec.balance = m.balance();
     c.play(m);
     EXPECT_EQ(rec.balance, m.balance()) << "the ledger ends on the stored balance";
-    EXPECT_EQ(rec.awardedTotal(), rec.entries[BalanceEntry::countUp]) << "the parts add up to the count-ups";
+    EXPECT_EQ(rec.awardedTotal(), rec.entries[BalanceEntry::countUp])
+        << "the parts add up to the count-ups";
     for (auto& [s, v] : c.parts) EXPECT_EQ(rec.parts[s], v) << "part " << static_cast<int>(s);
     for (auto& [e, v] : c.entries) EXPECT_EQ(rec.entries[e], v) << "entry " << static_cast<int>(e);
   }
@@ -149,13 +158,19 @@ TEST(CreditLedger, CreditsPaidWithoutACountUpAreReportedOnce) {
   };
   const Case cases[] = {
       // 48 + 3 diamonds meet level 1's 50: level 2 and its reward of 200.
-      {"a killed run's credits in play", R"({"balance": 1000, "levelNumber": 1, "diamond": 48})",
+      {"a killed run's credits in play",
+       R"({"balance": 1000, "levelNumber": 1, "diamond": 48})",
        R"([{"id":1,"source":"spin","amount":30,"diamonds":3},{"id":2,"source":"hourlyBonus","amount":250,"diamonds":0}])",
        nullptr,
        {{BalanceEntry::recovered, 280}, {BalanceEntry::recoveredLevelUp, 200}}},
-      {"an old build's double-or-nothing stake", R"({"balance": 20000, "donStake": 600})", "", nullptr,
+      {"an old build's double-or-nothing stake",
+       R"({"balance": 20000, "donStake": 600})",
+       "",
+       nullptr,
        {{BalanceEntry::recovered, 600}, {BalanceEntry::recoveredLevelUp, 0}}},
-      {"the level-up page left with its machine", R"({"balance": 1000, "levelNumber": 1, "diamond": 49})", "",
+      {"the level-up page left with its machine",
+       R"({"balance": 1000, "levelNumber": 1, "diamond": 49})",
+       "",
        [](testing_support::GameHarness& g) {
          g.advance(4000);
          g.main->openGame(MachineId::gameEight);
@@ -173,13 +188,15 @@ TEST(CreditLedger, CreditsPaidWithoutACountUpAreReportedOnce) {
     testing_support::GameHarness g;
     g.preset(c.preset);
     if (*c.inPlay) {
-      g.rt->store(services::PlayerProfile::storeName).setString(services::PendingCredits::key, c.inPlay);
+      g.rt->store(services::PlayerProfile::storeName)
+          .setString(services::PendingCredits::key, c.inPlay);
       g.rt->store(services::PlayerProfile::storeName).save();
     }
     rec.balance = (*platform::Json::parse(c.preset))["balance"].asNumber();
     g.start();
     if (c.play) c.play(g);
-    EXPECT_EQ(rec.balance, g.profile().num("balance", -1)) << "the ledger ends on the stored balance";
+    EXPECT_EQ(rec.balance, g.profile().num("balance", -1))
+        << "the ledger ends on the stored balance";
     for (auto& [e, v] : c.entries) EXPECT_EQ(rec.entries[e], v) << "entry " << static_cast<int>(e);
     const auto before = rec.entries;
     g.start();

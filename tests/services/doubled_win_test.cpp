@@ -45,7 +45,9 @@ TEST(DoubledWin, OnlyAVideoWatchedToItsRewardStartsThePeriod) {
       {"closed before the reward", {"started", "closed"}, false},
       {"watched to the reward", {"started", "rewarded", "closed"}, true},
       // The flag of the last video does not carry into the next one.
-      {"rewarded earlier, this one closed early", {"started", "rewarded", "started", "closed"}, false},
+      {"rewarded earlier, this one closed early",
+       {"started", "rewarded", "started", "closed"},
+       false},
       {"started but not yet closed", {"started", "rewarded"}, false},
   };
   for (const auto& c : cases) {
@@ -73,9 +75,11 @@ TEST(DoubledWin, CountdownTicksEverySecondAndTheSixtiethTickEndsIt) {
   };
   // The text is first written at the first tick; the 60th tick writes 0 and hides it at once, so
   // the last one shown reads 1 Sec.
+  // clang-format off
   const Check checks[] = {{999, "60 Sec", 60, true},  {1000, "59 Sec", 59, true}, {2000, "58 Sec", 58, true},
                           {30000, "30 Sec", 30, true}, {59000, "1 Sec", 1, true},  {59999, "1 Sec", 1, true},
                           {60000, "0 Sec", 0, false},  {75000, "0 Sec", 0, false}};
+  // clang-format on
   for (const auto& c : checks) {
     m.g.advance(t0 + c.atMs - m.g.rt->nowMs());
     SCOPED_TRACE(c.atMs);
@@ -85,7 +89,8 @@ TEST(DoubledWin, CountdownTicksEverySecondAndTheSixtiethTickEndsIt) {
     EXPECT_EQ(countdownShown(m), c.running);
     EXPECT_EQ(videoButtonShown(m), !c.running);
   }
-  EXPECT_FALSE(m.g.main->doubledWin->doubleCountTimer->running()) << "the ticker stops with the period";
+  EXPECT_FALSE(m.g.main->doubledWin->doubleCountTimer->running())
+      << "the ticker stops with the period";
   // The button works again: a new period starts from 60.
   watchVideo(m);
   EXPECT_TRUE(active(m));
@@ -139,7 +144,8 @@ TEST(DoubledWin, ASecondRewardDuringThePeriodSetsItBackToSixty) {
   videoNotices(m.g, false);
   EXPECT_EQ(secondsLeft(m), 50);
   m.g.advance(1000);
-  EXPECT_EQ(m.text("timerDisp.doubleTimeLeftText"), "49 Sec") << "the countdown stays on its machine";
+  EXPECT_EQ(m.text("timerDisp.doubleTimeLeftText"), "49 Sec")
+      << "the countdown stays on its machine";
 }
 
 TEST(DoubledWin, ThePeriodOutlivesTheMachineThatAskedAndNeverReachesIt) {
@@ -175,7 +181,8 @@ TEST(DoubledWin, ThePeriodOutlivesTheMachineThatAskedAndNeverReachesIt) {
     EXPECT_FALSE(active(m));
     EXPECT_FALSE(countdownShown(m));
     EXPECT_TRUE(videoButtonShown(m));
-    EXPECT_EQ(m.text("timerDisp.doubleTimeLeftText"), "60 Sec") << "the artwork's text, never written";
+    EXPECT_EQ(m.text("timerDisp.doubleTimeLeftText"), "60 Sec")
+        << "the artwork's text, never written";
   }
 }
 
@@ -184,29 +191,30 @@ TEST(DoubledWin, AMachineStillAliveLosesTheCountdownWhenLeftOrWhenAnotherOneAsks
     const char* what;
     bool viaLobby;  // left through the lobby, or replaced while still in front
   };
-  for (const Case& c : {Case{"left through the lobby", true}, Case{"another machine asked", false}}) {
-  SCOPED_TRACE(c.what);
-  MachineGame m(MachineId::gameEight);
-  watchVideo(m);
-  auto first = m.screen;  // alive, as a screen whose spin still settles out of sight
-  if (c.viaLobby) {
-    m.g.main->gotoLobby();
-    m.g.advance(4000);
+  for (const Case& c :
+       {Case{"left through the lobby", true}, Case{"another machine asked", false}}) {
+    SCOPED_TRACE(c.what);
+    MachineGame m(MachineId::gameEight);
+    watchVideo(m);
+    auto first = m.screen;  // alive, as a screen whose spin still settles out of sight
+    if (c.viaLobby) {
+      m.g.main->gotoLobby();
+      m.g.advance(4000);
+      EXPECT_FALSE(first->view()->find("timerDisp")->visible);
+      EXPECT_TRUE(first->view()->find("buttonCont.videoBtn")->visible);
+    }
+    m.g.main->openGame(MachineId::gameOne);
+    auto second = std::dynamic_pointer_cast<machine::MachineScreen>(m.g.main->gameOnePage);
+    m.g.main->displayIncentivizedAd(0, 4999, second.get());
+    videoNotices(m.g, true);
+    EXPECT_TRUE(second->view()->find("timerDisp")->visible);
+    EXPECT_FALSE(second->view()->find("buttonCont.videoBtn")->visible);
     EXPECT_FALSE(first->view()->find("timerDisp")->visible);
     EXPECT_TRUE(first->view()->find("buttonCont.videoBtn")->visible);
-  }
-  m.g.main->openGame(MachineId::gameOne);
-  auto second = std::dynamic_pointer_cast<machine::MachineScreen>(m.g.main->gameOnePage);
-  m.g.main->displayIncentivizedAd(0, 4999, second.get());
-  videoNotices(m.g, true);
-  EXPECT_TRUE(second->view()->find("timerDisp")->visible);
-  EXPECT_FALSE(second->view()->find("buttonCont.videoBtn")->visible);
-  EXPECT_FALSE(first->view()->find("timerDisp")->visible);
-  EXPECT_TRUE(first->view()->find("buttonCont.videoBtn")->visible);
-  m.g.advance(60000);
-  EXPECT_FALSE(second->view()->find("timerDisp")->visible);
-  EXPECT_TRUE(second->view()->find("buttonCont.videoBtn")->visible);
-  EXPECT_EQ(second->view()->find("timerDisp.doubleTimeLeftText")->text, "0 Sec");
+    m.g.advance(60000);
+    EXPECT_FALSE(second->view()->find("timerDisp")->visible);
+    EXPECT_TRUE(second->view()->find("buttonCont.videoBtn")->visible);
+    EXPECT_EQ(second->view()->find("timerDisp.doubleTimeLeftText")->text, "0 Sec");
   }
 }
 
@@ -237,7 +245,8 @@ TEST(DoubledWin, NoVideoToShowBringsTheNoticeForTwoAndAHalfSeconds) {
     if (c.notice) {
       EXPECT_EQ(toast.num("x", 0), 480);
       EXPECT_EQ(toast.num("y", 0), 1340);
-      EXPECT_EQ(m.g.main->view->allChildren().back()->name, "noVideoToast") << "on top of everything";
+      EXPECT_EQ(m.g.main->view->allChildren().back()->name, "noVideoToast")
+          << "on top of everything";
       m.g.advance(2499);
       EXPECT_TRUE(m.g.get("noVideoToast")["exists"].asBool());
       m.g.advance(1);

@@ -24,7 +24,8 @@ TEST(CreditsAtStart, TheHourlyBonusKilledAtAnyMomentOfItsCountIsPaidOnce) {
     g.start();
     EXPECT_EQ(balance(g), 50500);
     EXPECT_TRUE(nothingInPlay(g));
-    EXPECT_EQ(g.profile()["lastPlayed"].asString(), "2026-12-23T11:15:00") << "collected: not ready again";
+    EXPECT_EQ(g.profile()["lastPlayed"].asString(), "2026-12-23T11:15:00")
+        << "collected: not ready again";
     g.start();
     EXPECT_EQ(balance(g), 50500) << "paid once";
   }
@@ -36,7 +37,8 @@ TEST(CreditsAtStart, TheGiftOnceOfferedIsPaidOnce) {
     bool answered;
     double afterMs;
   };
-  for (const Case c : {Case{"the dialog up", false, 0}, Case{"counting up", true, 100}, Case{"counted", true, 3000}}) {
+  for (const Case c : {Case{"the dialog up", false, 0}, Case{"counting up", true, 100},
+                       Case{"counted", true, 3000}}) {
     SCOPED_TRACE(c.what);
     GameHarness g;
     g.preset(R"({"balance": 3})");
@@ -57,7 +59,8 @@ TEST(CreditsAtStart, TheGiftOnceOfferedIsPaidOnce) {
 // held is returned, the key gone, and everything else reads as it did.
 TEST(CreditsAtStart, AnOldProfilesDoubleOrNothingStakeIsReturnedOnce) {
   GameHarness g;
-  g.preset(R"({"balance": 20000, "levelNumber": 3, "diamond": 7, "totalOpen": 4, "donStake": 600})");
+  g.preset(
+      R"({"balance": 20000, "levelNumber": 3, "diamond": 7, "totalOpen": 4, "donStake": 600})");
   g.start();
   auto p = g.profile();
   EXPECT_EQ(p["balance"].asNumber(), 20600);
@@ -67,7 +70,8 @@ TEST(CreditsAtStart, AnOldProfilesDoubleOrNothingStakeIsReturnedOnce) {
   EXPECT_FALSE(p.has("donStake"));
   EXPECT_TRUE(nothingInPlay(g));
   g.advance(4000);
-  EXPECT_EQ(g.get("creditsAddedToast.creditsAddedText")["text"].asString(), "WELCOME BACK! +600 CREDITS ADDED");
+  EXPECT_EQ(g.get("creditsAddedToast.creditsAddedText")["text"].asString(),
+            "WELCOME BACK! +600 CREDITS ADDED");
   g.start();
   EXPECT_EQ(balance(g), 20600);
 }
@@ -79,22 +83,24 @@ TEST(CreditsAtStart, RecordsLeftBehindAreSettledOrDropped) {
     double balance, diamond, level;
   };
   const Case cases[] = {
-      {"two credits and their diamonds", R"([{"id":1,"source":"spin","amount":300,"diamonds":2},)"
-                                         R"({"id":2,"source":"hourlyBonus","amount":250,"diamonds":0}])",
+      {"two credits and their diamonds",
+       R"([{"id":1,"source":"spin","amount":300,"diamonds":2},)"
+       R"({"id":2,"source":"hourlyBonus","amount":250,"diamonds":0}])",
        1550, 12, 1},
       // 48 + 3 meets level 1's 50: level 2 and its reward of 200.
-      {"diamonds that complete a level pay its reward", R"([{"id":4,"source":"spin","amount":30,"diamonds":3}])",
-       1230, 1, 2},
+      {"diamonds that complete a level pay its reward",
+       R"([{"id":4,"source":"spin","amount":30,"diamonds":3}])", 1230, 1, 2},
       {"not a record", R"(not json)", 1000, 10, 1},
       {"a negative amount", R"([{"id":1,"source":"spin","amount":-5,"diamonds":0}])", 1000, 10, 1},
-      {"an amount beyond the credit limit is capped", R"([{"id":1,"source":"spin","amount":1e300,"diamonds":0}])",
-       9007199254740992, 10, 1},
+      {"an amount beyond the credit limit is capped",
+       R"([{"id":1,"source":"spin","amount":1e300,"diamonds":0}])", 9007199254740992, 10, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     GameHarness g;
     const double diamond = std::string(c.what).find("complete") != std::string::npos ? 48 : 10;
-    g.preset(std::string(R"({"balance": 1000, "levelNumber": 1, "diamond": )") + std::to_string(diamond) + "}");
+    g.preset(std::string(R"({"balance": 1000, "levelNumber": 1, "diamond": )") +
+             std::to_string(diamond) + "}");
     g.rt->store(shell::PlayerProfile::storeName).setString(services::PendingCredits::key, c.record);
     g.rt->store(shell::PlayerProfile::storeName).save();
     g.start();

@@ -13,9 +13,11 @@ TEST(HourlyBonus, TimeLeftTextAndCountSteps) {
   EXPECT_EQ(HourlyBonus::formatTimeLeft(125 * 60), "125 : 00");  // not capped at 59
   struct Case {
     double left, step;
+    // clang-format off
   } cases[] = {{50, 50},         {99, 50},          {100, 100},         {500, 250},         {999, 250},
                {1000, 500},      {2500, 1000},      {5000, 2500},       {10000, 5000},      {50000, 10000},
                {100000, 50000},  {1000000, 100000}, {10000000, 5000000}, {100000000, 10000000}};
+  // clang-format on
   for (auto& c : cases) EXPECT_EQ(HourlyBonus::countStep(c.left), c.step) << c.left;
 }
 

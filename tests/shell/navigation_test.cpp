@@ -22,7 +22,7 @@ TEST(Navigation, MachineAndBackThroughANewSplash) {
   EXPECT_FALSE(g.get("gameEight")["exists"].asBool());
   EXPECT_TRUE(g.get("splashScreen")["exists"].asBool());
   EXPECT_EQ(g.shellState()["whatsOpen"].asString(), "machine");  // until the lobby shows
-  g.cmd("key back");  // during the splash: nothing
+  g.cmd("key back");                                             // during the splash: nothing
   g.advance(3999);
   EXPECT_FALSE(g.get("lobby")["exists"].asBool());
   g.advance(1);

@@ -56,7 +56,8 @@ TEST(Semantics, AMachineFollowsTheDisplay) {
   ASSERT_TRUE(g.tap("lobby.iconHolder.game9"));
   g.advance(1000);
   auto names = said(g);
-  for (const char* name : {"Lobby", "Sound on", "Settings", "Pay table", "Leaderboard", "Bet up", "Max bet", "Spin"})
+  for (const char* name :
+       {"Lobby", "Sound on", "Settings", "Pay table", "Leaderboard", "Bet up", "Max bet", "Spin"})
     EXPECT_TRUE(says(g, name)) << name;
   EXPECT_FALSE(says(g, "Double or nothing")) << "hidden until a win";
 
@@ -116,5 +117,6 @@ TEST(Semantics, WhatAPlayerSeesChangeIsAnnounced) {
   g.tap("gameEight.levelUpMsg.okBtn");
   said = lines();
   ASSERT_FALSE(said.empty());
-  EXPECT_EQ(said.back(), "No Credits. Heres a bonus 10k credits") << "a dialog's text when it opens";
+  EXPECT_EQ(said.back(), "No Credits. Heres a bonus 10k credits")
+      << "a dialog's text when it opens";
 }

@@ -13,8 +13,14 @@ TEST(Settings, LobbyAndMachineForms) {
     std::vector<const char*> shown, hidden;
     int menuFrame;
   } cases[] = {
-      {false, {"soundOnOff", "notificationBtn", "reviewBtn"}, {"leaderBoard", "paychartBtn", "lobbyBtn"}, 2},
-      {true, {"soundOnOff", "leaderBoard", "paychartBtn", "lobbyBtn"}, {"notificationBtn", "reviewBtn"}, 1},
+      {false,
+       {"soundOnOff", "notificationBtn", "reviewBtn"},
+       {"leaderBoard", "paychartBtn", "lobbyBtn"},
+       2},
+      {true,
+       {"soundOnOff", "leaderBoard", "paychartBtn", "lobbyBtn"},
+       {"notificationBtn", "reviewBtn"},
+       1},
   };
   for (auto& c : cases) {
     GameHarness g;
@@ -22,8 +28,10 @@ TEST(Settings, LobbyAndMachineForms) {
     g.advance(4000);
     if (c.fromMachine) g.tap("lobby.iconHolder.game9");
     g.main->openSettingPage(c.fromMachine);
-    for (auto* n : c.shown) EXPECT_TRUE(g.get(std::string("settings.") + n)["visible"].asBool()) << n;
-    for (auto* n : c.hidden) EXPECT_FALSE(g.get(std::string("settings.") + n)["visible"].asBool()) << n;
+    for (auto* n : c.shown)
+      EXPECT_TRUE(g.get(std::string("settings.") + n)["visible"].asBool()) << n;
+    for (auto* n : c.hidden)
+      EXPECT_FALSE(g.get(std::string("settings.") + n)["visible"].asBool()) << n;
     EXPECT_EQ(g.get("settings.menuBg")["frame"].asNumber(), c.menuFrame);
     EXPECT_FALSE(g.get("settings.menuBg")["taps"].asBool());
   }
@@ -72,8 +80,9 @@ TEST(Leaderboard, EachOpeningPostsTheScoreAndShowsThePage) {
   g.main->showLeaderBoard();
   auto views = g.entries("webview.show");
   ASSERT_EQ(views.size(), 1u);
-  EXPECT_EQ(views[0].str("url"),
-            "http://127.0.0.1:8080/get/vantoric/webviewleaderboard/alltime/50000/HEADLESS-TEST-DEVICE");
+  EXPECT_EQ(
+      views[0].str("url"),
+      "http://127.0.0.1:8080/get/vantoric/webviewleaderboard/alltime/50000/HEADLESS-TEST-DEVICE");
 }
 
 TEST(Leaderboard, ThePageIsLoadedOnlyOnceItsPostWasAnswered) {
@@ -94,10 +103,12 @@ TEST(Leaderboard, ThePageIsLoadedOnlyOnceItsPostWasAnswered) {
     g.main->showLeaderBoard();
     auto sent = g.entries();
     auto count = [&](const char* type) {
-      return std::count_if(sent.begin(), sent.end(), [&](const platform::Json& e) { return e.str("type") == type; });
+      return std::count_if(sent.begin(), sent.end(),
+                           [&](const platform::Json& e) { return e.str("type") == type; });
     };
     EXPECT_EQ(count("http.post"), 1) << c.what;
-    EXPECT_EQ(count("webview.show"), 0) << c.what << ": the page was read before the post was stored";
+    EXPECT_EQ(count("webview.show"), 0)
+        << c.what << ": the page was read before the post was stored";
     if (c.closeFirst) g.cmd("key back");
     g.backend->answerHeldPosts(c.delivered);
     EXPECT_EQ(g.entries("webview.show").size(), c.pages) << c.what;
@@ -130,7 +141,8 @@ TEST(Leaderboard, OfflineACardOfTheGameAndThePostSentWhenTheConnectionIsBack) {
     EXPECT_NE(e.str("type"), "webview.show");
   }
   ASSERT_TRUE(g.get("leaderboardOffline")["exists"].asBool());
-  EXPECT_EQ(g.get("leaderboardOffline.offlineText")["text"].asString(), "The leaderboard needs\na connection");
+  EXPECT_EQ(g.get("leaderboardOffline.offlineText")["text"].asString(),
+            "The leaderboard needs\na connection");
   EXPECT_FALSE(g.get("closeButtonMc")["visible"].asBool()) << "the card has its own close";
   ASSERT_TRUE(g.tap("leaderboardOffline.closeBtn"));
   EXPECT_FALSE(g.get("leaderboardOffline")["exists"].asBool());

@@ -117,7 +117,8 @@ TEST(Startup, TheSplashTheLobbyAndAMachineFillTallScreensWithoutBands) {
       if (!n) return false;
       const platform::Rect b = n->boundsIn(rt.stage.root.get());
       // A unit's slack across, where the height limits the scale by a hair.
-      return b.x <= seen.x + 1 && b.y <= seen.y && b.x + b.w >= seen.x + seen.w - 1 && b.y + b.h >= seen.y + seen.h;
+      return b.x <= seen.x + 1 && b.y <= seen.y && b.x + b.w >= seen.x + seen.w - 1 &&
+             b.y + b.h >= seen.y + seen.h;
     };
     g.advance(100);
     EXPECT_TRUE(covers("splashScreen")) << c.w << "x" << c.h;

@@ -23,7 +23,9 @@ TEST(StoredValues, OutOfRangeNumbersAreRepairedAtStartUp) {
     std::function<void(platform::Store&)> stored;
     double balance, level, diamond, lastPlayedMs;
   };
-  auto num = [](const char* key, double v) { return [key, v](platform::Store& s) { s.setNumber(key, v); }; };
+  auto num = [](const char* key, double v) {
+    return [key, v](platform::Store& s) { s.setNumber(key, v); };
+  };
   auto date = [](double ms) { return [ms](platform::Store& s) { s.setDate("lastPlayed", ms); }; };
   const Case cases[] = {
       {"level 0", num("levelNumber", 0), 50000, 1, 0, missing},
@@ -67,7 +69,8 @@ TEST(StoredValues, AHugeLevelNeitherBreaksTheBalanceNorLocksTheMachines) {
   g.start();
   g.advance(4000);
   ASSERT_TRUE(g.tap("lobby.iconHolder.game12")) << "the last machine is unlocked";
-  g.main->gameOnePage->countWin(0);  // a count-up ends: 900 diamonds, but no level beyond the highest
+  g.main->gameOnePage->countWin(
+      0);  // a count-up ends: 900 diamonds, but no level beyond the highest
   g.advance(1000);
   EXPECT_FALSE(g.get("gameTwelve.levelUpMsg")["exists"].asBool());
   EXPECT_EQ(g.get("gameTwelve.levelNumberDisplay")["text"].asString(), "100000000");
@@ -94,12 +97,10 @@ TEST(StoredValues, LargeBalancesShowGroupedInDigits) {
   struct Case {
     double v;
     const char* shown;
-  } cases[] = {{123456789012, "123,456,789,012"},
-               {limit, "9,007,199,254,740,992"},
-               {limit - 1, "9,007,199,254,740,991"},
-               {-limit, "-9,007,199,254,740,992"},
-               {1099511627775.5, "1,099,511,627,775.5"},
-               {4503599627370497, "4,503,599,627,370,497"}};
+  } cases[] = {
+      {123456789012, "123,456,789,012"},        {limit, "9,007,199,254,740,992"},
+      {limit - 1, "9,007,199,254,740,991"},     {-limit, "-9,007,199,254,740,992"},
+      {1099511627775.5, "1,099,511,627,775.5"}, {4503599627370497, "4,503,599,627,370,497"}};
   for (auto& c : cases) EXPECT_EQ(platform::formatGrouped(c.v), c.shown) << c.v;
   GameHarness g;
   g.preset(R"({"balance": 123456789012})");

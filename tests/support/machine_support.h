@@ -24,10 +24,11 @@ inline std::vector<double> uniformsForStop(rules::MachineId id, int reel, double
   for (double b : coarse) {
     for (int i = 0; i < 2000; ++i) {
       const double a = (i + 0.5) / 2000;
-      for (const std::vector<double>& offered : {std::vector<double>{a, b}, std::vector<double>{b, a}}) {
+      for (const std::vector<double>& offered :
+           {std::vector<double>{a, b}, std::vector<double>{b, a}}) {
         size_t used = 0;
-        const double got =
-            rules::drawStop(id, reel, 50, 99, [&] { return used < offered.size() ? offered[used++] : 0.5; });
+        const double got = rules::drawStop(
+            id, reel, 50, 99, [&] { return used < offered.size() ? offered[used++] : 0.5; });
         if (got == target) return {offered.begin(), offered.begin() + static_cast<long>(used)};
       }
     }
@@ -46,8 +47,10 @@ inline std::vector<double> spinOnto(rules::MachineId id, std::array<double, 3> s
 }
 
 struct MachineGame {
-  explicit MachineGame(rules::MachineId id, double balance = 50000, GameOptions o = {}) : g(std::move(o)) {
-    g.preset("{\"balance\": " + platform::formatJsonNumber(balance) + ", \"levelNumber\": 1, \"diamond\": 0}");
+  explicit MachineGame(rules::MachineId id, double balance = 50000, GameOptions o = {})
+      : g(std::move(o)) {
+    g.preset("{\"balance\": " + platform::formatJsonNumber(balance) +
+             ", \"levelNumber\": 1, \"diamond\": 0}");
     g.start();
     g.advance(4000);
     g.main->openGame(id);

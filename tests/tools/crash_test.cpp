@@ -57,7 +57,8 @@ class Driver {
       dup2(devnull, 2);
       close(in[1]);
       close(out[0]);
-      std::vector<std::string> args{SLOTS_DRIVER, "--store", storeDir, "--seed", "7", "--now", "2026-12-23T10:15:42"};
+      std::vector<std::string> args{
+          SLOTS_DRIVER, "--store", storeDir, "--seed", "7", "--now", "2026-12-23T10:15:42"};
       if (!preset.empty()) {
         args.push_back("--preset");
         args.push_back(preset);
@@ -131,7 +132,9 @@ std::array<double, 3> stopsWhere(const std::function<bool(double, double, double
   return {};
 }
 
-double pays(const std::array<double, 3>& s) { return rules::evaluate(machineId, s[0], s[1], s[2]).multiple * bet; }
+double pays(const std::array<double, 3>& s) {
+  return rules::evaluate(machineId, s[0], s[1], s[2]).multiple * bet;
+}
 
 // The session, its wheel prize step found by a run without kills (see wheelStarts).
 struct Session {
@@ -144,17 +147,19 @@ struct Session {
 Session buildSession() {
   const auto& r = rules::machineRules(machineId);
   auto fast = [&](double v) {
-    return std::find(r.reels.fastSpinSymbols.begin(), r.reels.fastSpinSymbols.end(), v) != r.reels.fastSpinSymbols.end();
+    return std::find(r.reels.fastSpinSymbols.begin(), r.reels.fastSpinSymbols.end(), v) !=
+           r.reels.fastSpinSymbols.end();
   };
   auto plainWin = [&](double a, double b, double c) {
-    return !(fast(a) && fast(b)) && c != r.wheelStop && rules::evaluate(machineId, a, b, c).multiple > 0;
+    return !(fast(a) && fast(b)) && c != r.wheelStop &&
+           rules::evaluate(machineId, a, b, c).multiple > 0;
   };
   const auto win1 = stopsWhere(plainWin);
-  const auto wheelStop = stopsWhere([&](double a, double b, double c) {
-    return c == r.wheelStop && !(fast(a) && fast(b));
-  });
+  const auto wheelStop = stopsWhere(
+      [&](double a, double b, double c) { return c == r.wheelStop && !(fast(a) && fast(b)); });
   const auto loss = stopsWhere([&](double a, double b, double c) {
-    return !(fast(a) && fast(b)) && c != r.wheelStop && rules::evaluate(machineId, a, b, c).multiple == 0;
+    return !(fast(a) && fast(b)) && c != r.wheelStop &&
+           rules::evaluate(machineId, a, b, c).multiple == 0;
   });
   const int sector = 3;
 
@@ -195,7 +200,8 @@ Session buildSession() {
     advance(3000);
     st.push_back({"tap " + m + ".DONbtn", {}});
     st.push_back({randomLine({0.125}), {}});
-    st.push_back({"tap " + m + ".DONGame." + (right ? "redBtn" : "blackBtn"), {right ? pays(win1) : -pays(win1)}});
+    st.push_back({"tap " + m + ".DONGame." + (right ? "redBtn" : "blackBtn"),
+                  {right ? pays(win1) : -pays(win1)}});
     advance(4500);
   }
   spin(loss);
@@ -212,7 +218,8 @@ double levelRewards(double from, double to) {
 // A store folder of its own, removed however the trial ends.
 struct FreshStore {
   explicit FreshStore(int n)
-      : dir((std::filesystem::temp_directory_path() / ("slots-crash-" + std::to_string(getpid()) + "-" + std::to_string(n)))
+      : dir((std::filesystem::temp_directory_path() /
+             ("slots-crash-" + std::to_string(getpid()) + "-" + std::to_string(n)))
                 .string()) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -251,7 +258,9 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
     for (auto& step : s.steps) {
       Json a = d.run(step.command);
       ASSERT_TRUE(a.flag("ok", false)) << step.command << " " << a.dump();
-      if (step.command.rfind("tap ", 0) == 0) { EXPECT_TRUE(a.flag("taken", false)) << step.command; }
+      if (step.command.rfind("tap ", 0) == 0) {
+        EXPECT_TRUE(a.flag("taken", false)) << step.command;
+      }
       if (!wheelSeen && d.run("state")["machine"].str("wheelPhase", "idle") != "idle") {
         wheelSeen = true;
         step.owed.push_back(s.wheelPrize);  // drawn as the wheel starts, in this command
@@ -294,7 +303,8 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
     std::vector<double> allowed{certain};
     for (double v : s.steps[at].owed) allowed.push_back(allowed.back() + v);
 
-    inFlight += testing_support::readText(dir + "/myScoresObject.json").find("creditsInPlay") != std::string::npos;
+    inFlight += testing_support::readText(dir + "/myScoresObject.json").find("creditsInPlay") !=
+                std::string::npos;
     Driver again(dir, "");
     Json p = again.run("profile")["profile"];
     again.finish();
@@ -303,7 +313,8 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
     third.finish();
     if (setAside(dir) || !p.has("balance")) {
       ++unreadable;
-      ADD_FAILURE() << "kill " << n << " at step " << at << " (" << s.steps[at].command << "): the store did not read";
+      ADD_FAILURE() << "kill " << n << " at step " << at << " (" << s.steps[at].command
+                    << "): the store did not read";
       continue;
     }
     const double rewards = levelRewards(1, p.num("levelNumber", 1));
@@ -314,16 +325,19 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
       const double lo = *std::min_element(allowed.begin(), allowed.end());
       const double hi = *std::max_element(allowed.begin(), allowed.end());
       (balance < lo ? lost : balance > hi ? twice : other) += 1;
-      ADD_FAILURE() << "kill " << n << " at step " << at << " (" << s.steps[at].command << ") after " << delayUs
-                    << " us: balance " << p.num("balance", -1) << " less level rewards " << rewards << " is " << balance
-                    << ", owed " << allowed.front() << " to " << allowed.back()
+      ADD_FAILURE() << "kill " << n << " at step " << at << " (" << s.steps[at].command
+                    << ") after " << delayUs << " us: balance " << p.num("balance", -1)
+                    << " less level rewards " << rewards << " is " << balance << ", owed "
+                    << allowed.front() << " to " << allowed.back()
                     << (stillInPlay ? "; credits still in play after start-up" : "");
     } else if (p2.num("balance", -1) != p.num("balance", -1)) {
       ++twice;
-      ADD_FAILURE() << "kill " << n << ": a second start-up changed the balance to " << p2.num("balance", -1);
+      ADD_FAILURE() << "kill " << n << ": a second start-up changed the balance to "
+                    << p2.num("balance", -1);
     }
   }
-  std::printf("crash test: %d kills, %d credits lost, %d credited twice, %d unreadable stores, %d other "
-              "mismatches; %d start-ups found credits in flight\n",
-              kills, lost, twice, unreadable, other, inFlight);
+  std::printf(
+      "crash test: %d kills, %d credits lost, %d credited twice, %d unreadable stores, %d other "
+      "mismatches; %d start-ups found credits in flight\n",
+      kills, lost, twice, unreadable, other, inFlight);
 }

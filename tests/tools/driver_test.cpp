@@ -93,7 +93,8 @@ TEST(Driver, BoundsReportTheTouchAreaThatTapsReach) {
   ASSERT_EQ(a.size(), 5u);
   EXPECT_EQ(a[1]["design"].dump(), R"({"h":80,"w":200,"x":480,"y":0})");
   EXPECT_EQ(a[1]["touch"].dump(), R"({"h":120,"w":240,"x":460,"y":-20})");
-  EXPECT_NEAR(a[1]["touchDevice"]["w"].asNumber(), 240 * 1920 / 1708.0, 1e-3) << "the height limits the scale";
+  EXPECT_NEAR(a[1]["touchDevice"]["w"].asNumber(), 240 * 1920 / 1708.0, 1e-3)
+      << "the height limits the scale";
   EXPECT_EQ(a[2]["touch"].dump(), a[2]["design"].dump()) << "without a touch area, what is drawn";
   EXPECT_EQ(a[3]["hit"].asString(), "lobby.hourlyBonusMc.collectBtn") << a[3].dump();
   EXPECT_NE(a[4]["hit"].asString(), "lobby.hourlyBonusMc.collectBtn") << a[4].dump();
@@ -103,9 +104,11 @@ TEST(Driver, StoreDirPresetAndNowCarryAcrossRuns) {
   std::string dir = scratchDir() + "/driver_store";
   ASSERT_TRUE(std::filesystem::create_directory(dir));
   std::string base = std::string("--assets ") + SLOTS_TEST_DATA + "/mini --store " + dir;
-  auto first = runDriver(base + " --preset '{\"balance\":\"abc\",\"levelNumber\":33,"
-                                "\"lastPlayed\":{\"date\":\"2026-12-23T11:15:00\"}}' --now 2026-12-23T10:15:42",
-                         "profile\nnow\n");
+  auto first =
+      runDriver(base +
+                    " --preset '{\"balance\":\"abc\",\"levelNumber\":33,"
+                    "\"lastPlayed\":{\"date\":\"2026-12-23T11:15:00\"}}' --now 2026-12-23T10:15:42",
+                "profile\nnow\n");
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0]["profile"]["balance"].asNumber(), 50000);
   EXPECT_EQ(first[0]["profile"]["lastPlayed"].asString(), "2026-12-23T11:15:00");
@@ -134,7 +137,8 @@ struct InMachine {
   }
   // Everything a refused command could have changed.
   std::string snapshot() {
-    return g.cmd("state").dump() + g.cmd("profile").dump() + g.cmd("now").dump() + g.cmd("random").dump();
+    return g.cmd("state").dump() + g.cmd("profile").dump() + g.cmd("now").dump() +
+           g.cmd("random").dump();
   }
 };
 }  // namespace
@@ -152,11 +156,14 @@ TEST(Driver, RefusesWhatItCannotDoAndChangesNothing) {
       {"advance nan", "advance needs a number of milliseconds"},
       {"advance inf", "advance needs a number of milliseconds"},
       {"advance -inf", "advance needs a number of milliseconds"},
-      {"advance 1e999", "advance needs a number of milliseconds"},  // out of range: read as infinity
-      {"advance 86400001", "advance takes at most 86400000 ms (one virtual day) a command, not 86400001"},
+      {"advance 1e999",
+       "advance needs a number of milliseconds"},  // out of range: read as infinity
+      {"advance 86400001",
+       "advance takes at most 86400000 ms (one virtual day) a command, not 86400001"},
       {"advance 1e12", "advance takes at most 86400000 ms"},
       {"random nan", "random takes values in [0, 1), not nan"},
-      {"random 0.5 nan", "random takes values in [0, 1), not nan"},  // the good value is not queued either
+      {"random 0.5 nan",
+       "random takes values in [0, 1), not nan"},  // the good value is not queued either
       {"random 0.5 0.7 1", "random takes values in [0, 1), not 1"},
       {"random -0.1", "random takes values in [0, 1), not -0.1"},
       {"random inf", "random takes values in [0, 1), not inf"},
@@ -205,7 +212,8 @@ TEST(Driver, TheUnknownCommandAnswerListsEveryCommand) {
     if (comma == std::string::npos) comma = list.size();
     const std::string name = list.substr(at, comma - at);
     // Each name listed is a command: whatever it answers, it is not "unknown command".
-    EXPECT_EQ(m.g.cmd(name)["error"].asString().rfind("unknown command", 0), std::string::npos) << name;
+    EXPECT_EQ(m.g.cmd(name)["error"].asString().rfind("unknown command", 0), std::string::npos)
+        << name;
     at = comma + 2;
   }
   EXPECT_GE(named, 16u) << e;  // every command the README documents

@@ -12,34 +12,51 @@ TEST(SimLedger, SplitsEachPaidSpinIntoItsSources) {
   struct Case {
     const char* name;
     std::function<void(sim::SimLedger&)> events;  // after a paid spin of 10 on gameEight
-    std::array<double, sim::sourceCount> perBet;   // the spin's return by source, per credit staked
+    std::array<double, sim::sourceCount> perBet;  // the spin's return by source, per credit staked
     double multiplierWeight, doubledSpins;
-    double balanceChange;                          // all the events together, the stake included
+    double balanceChange;  // all the events together, the stake included
   };
   const Case cases[] = {
-      {"a plain win", [](sim::SimLedger& l) {
+      {"a plain win",
+       [](sim::SimLedger& l) {
          l.spinWin(30, false, 1);
          l.balanceChanged(30, BalanceEntry::countUp);
        },
-       {3, 0, 0, 0, 0, 0}, 0, 0, 20},
-      {"doubled, then multiplied", [](sim::SimLedger& l) {
+       {3, 0, 0, 0, 0, 0},
+       0,
+       0,
+       20},
+      {"doubled, then multiplied",
+       [](sim::SimLedger& l) {
          l.spinWin(30, true, 4);  // 30, +30 doubled, +180 multiplied
          l.balanceChanged(240, BalanceEntry::countUp);
        },
-       {3, 0, 0, 18, 3, 0}, 6, 1, 230},
-      {"a losing spin under a multiplier still uses it up", [](sim::SimLedger& l) {
+       {3, 0, 0, 18, 3, 0},
+       6,
+       1,
+       230},
+      {"a losing spin under a multiplier still uses it up",
+       [](sim::SimLedger& l) {
          l.spinWin(0, false, 8);
          l.balanceChanged(0, BalanceEntry::countUp);
        },
-       {0, 0, 0, 0, 0, 0}, 7, 0, -10},
-      {"a crazy respin pays the pay rules again, the multiplier once", [](sim::SimLedger& l) {
+       {0, 0, 0, 0, 0, 0},
+       7,
+       0,
+       -10},
+      {"a crazy respin pays the pay rules again, the multiplier once",
+       [](sim::SimLedger& l) {
          l.spinWin(20, false, 2);
          l.balanceChanged(40, BalanceEntry::countUp);
          l.spinWin(20, false, 1);
          l.balanceChanged(20, BalanceEntry::countUp);
        },
-       {4, 0, 0, 2, 0, 0}, 1, 0, 50},
-      {"a wheel prize and the jackpot", [](sim::SimLedger& l) {
+       {4, 0, 0, 2, 0, 0},
+       1,
+       0,
+       50},
+      {"a wheel prize and the jackpot",
+       [](sim::SimLedger& l) {
          l.spinWin(0, false, 1);
          l.balanceChanged(0, BalanceEntry::countUp);
          l.awarded(150, WinSource::wheelPrize);
@@ -47,30 +64,45 @@ TEST(SimLedger, SplitsEachPaidSpinIntoItsSources) {
          l.awarded(500, WinSource::jackpot);
          l.balanceChanged(500, BalanceEntry::countUp);
        },
-       {0, 15, 50, 0, 0, 0}, 0, 0, 640},
-      {"double-or-nothing won", [](sim::SimLedger& l) {
+       {0, 15, 50, 0, 0, 0},
+       0,
+       0,
+       640},
+      {"double-or-nothing won",
+       [](sim::SimLedger& l) {
          l.spinWin(30, false, 1);
          l.balanceChanged(30, BalanceEntry::countUp);
          l.balanceChanged(-30, BalanceEntry::donStake);
          l.awarded(60, WinSource::doubleOrNothing);
          l.balanceChanged(60, BalanceEntry::countUp);
        },
-       {3, 0, 0, 0, 0, 3}, 0, 0, 50},
-      {"double-or-nothing given back", [](sim::SimLedger& l) {
+       {3, 0, 0, 0, 0, 3},
+       0,
+       0,
+       50},
+      {"double-or-nothing given back",
+       [](sim::SimLedger& l) {
          l.spinWin(30, false, 1);
          l.balanceChanged(30, BalanceEntry::countUp);
          l.balanceChanged(-30, BalanceEntry::donStake);
          l.balanceChanged(30, BalanceEntry::donReturned);
        },
-       {3, 0, 0, 0, 0, 0}, 0, 0, 20},
-      {"rewards and bonuses are no machine's return", [](sim::SimLedger& l) {
+       {3, 0, 0, 0, 0, 0},
+       0,
+       0,
+       20},
+      {"rewards and bonuses are no machine's return",
+       [](sim::SimLedger& l) {
          l.spinWin(0, false, 1);
          l.balanceChanged(0, BalanceEntry::countUp);
          l.awarded(400, WinSource::levelUp);
          l.balanceChanged(400, BalanceEntry::countUp);
          l.balanceChanged(500, BalanceEntry::hourlyBonus);
        },
-       {0, 0, 0, 0, 0, 0}, 0, 0, 890},
+       {0, 0, 0, 0, 0, 0},
+       0,
+       0,
+       890},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,7 +24,8 @@ struct SimRun {
 SimRun runSim(const std::string& args, const std::string& dirName) {
   // One folder per process: ctest runs the cases side by side, and other checkouts may too.
   const std::string dir = testing::TempDir() + dirName + "_" + std::to_string(getpid());
-  const std::string cmd = std::string(SLOTS_SIM) + " " + args + " --out " + dir + " > /dev/null 2>&1";
+  const std::string cmd =
+      std::string(SLOTS_SIM) + " " + args + " --out " + dir + " > /dev/null 2>&1";
   SimRun r;
   r.status = std::system(cmd.c_str());
   std::ifstream json(dir + "/report.json"), html(dir + "/report.html");
@@ -38,7 +39,8 @@ SimRun runSim(const std::string& args, const std::string& dirName) {
 
 // The report without what depends on the machine it ran on.
 std::string figures(Json report) {
-  for (const char* k : {"threads", "seconds", "spins_per_second", "cpu_seconds"}) report.object().erase(k);
+  for (const char* k : {"threads", "seconds", "spins_per_second", "cpu_seconds"})
+    report.object().erase(k);
   return report.dump();
 }
 
@@ -53,14 +55,16 @@ TEST(Sim, SameSeedSameFiguresWhateverTheThreads) {
     ASSERT_EQ(one.status, 0);
     ASSERT_EQ(three.status, 0);
     EXPECT_EQ(figures(one.report), figures(three.report));
-    const SimRun other = runSim("--players 6 --spins 120 --seed 8 --threads 3 --policy " + std::string(policy),
-                                std::string("sim8-") + policy);
+    const SimRun other =
+        runSim("--players 6 --spins 120 --seed 8 --threads 3 --policy " + std::string(policy),
+               std::string("sim8-") + policy);
     EXPECT_NE(figures(other.report), figures(three.report)) << "the seed decides the games";
   }
 }
 
 TEST(Sim, ReportHoldsTheDocumentedKeysAndItsPlots) {
-  const SimRun r = runSim("--players 4 --spins 200 --threads 2 --machine gameOne --bet 10", "sim-keys");
+  const SimRun r =
+      runSim("--players 4 --spins 200 --threads 2 --machine gameOne --bet 10", "sim-keys");
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.report.num("players", 0), 4);
   EXPECT_EQ(r.report.num("threads", 0), 2);
@@ -90,8 +94,8 @@ TEST(Sim, AnOutputFolderItCannotMakeEndsWithTheReasonAndStatus2) {
   const std::string base = testing::TempDir() + "sim-out-blocked_" + std::to_string(getpid());
   std::ofstream(base) << "a file, not a folder\n";
   const std::string err = base + ".err";
-  const std::string cmd =
-      std::string(SLOTS_SIM) + " --players 1 --spins 5 --out " + base + "/report > /dev/null 2> " + err;
+  const std::string cmd = std::string(SLOTS_SIM) + " --players 1 --spins 5 --out " + base +
+                          "/report > /dev/null 2> " + err;
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal, status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 2);

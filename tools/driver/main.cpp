@@ -11,8 +11,8 @@
 #include "platform/runtime.h"
 #include "platform/wallclock.h"
 #include "services/config.h"
-#include "shell/game.h"
 #include "services/player_profile.h"
+#include "shell/game.h"
 
 #ifndef SLOTS_DEFAULT_ASSETS
 #define SLOTS_DEFAULT_ASSETS "assets"
@@ -21,12 +21,13 @@
 namespace {
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: slots-driver [--store DIR] [--preset JSON] [--device WxH] [--seed N]\n"
-               "                    [--now YYYY-MM-DDTHH:MM:SS] [--script FILE] [--assets DIR]\n"
-               "                    [--config FILE] [--no-dialogs] [--no-notifications] [--no-ads]\n"
-               "commands, one a line on stdin (or in FILE), each answered by one line of JSON:\n%s",
-               driver::commandUsage().c_str());
+  std::fprintf(
+      stderr,
+      "usage: slots-driver [--store DIR] [--preset JSON] [--device WxH] [--seed N]\n"
+      "                    [--now YYYY-MM-DDTHH:MM:SS] [--script FILE] [--assets DIR]\n"
+      "                    [--config FILE] [--no-dialogs] [--no-notifications] [--no-ads]\n"
+      "commands, one a line on stdin (or in FILE), each answered by one line of JSON:\n%s",
+      driver::commandUsage().c_str());
 }
 
 [[noreturn]] void die(const std::string& msg) {
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     else if (a == "--device") {
       std::string v = value();
       int w = 0, h = 0;
-      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) die("--device needs WxH, such as 1080x1920");
+      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0)
+        die("--device needs WxH, such as 1080x1920");
       opt.deviceWidth = w;
       opt.deviceHeight = h;
     } else if (a == "--seed") {
@@ -117,12 +119,8 @@ int main(int argc, char** argv) {
   }
   try {
     rt.library.load(readFile(assets + "/library.json"));
-  } catch (const std::exception& e) {
-    die(e.what());
-  }
-  if (!preset.empty()) {
-    applyPreset(rt.store(services::PlayerProfile::storeName), preset);
-  }
+  } catch (const std::exception& e) { die(e.what()); }
+  if (!preset.empty()) { applyPreset(rt.store(services::PlayerProfile::storeName), preset); }
   rt.device().takeLog();  // what the preset wrote is not the game's doing
 
   auto main = shell::startGame(rt);

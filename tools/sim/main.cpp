@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,10 +23,12 @@
 namespace {
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: slots-sim --players N --spins M [--threads T] [--seed S] [--policy plain|player]\n"
-               "                 [--machine ID] [--bet B] [--out DIR] [--assets DIR] [--progress]\n"
-               "       slots-sim --monkey [--players N] [--minutes M] [--threads T] [--seed S] [--out DIR]\n");
+  std::fprintf(
+      stderr,
+      "usage: slots-sim --players N --spins M [--threads T] [--seed S] [--policy plain|player]\n"
+      "                 [--machine ID] [--bet B] [--out DIR] [--assets DIR] [--progress]\n"
+      "       slots-sim --monkey [--players N] [--minutes M] [--threads T] [--seed S] [--out "
+      "DIR]\n");
 }
 
 [[noreturn]] void die(const std::string& msg) {
@@ -38,7 +40,8 @@ void usage() {
 long number(const std::string& option, const std::string& v, long min) {
   char* end = nullptr;
   const long n = std::strtol(v.c_str(), &end, 10);
-  if (v.empty() || *end || n < min) die(option + " needs a whole number of at least " + std::to_string(min));
+  if (v.empty() || *end || n < min)
+    die(option + " needs a whole number of at least " + std::to_string(min));
   return n;
 }
 
@@ -90,21 +93,26 @@ void drawProgress(double done, double total) {
   const int width = 40;
   const int filled = total > 0 ? static_cast<int>(width * std::min(1.0, done / total)) : 0;
   std::fprintf(stderr, "\r[%s%s] %3.0f %%", std::string(static_cast<size_t>(filled), '#').c_str(),
-               std::string(static_cast<size_t>(width - filled), '.').c_str(), total > 0 ? 100 * done / total : 0);
+               std::string(static_cast<size_t>(width - filled), '.').c_str(),
+               total > 0 ? 100 * done / total : 0);
 }
 
 // Writes the report into the output folder and sums it up on the standard output; the exit
 // status: 1 when the ledger was broken or a player failed, else 0.
-int writeReport(const sim::SimOptions& o, const std::vector<sim::PlayerResult>& results, const sim::RunFacts& facts) {
+int writeReport(const sim::SimOptions& o, const std::vector<sim::PlayerResult>& results,
+                const sim::RunFacts& facts) {
   const platform::Json report = sim::buildReport(o, results, facts);
   std::filesystem::create_directories(o.out);
   std::ofstream(o.out + "/report.json") << report.dump() << "\n";
   std::ofstream(o.out + "/report.html") << sim::reportHtml(report);
 
   const double failures = static_cast<double>(report["failures"].asArray().size());
-  std::printf("%s: %d players, %.0f spins in %.2f s (%.0f spins/s, %d threads); ledger violations %d; failures %.0f\n",
-              report.str("mode").c_str(), o.players, report.num("spins", 0), facts.seconds,
-              report.num("spins_per_second", 0), facts.threads, static_cast<int>(report.num("ledger_violations", 0)), failures);
+  std::printf(
+      "%s: %d players, %.0f spins in %.2f s (%.0f spins/s, %d threads); ledger violations %d; "
+      "failures %.0f\n",
+      report.str("mode").c_str(), o.players, report.num("spins", 0), facts.seconds,
+      report.num("spins_per_second", 0), facts.threads,
+      static_cast<int>(report.num("ledger_violations", 0)), failures);
   for (const auto& f : report["failures"].asArray()) std::printf("  %s\n", f.asString().c_str());
   return report.num("ledger_violations", 0) > 0 || failures > 0 ? 1 : 0;
 }
@@ -113,8 +121,10 @@ int writeReport(const sim::SimOptions& o, const std::vector<sim::PlayerResult>& 
 int run(int argc, char** argv) {
   const sim::SimOptions o = parse(argc, argv);
   const std::string library = readFile(o.assets + "/library.json");
-  const int threads = std::max(1, std::min(o.players, o.threads > 0 ? o.threads
-                                                                    : static_cast<int>(std::thread::hardware_concurrency())));
+  const int threads =
+      std::max(1, std::min(o.players, o.threads > 0
+                                          ? o.threads
+                                          : static_cast<int>(std::thread::hardware_concurrency())));
   std::vector<sim::PlayerResult> results(static_cast<size_t>(o.players));
   std::atomic<int> next{0};
   std::atomic<long> spinsDone{0};
@@ -133,8 +143,9 @@ int run(int argc, char** argv) {
             o.monkey ? sim::monkeyGame(o, i, library) : sim::playGame(o, i, library, spinsDone);
       } catch (const std::exception& e) {
         results[static_cast<size_t>(i)].seed = sim::playerSeed(o.seed, i);
-        results[static_cast<size_t>(i)].failures.push_back("player seed " + std::to_string(sim::playerSeed(o.seed, i)) +
-                                                           ": exception: " + e.what());
+        results[static_cast<size_t>(i)].failures.push_back(
+            "player seed " + std::to_string(sim::playerSeed(o.seed, i)) +
+            ": exception: " + e.what());
       }
       playersDone.fetch_add(1);
     }
@@ -145,10 +156,12 @@ int run(int argc, char** argv) {
   pool.reserve(static_cast<size_t>(threads));
   for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
   const bool progress = o.progress || isatty(2);
-  const double total = o.monkey ? o.players : static_cast<double>(o.players) * static_cast<double>(o.spins);
+  const double total =
+      o.monkey ? o.players : static_cast<double>(o.players) * static_cast<double>(o.spins);
   while (playersDone.load() < o.players) {
     std::this_thread::sleep_for(std::chrono::milliseconds(progress ? 200 : 20));
-    if (progress) drawProgress(o.monkey ? playersDone.load() : static_cast<double>(spinsDone.load()), total);
+    if (progress)
+      drawProgress(o.monkey ? playersDone.load() : static_cast<double>(spinsDone.load()), total);
   }
   for (auto& t : pool) t.join();
   if (progress) {
@@ -158,7 +171,9 @@ int run(int argc, char** argv) {
   sim::RunFacts facts;
   facts.threads = threads;
   facts.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-  facts.seconds = std::chrono::duration<double>(*std::max_element(finished.begin(), finished.end()) - start).count();
+  facts.seconds =
+      std::chrono::duration<double>(*std::max_element(finished.begin(), finished.end()) - start)
+          .count();
   return writeReport(o, results, facts);
 }
 
@@ -171,8 +186,6 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "slots-sim: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "slots-sim: stopped by an unknown error\n");
-  }
+  } catch (...) { std::fprintf(stderr, "slots-sim: stopped by an unknown error\n"); }
   return 2;
 }

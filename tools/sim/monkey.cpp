@@ -31,7 +31,8 @@ bool tapAControl(SimGame& g, std::mt19937_64& rng) {
     if (takesTaps(n) && n->visibleOnPath()) controls.push_back(n);
   });
   if (controls.empty()) return false;
-  auto* c = controls[static_cast<size_t>(uniform01(rng) * static_cast<double>(controls.size())) % controls.size()];
+  auto* c = controls[static_cast<size_t>(uniform01(rng) * static_cast<double>(controls.size())) %
+                     controls.size()];
   const platform::Rect b = c->boundsIn(g.rt->stage.root.get());
   g.rt->tapAt({b.x + b.w / 2, b.y + b.h / 2});
   return true;
@@ -57,14 +58,14 @@ void randomMove(SimGame& g, std::mt19937_64& rng, int& taps) {
 std::string leaveToLobby(SimGame& g) {
   const std::string from = g.main->whatsOpen + (g.main->settingPage ? "+settings" : "") +
                            (g.main->leaderBoardOn ? "+leaderboard" : "");
-  for (int i = 0; i < 4 && !(g.main->whatsOpen == "lobby" && !g.main->settingPage && !g.main->leaderBoardOn); ++i) {
-    while (g.answerDialog()) {
-    }
+  for (int i = 0;
+       i < 4 && !(g.main->whatsOpen == "lobby" && !g.main->settingPage && !g.main->leaderBoardOn);
+       ++i) {
+    while (g.answerDialog()) {}
     g.command("key back");
     g.advance(5000);
   }
-  while (g.answerDialog()) {
-  }
+  while (g.answerDialog()) {}
   if (g.main->whatsOpen != "lobby" || g.main->settingPage || g.main->leaderBoardOn)
     return "the back key does not leave " + from;
   return "";
@@ -97,7 +98,8 @@ PlayerResult monkeyGame(const SimOptions& options, int index, const std::string&
       // A wheel waiting for its button keeps the controls locked by design.
       if (s && s->controlsLocked() && !s->wheelUp()) {
         if (lockedSince < 0) lockedSince = g.nowMs();
-        else if (g.nowMs() - lockedSince > stuckMs) fail(std::string(rules::machineName(s->id())) + ": controls locked for over 60 s");
+        else if (g.nowMs() - lockedSince > stuckMs)
+          fail(std::string(rules::machineName(s->id())) + ": controls locked for over 60 s");
       } else {
         lockedSince = -1;
       }
@@ -107,15 +109,15 @@ PlayerResult monkeyGame(const SimOptions& options, int index, const std::string&
         ++taps;
       }
     }
-  } catch (const std::exception& e) {
-    fail(std::string("exception: ") + e.what());
-  }
+  } catch (const std::exception& e) { fail(std::string("exception: ") + e.what()); }
   // Whatever is still counting ends; every part reported must then have been credited.
   if (r.failures.empty()) {
     g.advance(120000);
     if (g.ledger.uncredited() != 0)
-      fail("count-ups of " + platform::formatPlain(g.ledger.uncredited()) + " credits reported but never credited");
-    if (g.ledger.expectedBalance() != g.balance()) fail("the balance is not the ledger's at the end");
+      fail("count-ups of " + platform::formatPlain(g.ledger.uncredited()) +
+           " credits reported but never credited");
+    if (g.ledger.expectedBalance() != g.balance())
+      fail("the balance is not the ledger's at the end");
   }
   g.ledger.closeSpin();
   r.virtualMs = g.nowMs();

@@ -53,7 +53,8 @@ Json machineJson(rules::MachineId id, const MachineTally& t) {
   const rules::MachineStats st = rules::machineStats(id);
   const rules::MachineRules& m = rules::machineRules(id);
   const double prizes = st.wheelChance * rules::meanWheelPrize(m.wheel, 0);
-  const double withJackpot = st.wheelChance * rules::meanWheelPrize(m.wheel, rules::jackpotBetsForRtp);
+  const double withJackpot =
+      st.wheelChance * rules::meanWheelPrize(m.wheel, rules::jackpotBetsForRtp);
   // Multipliers and doubled-win periods come by the game's flow, not the draw: their exact figure
   // is the mean pay times the extra of those that came.
   const double exact[sourceCount] = {st.rtpBase,
@@ -86,7 +87,8 @@ Json machineJson(rules::MachineId id, const MachineTally& t) {
   j.set("ci95", pair(all.low, all.high));
   j.set("rtp_exact", exactTotal);
   j.set("rtp_exact_rules", st.rtpTotal);
-  j.set("flagged", anyFlag || (t.hits[sourceCount] >= minHitsToFlag && (exactTotal < all.low || exactTotal > all.high)));
+  j.set("flagged", anyFlag || (t.hits[sourceCount] >= minHitsToFlag &&
+                               (exactTotal < all.low || exactTotal > all.high)));
   j.set("staked", t.staked);
   j.set("returned", t.returned);
   j.set("sources", sources);
@@ -168,7 +170,8 @@ void addUnlocks(Json& r, const std::vector<PlayerResult>& players) {
     Json u;
     u.set("machine", std::string(rules::machineName(shell::lobbyIcons[i].machine)));
     u.set("level", shell::lobbyIcons[i].unlockLevel);
-    u.set("players_reached", static_cast<double>(at.size()) / static_cast<double>(std::max<size_t>(1, players.size())));
+    u.set("players_reached", static_cast<double>(at.size()) /
+                                 static_cast<double>(std::max<size_t>(1, players.size())));
     u.set("median_spins", at.empty() ? Json() : Json(quantile(at, 0.5)));
     unlocks.push(u);
   }
@@ -177,7 +180,8 @@ void addUnlocks(Json& r, const std::vector<PlayerResult>& players) {
 
 // The gifts and the other credits, per player.
 void addCredits(Json& r, const std::vector<PlayerResult>& players, double spins) {
-  double gifts = 0, needed = 0, levelUp = 0, giftCredits = 0, hourly = 0, picks = 0, videos = 0, doubles = 0;
+  double gifts = 0, needed = 0, levelUp = 0, giftCredits = 0, hourly = 0, picks = 0, videos = 0,
+         doubles = 0;
   for (const PlayerResult& p : players) {
     gifts += p.gifts;
     needed += p.gifts > 0 ? 1 : 0;
@@ -206,7 +210,8 @@ void addCredits(Json& r, const std::vector<PlayerResult>& players, double spins)
 
 }  // namespace
 
-Json buildReport(const SimOptions& o, const std::vector<PlayerResult>& players, const RunFacts& facts) {
+Json buildReport(const SimOptions& o, const std::vector<PlayerResult>& players,
+                 const RunFacts& facts) {
   Json r;
   r.set("mode", o.monkey ? "monkey" : o.policy == Policy::plain ? "plain" : "player");
   r.set("players", static_cast<int>(players.size()));
@@ -228,7 +233,8 @@ Json buildReport(const SimOptions& o, const std::vector<PlayerResult>& players, 
     violations += p.ledgerViolations;
     if (p.ledgerViolations > 0) seeds.push(platform::formatPlain(static_cast<double>(p.seed)));
     for (const auto& f : p.failures) failures.push(f);
-    for (int m = 0; m < machineCount; ++m) tally[static_cast<size_t>(m)].add(p.machines[static_cast<size_t>(m)]);
+    for (int m = 0; m < machineCount; ++m)
+      tally[static_cast<size_t>(m)].add(p.machines[static_cast<size_t>(m)]);
   }
   r.set("spins", spins);
   r.set("seconds", facts.seconds);

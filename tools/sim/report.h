@@ -17,7 +17,8 @@ struct RunFacts {
   double cpuSeconds = 0;  // processor time of all its threads
 };
 
-platform::Json buildReport(const SimOptions& options, const std::vector<PlayerResult>& players, const RunFacts& facts);
+platform::Json buildReport(const SimOptions& options, const std::vector<PlayerResult>& players,
+                           const RunFacts& facts);
 std::string reportHtml(const platform::Json& report);
 
 }  // namespace sim

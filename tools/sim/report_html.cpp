@@ -40,26 +40,33 @@ struct Plot {
   double py(double y) const { return H - B - (y1 > y0 ? (y - y0) / (y1 - y0) : 0) * (H - T - B); }
   std::string frame(const std::string& xLabel) const {
     std::string s = "<svg viewBox=\"0 0 " + fmt(W) + " " + fmt(H) + "\" role=\"img\">";
-    s += "<rect x=\"" + fmt(L) + "\" y=\"" + fmt(T) + "\" width=\"" + fmt(W - L - R) + "\" height=\"" +
-         fmt(H - T - B) + "\" class=\"area\"/>";
+    s += "<rect x=\"" + fmt(L) + "\" y=\"" + fmt(T) + "\" width=\"" + fmt(W - L - R) +
+         "\" height=\"" + fmt(H - T - B) + "\" class=\"area\"/>";
     for (int i = 0; i <= 4; ++i) {
       const double y = y0 + (y1 - y0) * i / 4, x = x0 + (x1 - x0) * i / 4;
-      s += "<text x=\"" + fmt(L - 3) + "\" y=\"" + fmt(py(y) + 3) + "\" class=\"ty\">" + fmt(y, 3) + "</text>";
-      s += "<text x=\"" + fmt(px(x)) + "\" y=\"" + fmt(H - B + 12) + "\" class=\"tx\">" + fmt(x, 3) + "</text>";
+      s += "<text x=\"" + fmt(L - 3) + "\" y=\"" + fmt(py(y) + 3) + "\" class=\"ty\">" + fmt(y, 3) +
+           "</text>";
+      s += "<text x=\"" + fmt(px(x)) + "\" y=\"" + fmt(H - B + 12) + "\" class=\"tx\">" +
+           fmt(x, 3) + "</text>";
     }
-    s += "<text x=\"" + fmt((L + W) / 2) + "\" y=\"" + fmt(H - 3) + "\" class=\"tx\">" + esc(xLabel) + "</text>";
+    s += "<text x=\"" + fmt((L + W) / 2) + "\" y=\"" + fmt(H - 3) + "\" class=\"tx\">" +
+         esc(xLabel) + "</text>";
     return s;
   }
-  std::string line(const std::vector<std::pair<double, double>>& pts, const std::string& cls) const {
-    std::string d;
-    for (const auto& [x, y] : pts) d += (d.empty() ? "M" : "L") + fmt(px(x), 6) + "," + fmt(py(y), 6);
-    return "<path d=\"" + d + "\" class=\"" + cls + "\"/>";
-  }
-  std::string band(const std::vector<std::pair<double, double>>& lo, const std::vector<std::pair<double, double>>& hi,
+  std::string line(const std::vector<std::pair<double, double>>& pts,
                    const std::string& cls) const {
     std::string d;
-    for (const auto& [x, y] : lo) d += (d.empty() ? "M" : "L") + fmt(px(x), 6) + "," + fmt(py(y), 6);
-    for (auto it = hi.rbegin(); it != hi.rend(); ++it) d += "L" + fmt(px(it->first), 6) + "," + fmt(py(it->second), 6);
+    for (const auto& [x, y] : pts)
+      d += (d.empty() ? "M" : "L") + fmt(px(x), 6) + "," + fmt(py(y), 6);
+    return "<path d=\"" + d + "\" class=\"" + cls + "\"/>";
+  }
+  std::string band(const std::vector<std::pair<double, double>>& lo,
+                   const std::vector<std::pair<double, double>>& hi, const std::string& cls) const {
+    std::string d;
+    for (const auto& [x, y] : lo)
+      d += (d.empty() ? "M" : "L") + fmt(px(x), 6) + "," + fmt(py(y), 6);
+    for (auto it = hi.rbegin(); it != hi.rend(); ++it)
+      d += "L" + fmt(px(it->first), 6) + "," + fmt(py(it->second), 6);
     return "<path d=\"" + d + "Z\" class=\"" + cls + "\"/>";
   }
 };
@@ -86,7 +93,9 @@ std::string percentilePlot(const Json& rows, const std::string& x, const std::st
   s += p.band(series(rows, x, "p5"), series(rows, x, "p95"), "outer");
   s += p.band(series(rows, x, "p25"), series(rows, x, "p75"), "inner");
   s += p.line(series(rows, x, "p50"), "median");
-  return s + "</svg><p class=\"key\">median line; dark band 25–75 %, light band 5–95 % of the players</p>";
+  return s +
+         "</svg><p class=\"key\">median line; dark band 25–75 %, light band 5–95 % of the "
+         "players</p>";
 }
 
 // Each machine's observed return with its interval, and the exact figure as a tick.
@@ -109,34 +118,42 @@ std::string returnPlot(const Json& machines) {
   for (const auto& [name, m] : all) {
     const double a = m["ci95"].asArray()[0].asNumber(), b = m["ci95"].asArray()[1].asNumber();
     const std::string cls = m["flagged"].asBool() ? "bad" : "ok";
-    s += "<text x=\"" + fmt(L - 4) + "\" y=\"" + fmt(y + 4) + "\" class=\"ty\">" + esc(name) + "</text>";
-    s += "<line x1=\"" + fmt(px(a), 6) + "\" x2=\"" + fmt(px(b), 6) + "\" y1=\"" + fmt(y) + "\" y2=\"" + fmt(y) +
-         "\" class=\"ci " + cls + "\"/>";
-    s += "<circle cx=\"" + fmt(px(m.num("rtp_observed", 0)), 6) + "\" cy=\"" + fmt(y) + "\" r=\"3\" class=\"" + cls + "\"/>";
-    s += "<line x1=\"" + fmt(px(m.num("rtp_exact", 0)), 6) + "\" x2=\"" + fmt(px(m.num("rtp_exact", 0)), 6) +
-         "\" y1=\"" + fmt(y - 7) + "\" y2=\"" + fmt(y + 7) + "\" class=\"exact\"/>";
+    s += "<text x=\"" + fmt(L - 4) + "\" y=\"" + fmt(y + 4) + "\" class=\"ty\">" + esc(name) +
+         "</text>";
+    s += "<line x1=\"" + fmt(px(a), 6) + "\" x2=\"" + fmt(px(b), 6) + "\" y1=\"" + fmt(y) +
+         "\" y2=\"" + fmt(y) + "\" class=\"ci " + cls + "\"/>";
+    s += "<circle cx=\"" + fmt(px(m.num("rtp_observed", 0)), 6) + "\" cy=\"" + fmt(y) +
+         "\" r=\"3\" class=\"" + cls + "\"/>";
+    s += "<line x1=\"" + fmt(px(m.num("rtp_exact", 0)), 6) + "\" x2=\"" +
+         fmt(px(m.num("rtp_exact", 0)), 6) + "\" y1=\"" + fmt(y - 7) + "\" y2=\"" + fmt(y + 7) +
+         "\" class=\"exact\"/>";
     y += rowH;
   }
   for (int i = 0; i <= 4; ++i) {
     const double v = lo + (hi - lo) * i / 4;
-    s += "<text x=\"" + fmt(px(v)) + "\" y=\"" + fmt(H - 4) + "\" class=\"tx\">" + fmt(v, 3) + "</text>";
+    s += "<text x=\"" + fmt(px(v)) + "\" y=\"" + fmt(H - 4) + "\" class=\"tx\">" + fmt(v, 3) +
+         "</text>";
   }
-  return s + "</svg><p class=\"key\">dot: observed return per credit staked, bar: its 95 % interval, tick: the exact figure; red: flagged</p>";
+  return s +
+         "</svg><p class=\"key\">dot: observed return per credit staked, bar: its 95 % interval, "
+         "tick: the exact figure; red: flagged</p>";
 }
 
 std::string machineTable(const Json& machines) {
   std::string s;
   for (const auto& [name, m] : machines.asObject()) {
-    s += "<h3>" + esc(name) + (m["flagged"].asBool() ? " <span class=\"flag\">flagged</span>" : "") + "</h3>";
-    s += "<p>" + fmt(m.num("spins", 0), 10) + " spins; return " + fmt(m.num("rtp_observed", 0)) + " [" +
-         fmt(m["ci95"].asArray()[0].asNumber()) + ", " + fmt(m["ci95"].asArray()[1].asNumber()) + "], exact " +
-         fmt(m.num("rtp_exact", 0)) + "</p>";
+    s += "<h3>" + esc(name) +
+         (m["flagged"].asBool() ? " <span class=\"flag\">flagged</span>" : "") + "</h3>";
+    s += "<p>" + fmt(m.num("spins", 0), 10) + " spins; return " + fmt(m.num("rtp_observed", 0)) +
+         " [" + fmt(m["ci95"].asArray()[0].asNumber()) + ", " +
+         fmt(m["ci95"].asArray()[1].asNumber()) + "], exact " + fmt(m.num("rtp_exact", 0)) + "</p>";
     s += "<table><tr><th>source</th><th>observed</th><th>95 %</th><th>exact</th></tr>";
     for (const auto& [src, v] : m["sources"].asObject()) {
       const bool f = v["flagged"].asBool();
-      s += std::string("<tr") + (f ? " class=\"flag\"" : "") + "><td>" + esc(src) + "</td><td>" + fmt(v.num("observed", 0)) +
-           "</td><td>" + fmt(v["ci95"].asArray()[0].asNumber()) + " – " + fmt(v["ci95"].asArray()[1].asNumber()) +
-           "</td><td>" + fmt(v.num("exact", 0)) + "</td></tr>";
+      s += std::string("<tr") + (f ? " class=\"flag\"" : "") + "><td>" + esc(src) + "</td><td>" +
+           fmt(v.num("observed", 0)) + "</td><td>" + fmt(v["ci95"].asArray()[0].asNumber()) +
+           " – " + fmt(v["ci95"].asArray()[1].asNumber()) + "</td><td>" + fmt(v.num("exact", 0)) +
+           "</td></tr>";
     }
     s += "</table>";
   }
@@ -148,24 +165,36 @@ std::string machineTable(const Json& machines) {
 std::string reportHtml(const Json& r) {
   std::string s =
       "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Simulation report</title><style>"
-      "body{font:15px/1.4 system-ui,sans-serif;margin:0 auto;max-width:720px;padding:12px;color:#222;background:#fafafa}"
-      "h1{font-size:1.3em}h2{font-size:1.1em;margin-top:1.6em;border-bottom:1px solid #ccc}h3{font-size:1em;margin:1em 0 .2em}"
-      "svg{width:100%;height:auto;background:#fff}table{border-collapse:collapse;width:100%;font-size:.9em}"
-      "td,th{padding:3px 5px;border-bottom:1px solid #e4e4e4;text-align:right}td:first-child,th:first-child{text-align:left}"
-      ".area{fill:#fff;stroke:#bbb}.tx{font-size:9px;text-anchor:middle;fill:#555}.ty{font-size:9px;text-anchor:end;fill:#555}"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Simulation "
+      "report</title><style>"
+      "body{font:15px/1.4 system-ui,sans-serif;margin:0 "
+      "auto;max-width:720px;padding:12px;color:#222;background:#fafafa}"
+      "h1{font-size:1.3em}h2{font-size:1.1em;margin-top:1.6em;border-bottom:1px solid "
+      "#ccc}h3{font-size:1em;margin:1em 0 .2em}"
+      "svg{width:100%;height:auto;background:#fff}table{border-collapse:collapse;width:100%;font-"
+      "size:.9em}"
+      "td,th{padding:3px 5px;border-bottom:1px solid "
+      "#e4e4e4;text-align:right}td:first-child,th:first-child{text-align:left}"
+      ".area{fill:#fff;stroke:#bbb}.tx{font-size:9px;text-anchor:middle;fill:#555}.ty{font-size:"
+      "9px;text-anchor:end;fill:#555}"
       ".outer{fill:#cfe0f5}.inner{fill:#8fb6e6}.median{fill:none;stroke:#123f7a;stroke-width:1.6}"
-      ".ci{stroke-width:3}.ci.ok{stroke:#7aa7d9}.ci.bad{stroke:#d96a6a}circle.ok{fill:#123f7a}circle.bad{fill:#a00}"
+      ".ci{stroke-width:3}.ci.ok{stroke:#7aa7d9}.ci.bad{stroke:#d96a6a}circle.ok{fill:#123f7a}"
+      "circle.bad{fill:#a00}"
       ".exact{stroke:#000;stroke-width:1.5}.key{font-size:.8em;color:#555;margin:.2em 0 1em}"
       ".flag{color:#a00;font-weight:600}.facts td{text-align:left}</style></head><body>";
   s += "<h1>Simulation report</h1><table class=\"facts\">";
-  auto fact = [&](const std::string& k, const std::string& v) { s += "<tr><td>" + esc(k) + "</td><td>" + esc(v) + "</td></tr>"; };
-  fact("mode", r.str("mode") + (r["machine"].isNull() ? "" : " on " + r.str("machine") + " at bet " + fmt(r.num("bet", 0))));
+  auto fact = [&](const std::string& k, const std::string& v) {
+    s += "<tr><td>" + esc(k) + "</td><td>" + esc(v) + "</td></tr>";
+  };
+  fact("mode", r.str("mode") + (r["machine"].isNull() ? ""
+                                                      : " on " + r.str("machine") + " at bet " +
+                                                            fmt(r.num("bet", 0))));
   fact("players", fmt(r.num("players", 0), 10));
   fact("spins", fmt(r.num("spins", 0), 12));
   fact("seed", r.str("seed"));
   fact("threads", fmt(r.num("threads", 0)));
-  fact("speed", fmt(r.num("spins_per_second", 0), 6) + " spins/s (" + fmt(r.num("seconds", 0), 3) + " s)");
+  fact("speed",
+       fmt(r.num("spins_per_second", 0), 6) + " spins/s (" + fmt(r.num("seconds", 0), 3) + " s)");
   fact("virtual play time", fmt(r.num("virtual_hours", 0), 6) + " h");
   fact("ledger violations", fmt(r.num("ledger_violations", 0), 10));
   s += "</table>";
@@ -177,18 +206,22 @@ std::string reportHtml(const Json& r) {
   if (!r["machines"].isNull()) {
     s += "<h2>Return per machine</h2>" + returnPlot(r["machines"]);
     s += "<h2>Balance over spins</h2>" + percentilePlot(r["balance_over_spins"], "spin", "spins");
-    s += "<h2>Level over play time</h2>" + percentilePlot(r["level_over_minutes"], "minute", "virtual minutes");
+    s += "<h2>Level over play time</h2>" +
+         percentilePlot(r["level_over_minutes"], "minute", "virtual minutes");
     s += "<h2>Level over spins</h2>" + percentilePlot(r["level_over_spins"], "spin", "spins");
-    s += "<h2>Unlocks</h2><table><tr><th>machine</th><th>level</th><th>players</th><th>median spins</th></tr>";
+    s += "<h2>Unlocks</h2><table><tr><th>machine</th><th>level</th><th>players</th><th>median "
+         "spins</th></tr>";
     for (const auto& u : r["spins_to_unlock"].asArray())
       s += "<tr><td>" + esc(u.str("machine")) + "</td><td>" + fmt(u.num("level", 0)) + "</td><td>" +
            fmt(100 * u.num("players_reached", 0), 3) + " %</td><td>" +
-           (u["median_spins"].isNull() ? std::string("–") : fmt(u.num("median_spins", 0), 8)) + "</td></tr>";
+           (u["median_spins"].isNull() ? std::string("–") : fmt(u.num("median_spins", 0), 8)) +
+           "</td></tr>";
     s += "</table>";
     const Json& g = r["gift"];
     s += "<h2>Gift and other credits</h2><table class=\"facts\">";
-    fact("no-credits gifts", fmt(g.num("gifts", 0), 10) + " (" + fmt(g.num("gifts_per_1000_spins", 0), 3) +
-                                 " per 1000 spins; " + fmt(100 * g.num("players_needing_gift", 0), 3) + " % of players)");
+    fact("no-credits gifts", fmt(g.num("gifts", 0), 10) + " (" +
+                                 fmt(g.num("gifts_per_1000_spins", 0), 3) + " per 1000 spins; " +
+                                 fmt(100 * g.num("players_needing_gift", 0), 3) + " % of players)");
     for (const auto& [k, v] : r["other_credits"].asObject()) fact(k, fmt(v.asNumber(), 6));
     s += "</table><h2>Sources of return</h2>" + machineTable(r["machines"]);
   }

@@ -9,9 +9,17 @@
 namespace sim {
 
 // The sources of a machine's return, in report order.
-enum Source { payRules, wheelPrize, jackpot, multiplierPick, doubledWin, doubleOrNothing, sourceCount };
-inline constexpr const char* sourceNames[sourceCount] = {"pay_rules",       "wheel_prizes", "jackpot",
-                                                        "multiplier_pick", "doubled_wins", "double_or_nothing"};
+enum Source {
+  payRules,
+  wheelPrize,
+  jackpot,
+  multiplierPick,
+  doubledWin,
+  doubleOrNothing,
+  sourceCount
+};
+inline constexpr const char* sourceNames[sourceCount] = {
+    "pay_rules", "wheel_prizes", "jackpot", "multiplier_pick", "doubled_wins", "double_or_nothing"};
 inline constexpr int machineCount = 12;
 
 // Per machine: sums over paid spins of each source's return divided by the spin's bet.
@@ -19,7 +27,7 @@ struct MachineTally {
   double spins = 0;
   std::array<double, sourceCount + 1> sum{}, square{};  // the last entry: all sources together
   std::array<double, sourceCount + 1> hits{};           // spins where the source paid anything
-  double staked = 0, returned = 0;                     // credits
+  double staked = 0, returned = 0;                      // credits
   // The expected extra of the multipliers and doublings that came, in multiples of the mean pay.
   double multiplierWeight = 0, doubledSpins = 0;
   void add(const MachineTally& o);

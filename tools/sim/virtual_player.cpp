@@ -16,8 +16,8 @@ namespace sim {
 
 namespace {
 
-constexpr double stepMs = 100;            // the player looks at the screen ten times a second
-constexpr double stuckMs = 120000;        // longer than any spin, wheel and count-up together
+constexpr double stepMs = 100;      // the player looks at the screen ten times a second
+constexpr double stuckMs = 120000;  // longer than any spin, wheel and count-up together
 constexpr double splashMs = 4500;
 
 uint64_t mix(uint64_t z) {
@@ -42,19 +42,23 @@ class Player {
       // The plain policy plays one machine whatever its lock in the lobby: opened as the lobby's
       // icon opens it.
       g_.main->openGame(opt_.machine);
-      if (!setBet(opt_.bet)) fail("the bet " + platform::formatPlain(opt_.bet) + " is not on the ladder");
+      if (!setBet(opt_.bet))
+        fail("the bet " + platform::formatPlain(opt_.bet) + " is not on the ladder");
       while (r_.spins < opt_.spins && r_.failures.empty()) spin();
     } else {
       while (r_.spins < opt_.spins && r_.failures.empty()) session();
     }
     // Everything under way ends (count-ups, a wheel, the hourly bonus's count), then the books
     // are closed.
-    for (int i = 0; i < 600 && (busy() || g_.ledger.uncredited() != 0 || !g_.main->ddSo.credits().empty()); ++i)
+    for (int i = 0;
+         i < 600 && (busy() || g_.ledger.uncredited() != 0 || !g_.main->ddSo.credits().empty());
+         ++i)
       step();
     g_.ledger.closeSpin();
     check("at the end");
     if (g_.ledger.uncredited() != 0)
-      fail("count-ups of " + platform::formatPlain(g_.ledger.uncredited()) + " credits reported but never credited");
+      fail("count-ups of " + platform::formatPlain(g_.ledger.uncredited()) +
+           " credits reported but never credited");
     // With nothing under way nothing is owed: a credit left in play would be paid again at the
     // next start.
     for (const auto& c : g_.main->ddSo.credits().all())
@@ -105,8 +109,9 @@ class Player {
     if (g_.rt->dialogOpen()) return true;
     if (!s) return false;
     const std::string m = g_.machinePrefix();
-    return s->controlsLocked() || s->wheelUp() || s->bonusState().countUpsUnderWay > 0 || g_.visible(m + "miniGame") ||
-           g_.visible(m + "congratsPageMc") || g_.visible(m + "levelUpMsg") || g_.visible(m + "DONGame");
+    return s->controlsLocked() || s->wheelUp() || s->bonusState().countUpsUnderWay > 0 ||
+           g_.visible(m + "miniGame") || g_.visible(m + "congratsPageMc") ||
+           g_.visible(m + "levelUpMsg") || g_.visible(m + "DONGame");
   }
 
   // One look at the screen: a page that waits for a press is pressed, then time goes on.
@@ -123,7 +128,8 @@ class Player {
       if (g_.visible(m + "levelUpMsg")) g_.tap(m + "levelUpMsg.okBtn");
       if (g_.visible(m + "spinWheel.spinWheelBtn")) g_.tap(m + "spinWheel.spinWheelBtn");
       if (g_.visible(m + "spinWheelPopUp.collectBtn")) g_.tap(m + "spinWheelPopUp.collectBtn");
-      if (g_.visible(m + "DONGame")) g_.tap(m + (uniform() < 0.5 ? "DONGame.redBtn" : "DONGame.blackBtn"));
+      if (g_.visible(m + "DONGame"))
+        g_.tap(m + (uniform() < 0.5 ? "DONGame.redBtn" : "DONGame.blackBtn"));
     }
     g_.advance(stepMs);
   }
@@ -131,7 +137,8 @@ class Player {
   // Steps the bet-one button to the rung `bet`; false when it is not reached.
   bool setBet(double bet) {
     auto* s = g_.screen();
-    for (int i = 0; s && i < 12 && s->betMoney != bet; ++i) g_.tap(g_.machinePrefix() + "buttonCont.betOneBtn");
+    for (int i = 0; s && i < 12 && s->betMoney != bet; ++i)
+      g_.tap(g_.machinePrefix() + "buttonCont.betOneBtn");
     return s && s->betMoney == bet;
   }
 
@@ -143,8 +150,8 @@ class Player {
       waited += stepMs;
     } while (busy() && waited < stuckMs);
     if (waited >= stuckMs)
-      fail("the machine stays busy " + platform::formatPlain(stuckMs / 1000) + " s after the " + after + " of spin " +
-           std::to_string(r_.spins));
+      fail("the machine stays busy " + platform::formatPlain(stuckMs / 1000) + " s after the " +
+           after + " of spin " + std::to_string(r_.spins));
   }
 
   // One paid spin and everything it leads to.
@@ -157,14 +164,15 @@ class Player {
       step();
       const platform::Json answer = g_.command("tap " + m + "buttonCont.spinBtn");
       if (!answer["taken"].asBool())
-        return fail("the spin button takes no tap (the tap hits " + answer["hit"].dump() + "; machine state " +
-                    s->stateFields().dump() + ")");
+        return fail("the spin button takes no tap (the tap hits " + answer["hit"].dump() +
+                    "; machine state " + s->stateFields().dump() + ")");
     }
     ++r_.spins;
     done_.fetch_add(1, std::memory_order_relaxed);
     waitWhileBusy("spin");
     // A player's choice after a win: double it now and then.
-    if (opt_.policy == Policy::player && s->winMoney > 0 && g_.visible(m + "DONbtn") && uniform() < 0.05) {
+    if (opt_.policy == Policy::player && s->winMoney > 0 && g_.visible(m + "DONbtn") &&
+        uniform() < 0.05) {
       if (g_.tap(m + "DONbtn")) {
         r_.doublesPlayed += 1;
         waitWhileBusy("double-or-nothing");
@@ -174,7 +182,8 @@ class Player {
     if (g_.ledger.stakes != r_.spins && !unpressedSpin_) {
       unpressedSpin_ = true;  // reported once
       fail("a bet taken without a press, after spin " + std::to_string(r_.spins) + " (" +
-           std::to_string(g_.ledger.stakes) + " paid spins); machine state " + s->stateFields().dump());
+           std::to_string(g_.ledger.stakes) + " paid spins); machine state " +
+           s->stateFields().dump());
     }
     sample();
   }
@@ -232,7 +241,9 @@ class Player {
 
 }  // namespace
 
-uint64_t playerSeed(uint64_t runSeed, int index) { return mix(runSeed * 0x100000001b3ULL + static_cast<uint64_t>(index)); }
+uint64_t playerSeed(uint64_t runSeed, int index) {
+  return mix(runSeed * 0x100000001b3ULL + static_cast<uint64_t>(index));
+}
 
 PlayerResult playGame(const SimOptions& options, int index, const std::string& libraryText,
                       std::atomic<long>& spinsDone) {
@@ -240,7 +251,8 @@ PlayerResult playGame(const SimOptions& options, int index, const std::string& l
   if (options.policy == Policy::plain) {
     // Enough credits that the fixed bet never runs out.
     const double balance = options.bet * (2.0 * static_cast<double>(options.spins) + 10000);
-    preset = "{\"balance\": " + platform::formatJsonNumber(balance) + ", \"levelNumber\": 1, \"diamond\": 0}";
+    preset = "{\"balance\": " + platform::formatJsonNumber(balance) +
+             ", \"levelNumber\": 1, \"diamond\": 0}";
   }
   SimGame game(playerSeed(options.seed, index), libraryText, preset);
   Player p(options, index, game, spinsDone);

@@ -2,6 +2,8 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> createBackend() { return std::make_unique<HeadlessBackend>(HeadlessBackend::Options{}); }
+std::unique_ptr<Backend> createBackend() {
+  return std::make_unique<HeadlessBackend>(HeadlessBackend::Options{});
+}
 
 }  // namespace platform

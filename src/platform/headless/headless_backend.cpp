@@ -15,7 +15,8 @@ namespace platform {
 HeadlessBackend::HeadlessBackend(Options options) : opt_(std::move(options)) {
   if (opt_.startWallMs == 0) {
     using namespace std::chrono;
-    opt_.startWallMs = static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+    opt_.startWallMs = static_cast<double>(
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
   }
 }
 
@@ -72,7 +73,8 @@ void HeadlessBackend::setVolume(double volume) {
 std::string HeadlessBackend::storePath(const std::string& name) const {
   // The store name is the game's own constant, but keep it a plain file name all the same.
   std::string safe;
-  for (char c : name) safe += (isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+  for (char c : name)
+    safe += (isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
   return opt_.storeDir + "/" + safe + ".json";
 }
 
@@ -204,12 +206,9 @@ void HeadlessBackend::postForm(int id, const std::string& url, const FormFields&
   for (auto& [k, v] : fields) f.set(k, v);
   j.set("fields", f);
   record("http.post", j);
-  if (!online_)
-    runtime().formAnswered(id, false);
-  else if (holdPosts_)
-    heldPosts_.push_back(id);
-  else
-    runtime().formAnswered(id, true);
+  if (!online_) runtime().formAnswered(id, false);
+  else if (holdPosts_) heldPosts_.push_back(id);
+  else runtime().formAnswered(id, true);
 }
 
 void HeadlessBackend::answerHeldPosts(bool delivered) {

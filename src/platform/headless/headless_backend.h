@@ -13,12 +13,12 @@ namespace platform {
 class HeadlessBackend : public Backend {
  public:
   struct Options {
-    std::string storeDir;            // empty: a store kept in memory only
+    std::string storeDir;  // empty: a store kept in memory only
     int deviceWidth = 1080, deviceHeight = 1920;
-    double startWallMs = 0;          // wall clock at start; 0: the system clock
+    double startWallMs = 0;  // wall clock at start; 0: the system clock
     bool dialogs = true, notifications = true, ads = true;
-    bool failSaves = false;          // every store write fails (a full disk)
-    bool reducedMotion = false;      // the player asked for less motion
+    bool failSaves = false;      // every store write fails (a full disk)
+    bool reducedMotion = false;  // the player asked for less motion
   };
   explicit HeadlessBackend(Options options);
 

@@ -12,7 +12,10 @@ int parseColor(const std::string& css) {
   int v = 0;
   for (size_t i = 1; i < 7; ++i) {
     char c = css[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (d < 0) return -1;
     v = v * 16 + d;
   }
@@ -35,8 +38,16 @@ namespace {
 // (colour, amount) that does both at once.
 void composeTint(uint32_t innerColor, double innerAmount, uint32_t outerColor, double outerAmount,
                  uint32_t& color, double& amount) {
-  if (innerAmount <= 0) { color = outerColor; amount = outerAmount; return; }
-  if (outerAmount <= 0) { color = innerColor; amount = innerAmount; return; }
+  if (innerAmount <= 0) {
+    color = outerColor;
+    amount = outerAmount;
+    return;
+  }
+  if (outerAmount <= 0) {
+    color = innerColor;
+    amount = innerAmount;
+    return;
+  }
   amount = 1 - (1 - innerAmount) * (1 - outerAmount);
   double wi = innerAmount * (1 - outerAmount) / amount, wo = outerAmount / amount;
   auto ch = [&](int shift) {
@@ -87,7 +98,9 @@ int CanvasRenderer::stringId(const std::string& s) {
 
 int CanvasRenderer::styleId(const TextStyle& st, uint32_t color) {
   for (auto& s : styles_)
-    if (s.bold == st.bold && s.size == st.size && s.color == color && s.align == st.align && s.font == st.font) return s.id;
+    if (s.bold == st.bold && s.size == st.size && s.color == color && s.align == st.align &&
+        s.font == st.font)
+      return s.id;
   char head[64];
   std::snprintf(head, sizeof head, "%s%gpx|#%06x|", st.bold ? "bold " : "", st.size, color);
   std::string key = head;
@@ -126,7 +139,8 @@ void CanvasRenderer::draw(Stage& stage) {
   js::drawFrame(cmds_.data(), static_cast<int>(cmds_.size()));
 
   bool changed = root->allChildren().size() != screens_.size();
-  for (size_t i = 0; !changed && i < screens_.size(); ++i) changed = root->allChildren()[i].get() != screens_[i];
+  for (size_t i = 0; !changed && i < screens_.size(); ++i)
+    changed = root->allChildren()[i].get() != screens_[i];
   if (changed || ++framesSinceListed_ >= kListPicturesEvery) {
     framesSinceListed_ = 0;
     screens_.clear();
@@ -162,7 +176,8 @@ void CanvasRenderer::drawNode(DisplayObject* n, const State& parent) {
   Matrix local = n->localMatrix();
   s.m = parent.m * local;
   s.alpha = parent.alpha * std::min(1.0, n->alpha);
-  composeTint(n->tintColor, n->tintAmount, parent.tintColor, parent.tintAmount, s.tintColor, s.tintAmount);
+  composeTint(n->tintColor, n->tintAmount, parent.tintColor, parent.tintAmount, s.tintColor,
+              s.tintAmount);
   if (!n->window) {
     drawContent(n, s);
     return;
@@ -234,8 +249,11 @@ void CanvasRenderer::drawLeaf(DisplayObject* n, const State& s) {
     case Kind::Rect: {
       if (n->w <= 0 || n->h <= 0) return;
       int fill = parseColor(n->fill), stroke = parseColor(n->stroke);
-      if (fill >= 0) fill = static_cast<int>(mixColor(static_cast<uint32_t>(fill), s.tintColor, s.tintAmount));
-      if (stroke >= 0) stroke = static_cast<int>(mixColor(static_cast<uint32_t>(stroke), s.tintColor, s.tintAmount));
+      if (fill >= 0)
+        fill = static_cast<int>(mixColor(static_cast<uint32_t>(fill), s.tintColor, s.tintAmount));
+      if (stroke >= 0)
+        stroke =
+            static_cast<int>(mixColor(static_cast<uint32_t>(stroke), s.tintColor, s.tintAmount));
       if (fill < 0 && (stroke < 0 || n->strokeWidth <= 0)) return;
       if (outOfSight(n, s, n->strokeWidth > 0 ? n->strokeWidth / 2 : 0)) return;
       setTransform(s.m, s.alpha);
@@ -253,7 +271,8 @@ void CanvasRenderer::drawLeaf(DisplayObject* n, const State& s) {
     case Kind::Text: {
       if (n->text.empty()) return;
       int color = parseColor(n->textStyle.color);
-      uint32_t c = mixColor(color < 0 ? 0xffffff : static_cast<uint32_t>(color), s.tintColor, s.tintAmount);
+      uint32_t c =
+          mixColor(color < 0 ? 0xffffff : static_cast<uint32_t>(color), s.tintColor, s.tintAmount);
       int style = styleId(n->textStyle, c);
       int id = stringId(n->text);
       setTransform(s.m, s.alpha);
@@ -265,8 +284,7 @@ void CanvasRenderer::drawLeaf(DisplayObject* n, const State& s) {
       push(static_cast<float>(rasterScale(s.m)));
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -88,7 +88,9 @@ std::optional<std::string> answer(const char* method, const std::string& arg) {
 }
 }  // namespace
 
-void defineString(int id, const char* data, int length) { slots_js_define_string(id, data, length); }
+void defineString(int id, const char* data, int length) {
+  slots_js_define_string(id, data, length);
+}
 void defineStyle(int id, const char* key) { slots_js_define_style(id, key); }
 void resetStrings() { slots_js_reset_strings(); }
 void drawFrame(const float* commands, int count) { slots_js_draw(commands, count); }
@@ -98,7 +100,9 @@ int deviceWidth() { return slots_js_device_width(); }
 int deviceHeight() { return slots_js_device_height(); }
 double wallClockMs() { return slots_js_wall_clock(); }
 void setFullScreen(bool on) { slots_js_call_i("setFullScreen", on); }
-void playSound(int channel, const std::string& name) { slots_js_call_is("playSound", channel, name.c_str()); }
+void playSound(int channel, const std::string& name) {
+  slots_js_call_is("playSound", channel, name.c_str());
+}
 void stopSound(int channel) { slots_js_call_i("stopSound", channel); }
 void setVolume(double volume) { slots_js_call_d("setVolume", volume); }
 std::optional<std::string> readStore(const std::string& name) { return answer("readStore", name); }
@@ -109,7 +113,9 @@ void setAsideStore(const std::string& name) { slots_js_call_s("setAsideStore", n
 void keepAwake(bool on) { slots_js_call_i("keepAwake", on); }
 void exitApp() { slots_js_ask("exitApp"); }
 bool dialogsAvailable() { return slots_js_ask("dialogsAvailable") != 0; }
-void showDialog(int id, const std::string& requestJson) { slots_js_call_is("showDialog", id, requestJson.c_str()); }
+void showDialog(int id, const std::string& requestJson) {
+  slots_js_call_is("showDialog", id, requestJson.c_str());
+}
 bool notificationsAvailable() { return slots_js_ask("notificationsAvailable") != 0; }
 void registerNotifications() { slots_js_ask("registerNotifications"); }
 void scheduleNotification(const std::string& requestJson) {
@@ -132,10 +138,16 @@ bool prefersReducedMotion() { return slots_js_reduced_motion() != 0; }
 void vibrate(int ms) { slots_js_vibrate(ms); }
 bool adsSupported() { return slots_js_ask("adsSupported") != 0; }
 void adsInitialise(const std::string& unit) { slots_js_call_s("adsInitialise", unit.c_str()); }
-void loadInterstitial(const std::string& unit) { slots_js_call_s("loadInterstitial", unit.c_str()); }
+void loadInterstitial(const std::string& unit) {
+  slots_js_call_s("loadInterstitial", unit.c_str());
+}
 void showInterstitial() { slots_js_ask("showInterstitial"); }
-void loadRewardedVideo(const std::string& unit) { slots_js_call_s("loadRewardedVideo", unit.c_str()); }
-bool showRewardedVideo(const std::string& unit) { return slots_js_ask_s("showRewardedVideo", unit.c_str()) != 0; }
+void loadRewardedVideo(const std::string& unit) {
+  slots_js_call_s("loadRewardedVideo", unit.c_str());
+}
+bool showRewardedVideo(const std::string& unit) {
+  return slots_js_ask_s("showRewardedVideo", unit.c_str()) != 0;
+}
 std::string testDeviceId() { return answer("testDeviceId", "").value_or(""); }
 
 }  // namespace platform::web::js

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 // Calls from the game into the page's JavaScript host (`SlotsHost`, which web/site/host.js puts
 // together from renderer.js and device.js). Every call is synchronous and on the one thread; the

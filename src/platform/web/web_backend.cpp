@@ -20,8 +20,12 @@ void WebBackend::playSound(int channel, const std::string& name) { js::playSound
 void WebBackend::stopSound(int channel) { js::stopSound(channel); }
 void WebBackend::setVolume(double volume) { js::setVolume(volume); }
 
-std::optional<std::string> WebBackend::readStore(const std::string& name) { return js::readStore(name); }
-bool WebBackend::writeStore(const std::string& name, const std::string& data) { return js::writeStore(name, data); }
+std::optional<std::string> WebBackend::readStore(const std::string& name) {
+  return js::readStore(name);
+}
+bool WebBackend::writeStore(const std::string& name, const std::string& data) {
+  return js::writeStore(name, data);
+}
 void WebBackend::setAsideStore(const std::string& name) { js::setAsideStore(name); }
 
 void WebBackend::keepAwake(bool on) { js::keepAwake(on); }
