@@ -1,11 +1,12 @@
 #!/bin/sh
-# Runs every test: installs what is missing, builds the native game, runs the native tests (plain
-# and under the sanitizers), checks that both builds' JSON readers agree, then builds the web
+# Runs every test: installs what is missing, checks the C++ layout (.clang-format), builds the
+# native game, runs the native tests (plain and under the sanitizers), checks that both builds' JSON readers agree, then builds the web
 # build and runs the browser tests.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
   redis-server nginx brotli
+sh scripts/format.sh --check
 # Both native builds treat a compiler warning as an error (SLOTS_WERROR, cmake/warnings.cmake).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLOTS_WERROR=ON >/dev/null
 cmake --build build -j"$(nproc)"
