@@ -148,6 +148,10 @@ class MachineScreen : public shell::MachinePage,
   // wheelPrize: the count-up of a collected wheel prize, the one whose end frees the controls
   // that the wheel holds.
   void countOver(double amount, bool wheelPrize = false, uint64_t owed = 0);
+  // The steps of countOver: the credit in one save, what follows it, the end sound.
+  void creditCountUp(double amount, uint64_t owed);
+  void startWhatComesNext(double amount, bool wheelPrize, uint64_t owed);
+  void endCountSound(double amount);
   void replayWin() override;
   void checkSpinStreak();
 

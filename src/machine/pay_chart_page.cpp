@@ -89,10 +89,11 @@ DisplayObject::Ptr cell(platform::Runtime& rt, rules::MachineId id, const rules:
   const double w = cellW / static_cast<double>(perRow);
   const double h = cellH / static_cast<double>(std::max(rows, perRow));
   const double top = (cellH - h * static_cast<double>(rows)) / 2;
-  for (size_t i = 0; i < n; ++i)
+  for (size_t i = 0; i < n; ++i) {
+    const size_t row = i / perRow;  // the whole row the symbol sits in
     box->addChild(symbol(rt, id, c.symbols[i], w * static_cast<double>(i % perRow),
-                         top + h * static_cast<double>(i / perRow), w,
-                         h));  // NOLINT(bugprone-integer-division): the row
+                         top + h * static_cast<double>(row), w, h));
+  }
   return box;
 }
 

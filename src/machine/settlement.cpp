@@ -211,6 +211,20 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   // The win shows at its full amount.
   winMoneyAnim = amount;
   if (auto* t = el("winText")) t->text = platform::formatGrouped(amount);
+  creditCountUp(amount, owed);
+  startWhatComesNext(amount, wheelPrize, owed);
+  endCountSound(amount);
+  // The empty-balance message and the first-spin rate page. Also from a screen already left:
+  // the shell credits a gift that finds no machine.
+  if (profile.balanceOr0() <= 3) prnt.openMessageBox();
+  totalSpin += 1;
+  if (totalSpin == 1) prnt.openRatePage();
+  celebrationCounted();
+  afterCountUp(amount);
+}
+
+void MachineScreen::creditCountUp(double amount, uint64_t owed) {
+  auto& profile = prnt.ddSo;
   // Each count-up credits exactly its own amount, and its credit owed leaves the credits in play
   // in the same save as the diamonds, the level and the balance.
   profile.setBalance(profile.balanceOr0() + amount);
@@ -224,7 +238,10 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
     rt.announce(amount > 0 ? "Won " + platform::formatGrouped(amount) + " credits. " + balance
                            : balance);
   }
-  // What comes next. A screen the player has left starts no crazy respin out of sight, but a
+}
+
+void MachineScreen::startWhatComesNext(double amount, bool wheelPrize, uint64_t owed) {
+  // A screen the player has left starts no crazy respin out of sight, but a
   // spin it left on the wheel stop still has its wheel turned, out of sight, and its prize paid.
   const bool crazyRespin = machineRules.feature == rules::ReelFeature::crazyRespin;
   if (wheelPrize) wheelPrizeCounted();
@@ -247,6 +264,9 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
     crazyOwed = 0;
     enableButton();
   }
+}
+
+void MachineScreen::endCountSound(double amount) {
   // The count sound gives way to the end sound.
   if (amount > 0) {
     if (winCountSound) {
@@ -256,12 +276,6 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
     }
     rt.sound.play("winEndSnd");
   }
-  // The empty-balance message and the first-spin rate page. Also from a screen already left: the shell credits a gift that finds no machine.
-  if (profile.balanceOr0() <= 3) prnt.openMessageBox();
-  totalSpin += 1;
-  if (totalSpin == 1) prnt.openRatePage();
-  celebrationCounted();
-  afterCountUp(amount);
 }
 
 void MachineScreen::replayWin() {

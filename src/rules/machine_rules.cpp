@@ -22,8 +22,8 @@ Basics basicsOf(MachineId id) {
   const std::vector<Remap> sevenIsTwo = {{7, 2}};
   const std::vector<Remap> reel3Multiplier = {{7, 2}, {6, 4}};
   switch (id) {
-    // NOLINTNEXTLINE(bugprone-branch-clone): game one and game two share their rules.
     // clang-format off
+    // NOLINTNEXTLINE(bugprone-branch-clone): game one and game two share their rules.
     case MachineId::gameOne:    return {RuleShape::reel3Multiplier, 7, {{7, 100}}, 7, 3, reel3Multiplier};
     case MachineId::gameTwo:    return {RuleShape::reel3Multiplier, 7, {{7, 100}}, 7, 3, reel3Multiplier};
     case MachineId::gameThree:  return {RuleShape::threeWild, 8, {{8, 100}}, 8, std::nullopt, {{8, 2}}};

@@ -144,6 +144,7 @@ struct Session {
   std::string preset;
 };
 
+// NOLINTNEXTLINE(readability-function-size): the session is one script, read top to bottom.
 Session buildSession() {
   const auto& r = rules::machineRules(machineId);
   auto fast = [&](double v) {

@@ -160,32 +160,60 @@ std::string machineTable(const Json& machines) {
   return s;
 }
 
+// One row of a two-column table of facts.
+std::string factRow(const std::string& k, const std::string& v) {
+  return "<tr><td>" + esc(k) + "</td><td>" + esc(v) + "</td></tr>";
+}
+
+// The sections that a run over machines has: returns, plots, unlocks, gifts, sources.
+std::string machineSections(const Json& r) {
+  std::string s;
+  auto fact = [&](const std::string& k, const std::string& v) { s += factRow(k, v); };
+  s += "<h2>Return per machine</h2>" + returnPlot(r["machines"]);
+  s += "<h2>Balance over spins</h2>" + percentilePlot(r["balance_over_spins"], "spin", "spins");
+  s += "<h2>Level over play time</h2>" +
+       percentilePlot(r["level_over_minutes"], "minute", "virtual minutes");
+  s += "<h2>Level over spins</h2>" + percentilePlot(r["level_over_spins"], "spin", "spins");
+  s += "<h2>Unlocks</h2><table><tr><th>machine</th><th>level</th><th>players</th><th>median "
+       "spins</th></tr>";
+  for (const auto& u : r["spins_to_unlock"].asArray())
+    s += "<tr><td>" + esc(u.str("machine")) + "</td><td>" + fmt(u.num("level", 0)) + "</td><td>" +
+         fmt(100 * u.num("players_reached", 0), 3) + " %</td><td>" +
+         (u["median_spins"].isNull() ? std::string("–") : fmt(u.num("median_spins", 0), 8)) +
+         "</td></tr>";
+  s += "</table>";
+  const Json& g = r["gift"];
+  s += "<h2>Gift and other credits</h2><table class=\"facts\">";
+  fact("no-credits gifts", fmt(g.num("gifts", 0), 10) + " (" +
+                               fmt(g.num("gifts_per_1000_spins", 0), 3) + " per 1000 spins; " +
+                               fmt(100 * g.num("players_needing_gift", 0), 3) + " % of players)");
+  for (const auto& [k, v] : r["other_credits"].asObject()) fact(k, fmt(v.asNumber(), 6));
+  s += "</table><h2>Sources of return</h2>" + machineTable(r["machines"]);
+  return s;
+}
+
+// The page's head and style sheet: one string, its rules a line each.
+// clang-format off
+constexpr const char* pageHead =
+      "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Simulation report</title><style>"
+      "body{font:15px/1.4 system-ui,sans-serif;margin:0 auto;max-width:720px;padding:12px;color:#222;background:#fafafa}"
+      "h1{font-size:1.3em}h2{font-size:1.1em;margin-top:1.6em;border-bottom:1px solid #ccc}h3{font-size:1em;margin:1em 0 .2em}"
+      "svg{width:100%;height:auto;background:#fff}table{border-collapse:collapse;width:100%;font-size:.9em}"
+      "td,th{padding:3px 5px;border-bottom:1px solid #e4e4e4;text-align:right}td:first-child,th:first-child{text-align:left}"
+      ".area{fill:#fff;stroke:#bbb}.tx{font-size:9px;text-anchor:middle;fill:#555}.ty{font-size:9px;text-anchor:end;fill:#555}"
+      ".outer{fill:#cfe0f5}.inner{fill:#8fb6e6}.median{fill:none;stroke:#123f7a;stroke-width:1.6}"
+      ".ci{stroke-width:3}.ci.ok{stroke:#7aa7d9}.ci.bad{stroke:#d96a6a}circle.ok{fill:#123f7a}circle.bad{fill:#a00}"
+      ".exact{stroke:#000;stroke-width:1.5}.key{font-size:.8em;color:#555;margin:.2em 0 1em}"
+      ".flag{color:#a00;font-weight:600}.facts td{text-align:left}</style></head><body>";
+// clang-format on
+
 }  // namespace
 
 std::string reportHtml(const Json& r) {
-  std::string s =
-      "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Simulation "
-      "report</title><style>"
-      "body{font:15px/1.4 system-ui,sans-serif;margin:0 "
-      "auto;max-width:720px;padding:12px;color:#222;background:#fafafa}"
-      "h1{font-size:1.3em}h2{font-size:1.1em;margin-top:1.6em;border-bottom:1px solid "
-      "#ccc}h3{font-size:1em;margin:1em 0 .2em}"
-      "svg{width:100%;height:auto;background:#fff}table{border-collapse:collapse;width:100%;font-"
-      "size:.9em}"
-      "td,th{padding:3px 5px;border-bottom:1px solid "
-      "#e4e4e4;text-align:right}td:first-child,th:first-child{text-align:left}"
-      ".area{fill:#fff;stroke:#bbb}.tx{font-size:9px;text-anchor:middle;fill:#555}.ty{font-size:"
-      "9px;text-anchor:end;fill:#555}"
-      ".outer{fill:#cfe0f5}.inner{fill:#8fb6e6}.median{fill:none;stroke:#123f7a;stroke-width:1.6}"
-      ".ci{stroke-width:3}.ci.ok{stroke:#7aa7d9}.ci.bad{stroke:#d96a6a}circle.ok{fill:#123f7a}"
-      "circle.bad{fill:#a00}"
-      ".exact{stroke:#000;stroke-width:1.5}.key{font-size:.8em;color:#555;margin:.2em 0 1em}"
-      ".flag{color:#a00;font-weight:600}.facts td{text-align:left}</style></head><body>";
+  std::string s = pageHead;
   s += "<h1>Simulation report</h1><table class=\"facts\">";
-  auto fact = [&](const std::string& k, const std::string& v) {
-    s += "<tr><td>" + esc(k) + "</td><td>" + esc(v) + "</td></tr>";
-  };
+  auto fact = [&](const std::string& k, const std::string& v) { s += factRow(k, v); };
   fact("mode", r.str("mode") + (r["machine"].isNull() ? ""
                                                       : " on " + r.str("machine") + " at bet " +
                                                             fmt(r.num("bet", 0))));
@@ -203,28 +231,7 @@ std::string reportHtml(const Json& r) {
     for (const auto& f : r["failures"].asArray()) s += "<li>" + esc(f.asString()) + "</li>";
     s += "</ul>";
   }
-  if (!r["machines"].isNull()) {
-    s += "<h2>Return per machine</h2>" + returnPlot(r["machines"]);
-    s += "<h2>Balance over spins</h2>" + percentilePlot(r["balance_over_spins"], "spin", "spins");
-    s += "<h2>Level over play time</h2>" +
-         percentilePlot(r["level_over_minutes"], "minute", "virtual minutes");
-    s += "<h2>Level over spins</h2>" + percentilePlot(r["level_over_spins"], "spin", "spins");
-    s += "<h2>Unlocks</h2><table><tr><th>machine</th><th>level</th><th>players</th><th>median "
-         "spins</th></tr>";
-    for (const auto& u : r["spins_to_unlock"].asArray())
-      s += "<tr><td>" + esc(u.str("machine")) + "</td><td>" + fmt(u.num("level", 0)) + "</td><td>" +
-           fmt(100 * u.num("players_reached", 0), 3) + " %</td><td>" +
-           (u["median_spins"].isNull() ? std::string("–") : fmt(u.num("median_spins", 0), 8)) +
-           "</td></tr>";
-    s += "</table>";
-    const Json& g = r["gift"];
-    s += "<h2>Gift and other credits</h2><table class=\"facts\">";
-    fact("no-credits gifts", fmt(g.num("gifts", 0), 10) + " (" +
-                                 fmt(g.num("gifts_per_1000_spins", 0), 3) + " per 1000 spins; " +
-                                 fmt(100 * g.num("players_needing_gift", 0), 3) + " % of players)");
-    for (const auto& [k, v] : r["other_credits"].asObject()) fact(k, fmt(v.asNumber(), 6));
-    s += "</table><h2>Sources of return</h2>" + machineTable(r["machines"]);
-  }
+  if (!r["machines"].isNull()) s += machineSections(r);
   return s + "</body></html>\n";
 }
 
