@@ -2,21 +2,12 @@
 // profiles: the controls as real buttons, a machine played with the keyboard alone and announced,
 // touch areas as the driver and a finger find them, the phone held sideways, the leaderboard
 // offline, and reduced motion.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer, openPage, command, screenshot, waitForScreen, phone } from './support.mjs';
+import { serveAndLaunch, openPage, command, screenshot, waitForScreen, phone } from './support.mjs';
 
-let server, browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+// Our server and Chromium, started before this file's tests and stopped after them.
+const env = serveAndLaunch();
 
 const iphone = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.5 Mobile/15E148 Safari/604.1';
 const profiles = [
@@ -28,8 +19,8 @@ const profiles = [
 
 async function open(profile, extra = {}) {
   const { name, ...options } = profile;
-  const o = await openPage(browser, { ...phone, ...options, ...extra });
-  await o.page.goto(server.url);
+  const o = await openPage(env.browser, { ...phone, ...options, ...extra });
+  await o.page.goto(env.server.url);
   await o.page.evaluate(() => window.slots.ready);
   await waitForScreen(o.page, 'lobby');
   o.name = name;
@@ -217,12 +208,12 @@ test('with a notch and a home indicator the canvas fills the screen and the cont
   // here as the browser's env() would give them (in the page's stylesheet, then changed live).
   const insets = { top: 47, bottom: 34 };
   const rule = ({ top, bottom }) => `:root { --safe-top: ${top}px; --safe-bottom: ${bottom}px; }`;
-  const { context, page, problems } = await openPage(browser, { ...phone, ...profiles[2] });
+  const { context, page, problems } = await openPage(env.browser, { ...phone, ...profiles[2] });
   await page.route('**/page.css', async (route) => {
     const response = await route.fetch();
     await route.fulfill({ response, body: (await response.text()) + '\n' + rule(insets) });
   });
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   await page.evaluate(() => window.slots.ready);
   await waitForScreen(page, 'lobby');
   const { width, height } = profiles[2].viewport;

@@ -1,20 +1,11 @@
 // A reload in the middle of a won spin or of its count-up: the win is in the balance once after
 // the reload, and the lobby says how many credits were added.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer, openPage, command, waitForScreen } from './support.mjs';
+import { serveAndLaunch, openPage, command, waitForScreen } from './support.mjs';
 
-let server, browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+// Our server and Chromium, started before this file's tests and stopped after them.
+const env = serveAndLaunch();
 
 // The random values of a won spin on gameEight (no forced outcome, no fast spin, no wheel).
 const wonSpin = 'random 0.5 0.99 0.05 0.00025 0.05 0.35025 0.05 0.00025';
@@ -39,9 +30,9 @@ async function reload(page) {
 }
 
 test('a reload during a won spin or its count-up credits the win once', async () => {
-  const { context, page, problems } = await openPage(browser);
+  const { context, page, problems } = await openPage(env.browser);
   try {
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await page.evaluate(() => window.slots.ready);
     await openGameEight(page);
 

@@ -1,25 +1,16 @@
 // The web build in headless Chromium with a phone profile: start-up, a touch on a lobby icon at
 // its place on the screen, the back key, the store, the house ads and the offline start. Every
 // test fails on a console error or a failed request. Screenshots go to artifacts/web/.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer, openPage, command, screenshot, waitForScreen } from './support.mjs';
+import { serveAndLaunch, openPage, command, screenshot, waitForScreen } from './support.mjs';
 
-let server, browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+// Our server and Chromium, started before this file's tests and stopped after them.
+const env = serveAndLaunch();
 
 async function start(options) {
-  const s = await openPage(browser, options);
-  await s.page.goto(server.url);
+  const s = await openPage(env.browser, options);
+  await s.page.goto(env.server.url);
   await s.page.evaluate(() => window.slots.ready);
   return s;
 }

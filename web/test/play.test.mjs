@@ -1,20 +1,11 @@
 // The play options in headless Chromium with a phone profile: a long press on Spin opens the
 // autoplay panel, and a big win is celebrated full screen and skipped with a touch.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer, openPage, command, screenshot, waitForScreen } from './support.mjs';
+import { serveAndLaunch, openPage, command, screenshot, waitForScreen } from './support.mjs';
 
-let server, browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+// Our server and Chromium, started before this file's tests and stopped after them.
+const env = serveAndLaunch();
 
 // The centre of an element on the screen, in CSS pixels.
 async function screenPoint(page, path) {
@@ -42,9 +33,9 @@ async function machineState(page) {
 const SEVENTY_BETS = '0.5 0.99 0.05 0.00025 0.05 0.00025 0.05 0.00025';
 
 test('a long press on Spin opens autoplay; a big win is celebrated and a touch skips it', async () => {
-  const { context, page, problems } = await openPage(browser);
+  const { context, page, problems } = await openPage(env.browser);
   try {
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await page.evaluate(() => window.slots.ready);
     await waitForScreen(page, 'lobby');
     await page.waitForTimeout(300);

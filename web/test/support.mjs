@@ -5,6 +5,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -52,6 +53,21 @@ export function startServer(dir = dist) {
     });
     p.on('exit', (code) => reject(new Error('server exited with ' + code)));
   });
+}
+
+// Starts our server and Chromium before a test file's tests and stops both after them; the object
+// returned holds them ({server, browser}) while the tests run.
+export function serveAndLaunch(dir) {
+  const env = {};
+  before(async () => {
+    env.server = await startServer(dir);
+    env.browser = await launch();
+  });
+  after(async () => {
+    if (env.browser) await env.browser.close();
+    if (env.server) env.server.stop();
+  });
+  return env;
 }
 
 // A new phone context and page whose console errors, page errors and failed requests are kept.
