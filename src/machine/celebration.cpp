@@ -52,8 +52,10 @@ void MachineScreen::celebrate(double amount) {
   if (auto* frame = celebrationPage->find("tierFrame")) frame->gotoAndStop(static_cast<int>(tier));
   if (auto* title = celebrationPage->find("celebrationTitle"))
     title->text = std::string(level.title);
-  if (auto* count = celebrationPage->find("celebrationAmount")) count->text = "0";
   view_->addChild(celebrationPage);
+  // The amount follows the count-up (showCountedWin).
+  if (auto* count = celebrationPage->find("celebrationAmount"))
+    count->text = platform::formatGrouped(winMoneyAnim);
 
   if (auto title = celebrationPage->childPtr("celebrationTitle")) {
     title->scaleX = title->scaleY = 0.2;
@@ -75,13 +77,6 @@ void MachineScreen::celebrate(double amount) {
       rt.tweens.tween(coin, coinFallSec, {platform::to("y", 1900), platform::to("rotation", 360)},
                       o);
     }
-  // The amount follows the count-up.
-  celebrationListener = rt.clock.addFrameListener([weak](double) {
-    auto s = weak.lock();
-    if (!s || !s->celebrationPage) return;
-    if (auto* count = s->celebrationPage->find("celebrationAmount"))
-      count->text = platform::formatGrouped(s->winMoneyAnim);
-  });
   rt.sound.play(std::string(level.sound));
   buzz(level.vibrateMs);
 }
@@ -95,7 +90,6 @@ void MachineScreen::skipCelebration() {
   }
   rt.tweens.killTweensOf(celebrationPage.get());
   for (auto* c : celebrationPage->children()) rt.tweens.killTweensOf(c);
-  rt.clock.removeFrameListener(celebrationListener);
   celebrationPage->removeFromParent();
   celebrationPage.reset();
   celebrationTier = CelebrationTier::none;

@@ -174,7 +174,6 @@ class MachineScreen : public shell::MachinePage,
   CelebrationTier celebrationTier = CelebrationTier::none;
   DisplayObject::Ptr celebrationPage;
   bool countSkipped = false;  // the count-up jumps to its end at its next step
-  uint64_t celebrationListener = 0;
 
   // --- prize wheel (prize_wheel.cpp) ---
   void activateSpinWheel();
@@ -229,6 +228,8 @@ class MachineScreen : public shell::MachinePage,
   void drawLevel();
   void hidePresentation();
   void stepCount(double amount, bool wheelPrize, uint64_t owed);
+  // The win field, and a celebration's amount, show winMoneyAnim.
+  void showCountedWin();
   void countWheelPrize(double amount, uint64_t owed);
   void drawOutcome();
   // Writes the credit owed by a paid spin, a crazy respin or a wheel prize; the caller saves.

@@ -189,7 +189,7 @@ void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
   // The counter goes on from where the last count-up left it; only a spin start resets it.
   if (countSkipped) winMoneyAnim = amount;
   winMoneyAnim += std::ceil(amount / timing->countSteps);
-  if (auto* t = el("winText")) t->text = platform::formatGrouped(winMoneyAnim);
+  showCountedWin();
   showCredit(prnt.ddSo.balanceOr0() + winMoneyAnim);
   if (winMoneyAnim < amount) {
     auto self = shared_from_this();
@@ -201,6 +201,13 @@ void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
   }
 }
 
+void MachineScreen::showCountedWin() {
+  const std::string text = platform::formatGrouped(winMoneyAnim);
+  if (auto* t = el("winText")) t->text = text;
+  if (celebrationPage)
+    if (auto* count = celebrationPage->find("celebrationAmount")) count->text = text;
+}
+
 void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   auto keep = shared_from_this();
   auto& profile = prnt.ddSo;
@@ -210,7 +217,7 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   checkSpinStreak();
   // The win shows at its full amount.
   winMoneyAnim = amount;
-  if (auto* t = el("winText")) t->text = platform::formatGrouped(amount);
+  showCountedWin();
   creditCountUp(amount, owed);
   startWhatComesNext(amount, wheelPrize, owed);
   endCountSound(amount);

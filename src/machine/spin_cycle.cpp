@@ -61,7 +61,7 @@ void MachineScreen::lowerBetToBalance() {
 void MachineScreen::clearLastWin() {
   winMoney = 0;
   winMoneyAnim = 0;
-  if (auto* t = el("winText")) t->text = "0";
+  showCountedWin();
 }
 
 // The outcome is drawn at the tap, and the stake is saved before anything moves, in the same write
@@ -127,11 +127,12 @@ void MachineScreen::drawSpinOdds() {
 // The last spin's win box, wheel animation and win lights are put away; the presentation starts
 // small again.
 void MachineScreen::hideWinLights() {
-  if (auto* w = el("winBoxAnim")) w->visible = false;
-  if (auto* w = el("wheelSpinAnim")) {
-    w->gotoAndStop(1);
-    w->visible = false;
-  }
+  // Put away, they rest on their first frame: a hidden clip left playing would only cost frames.
+  for (const char* name : {"winBoxAnim", "wheelSpinAnim"})
+    if (auto* w = el(name)) {
+      w->gotoAndStop(1);
+      w->visible = false;
+    }
   animType = "small";
   for (const char* name : {"smallWinLight", "bigWinLight"})
     if (auto* l = el(name)) l->visible = false;

@@ -34,7 +34,7 @@ Kind kindOf(const std::string& k, const std::string& context) {
 
 // Position, scale, rotation, alpha, visibility, taps, and the frames of the parent clip the element
 // exists on (its own key only: a class's frames are where its instances say).
-void readPlacement(DisplayObject& obj, const ElementKeys& keys) {
+void readPlacement(DisplayProps& obj, const ElementKeys& keys) {
   obj.x = keys.num("x", 0);
   obj.y = keys.num("y", 0);
   obj.scaleX = keys.num("scaleX", 1);
@@ -62,18 +62,8 @@ void readPlacement(DisplayObject& obj, const ElementKeys& keys) {
   }
 }
 
-// A clip's frame count (at least its children's and labels' highest frame), labels and playing.
-void setClipFrames(DisplayObject& obj, const ElementKeys& keys, int highest) {
-  std::map<std::string, int> labels;
-  for (auto& [label, f] : keys.get("labels").asObject())
-    labels[label] = static_cast<int>(f.asNumber(1));
-  for (auto& [label, f] : labels) highest = std::max(highest, f);
-  obj.setFrames(static_cast<int>(keys.num("totalFrames", highest)), std::move(labels));
-  if (keys.get("playing").asBool(false)) obj.play();
-}
-
 // The kind's own keys: a picture's id and size, a rectangle's shape and colours, a text's style.
-void readLook(DisplayObject& obj, const ElementKeys& keys, const std::string& context,
+void readLook(DisplayProps& obj, const ElementKeys& keys, const std::string& context,
               const ArtworkLibrary& library) {
   switch (obj.kind) {
     case Kind::Picture: {
@@ -118,6 +108,7 @@ void ArtworkLibrary::load(const std::string& text) {
   const Json& doc = *parsed;
   if (!doc.isObject()) fatal("artwork: the library is not a JSON object");
   classes_.clear();
+  readClasses_.clear();
   pictures_.clear();
   sounds_.clear();
   frameRate_ = doc.num("frameRate", 30);
@@ -147,32 +138,61 @@ const Json& ArtworkLibrary::soundInfo(const std::string& name) const {
 }
 
 DisplayObject::Ptr ArtworkLibrary::create(const std::string& className) const {
-  auto it = classes_.find(className);
-  if (it == classes_.end()) fatal("artwork: class \"" + className + "\" not found");
-  auto obj = buildElement(it->second, 0);
-  obj->className = className;
-  if (obj->name.empty()) obj->name = className;
-  return obj;
+  auto read = readClasses_.find(className);
+  if (read == readClasses_.end()) {
+    auto it = classes_.find(className);
+    if (it == classes_.end()) fatal("artwork: class \"" + className + "\" not found");
+    Element element = readElement(it->second, 0);
+    element.props.className = className;
+    if (element.props.name.empty()) element.props.name = className;
+    read = readClasses_.emplace(className, std::move(element)).first;
+  }
+  return stamp(read->second);
 }
 
 DisplayObject::Ptr ArtworkLibrary::build(const Json& element) const {
-  return buildElement(element, 0);
+  return stamp(readElement(element, 0));
 }
 
-DisplayObject::Ptr ArtworkLibrary::buildElement(const Json& e, int depth) const {
+ArtworkLibrary::Element ArtworkLibrary::readElement(const Json& e, int depth) const {
   if (depth > 40) fatal("artwork: classes nest too deep (a class that contains itself?)");
   // An instance of a class: the class's element with this element's keys over it.
   std::string cls = e.str("class");
   const ElementKeys keys{e, cls.empty() ? nullptr : &classElement(cls)};
-  std::string kindName = keys.str("kind", "container");
   std::string context = e.str("name", cls.empty() ? "an unnamed element" : cls);
-  auto obj = std::make_shared<DisplayObject>(kindOf(kindName, context));
-  obj->name = e.str("name", keys.base ? keys.base->str("name", cls) : "");
-  obj->className = cls;
-  readPlacement(*obj, keys);
-  readLook(*obj, keys, context, *this);
-  const int highest = addChildren(*obj, keys.get("children"), depth);
-  if (obj->kind == Kind::Clip) setClipFrames(*obj, keys, highest);
+  Element out;
+  DisplayProps& props = out.props;
+  props.kind = kindOf(keys.str("kind", "container"), context);
+  props.name = e.str("name", keys.base ? keys.base->str("name", cls) : "");
+  props.className = cls;
+  readPlacement(props, keys);
+  readLook(props, keys, context, *this);
+  // The highest frame any child is placed on (at least 1).
+  int highest = 1;
+  for (auto& c : keys.get("children").asArray()) {
+    out.children.push_back(readElement(c, depth + 1));
+    const DisplayProps& child = out.children.back().props;
+    highest = std::max({highest, child.firstFrame, child.lastFrame});
+  }
+  if (props.kind == Kind::Clip) {
+    // A clip's frame count is at least its children's and labels' highest frame.
+    for (auto& [label, f] : keys.get("labels").asObject())
+      out.labels[label] = static_cast<int>(f.asNumber(1));
+    for (auto& [label, f] : out.labels) highest = std::max(highest, f);
+    out.totalFrames = static_cast<int>(keys.num("totalFrames", highest));
+    out.playing = keys.get("playing").asBool(false);
+  }
+  return out;
+}
+
+DisplayObject::Ptr ArtworkLibrary::stamp(const Element& element) const {
+  auto obj = std::make_shared<DisplayObject>(element.props.kind);
+  static_cast<DisplayProps&>(*obj) = element.props;
+  for (const Element& c : element.children) obj->addChild(stamp(c));
+  if (obj->kind == Kind::Clip) {
+    obj->setFrames(element.totalFrames, element.labels);
+    if (element.playing) obj->play();
+  }
   return obj;
 }
 
@@ -180,17 +200,6 @@ const Json& ArtworkLibrary::classElement(const std::string& className) const {
   auto it = classes_.find(className);
   if (it == classes_.end()) fatal("artwork: class \"" + className + "\" not found");
   return it->second;
-}
-
-// Builds and adds the children; returns the highest frame any of them is placed on (at least 1).
-int ArtworkLibrary::addChildren(DisplayObject& obj, const Json& children, int depth) const {
-  int highest = 1;
-  for (auto& c : children.asArray()) {
-    auto child = buildElement(c, depth + 1);
-    highest = std::max({highest, child->firstFrame, child->lastFrame});
-    obj.addChild(child);
-  }
-  return highest;
 }
 
 }  // namespace platform

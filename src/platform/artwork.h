@@ -1,6 +1,8 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display_object.h"
 #include "platform/json.h"
@@ -35,10 +37,21 @@ class ArtworkLibrary {
   double stageHeight() const { return stageH_; }
 
  private:
-  DisplayObject::Ptr buildElement(const Json& e, int depth) const;
+  // An element read from the artwork once: what it is and its clip frames, and its children.
+  // Instances are stamped from it without reading the artwork again.
+  struct Element {
+    DisplayProps props;
+    int totalFrames = 0;  // clips only
+    std::map<std::string, int> labels;
+    bool playing = false;
+    std::vector<Element> children;
+  };
+  Element readElement(const Json& e, int depth) const;
+  DisplayObject::Ptr stamp(const Element& element) const;
   const Json& classElement(const std::string& className) const;  // fatal for an unknown class
-  int addChildren(DisplayObject& obj, const Json& children, int depth) const;
   std::map<std::string, Json> classes_;
+  // Each class as read on its first create(); a runtime and its library belong to one thread.
+  mutable std::map<std::string, Element, std::less<>> readClasses_;
   std::map<std::string, PictureInfo> pictures_;
   std::map<std::string, Json> sounds_;
   double frameRate_ = 30;

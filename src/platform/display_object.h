@@ -37,20 +37,10 @@ struct TapEvent {
   bool handled = false;                    // some handler ran
 };
 
-// One node of the display tree: container, clip with frames, button, text field, picture or
-// rectangle. Flash's vocabulary (addChild, getChildByName, gotoAndStop, currentFrame).
-class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
- public:
-  using Ptr = std::shared_ptr<DisplayObject>;
-
-  explicit DisplayObject(Kind k = Kind::Container) : kind(k) {}
-  static Ptr create(Kind kind = Kind::Container, std::string name = "");
-  DisplayObject(const DisplayObject&) = delete;
-  DisplayObject& operator=(const DisplayObject&) = delete;
-  // Children held elsewhere (a tap's chain, a tween) outlive it with no parent.
-  virtual ~DisplayObject();
-
-  Kind kind;
+// What an element is and how it looks and sits, apart from its place in the tree, its frames and
+// its handlers: plain values, copied whole when an artwork class is stamped out.
+struct DisplayProps {
+  Kind kind = Kind::Container;
   std::string name;
   std::string className;  // the artwork class it was made from, if any
 
@@ -64,7 +54,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // A control's name as a person understands it ("Spin", "Bet up"), for assistive technology; a
   // clip may name each frame (frame 1 first). Empty: not a control anyone names.
   std::vector<std::string> say;
-  std::string spokenName() const;
 
   // Full colour tint: the colour mixed over the element by tintAmount (0 none, 1 full).
   uint32_t tintColor = 0xffffff;
@@ -88,6 +77,23 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   // Clip frames this element exists on inside its parent clip (0: all frames).
   int firstFrame = 0, lastFrame = 0;
+};
+
+// One node of the display tree: container, clip with frames, button, text field, picture or
+// rectangle. Flash's vocabulary (addChild, getChildByName, gotoAndStop, currentFrame).
+class DisplayObject : public DisplayProps, public std::enable_shared_from_this<DisplayObject> {
+ public:
+  using Ptr = std::shared_ptr<DisplayObject>;
+
+  explicit DisplayObject(Kind k = Kind::Container) { kind = k; }
+  static Ptr create(Kind kind = Kind::Container, std::string name = "");
+  DisplayObject(const DisplayObject&) = delete;
+  DisplayObject& operator=(const DisplayObject&) = delete;
+  // Children held elsewhere (a tap's chain, a tween) outlive it with no parent.
+  virtual ~DisplayObject();
+
+  // What assistive technology calls it on the current frame (from say).
+  std::string spokenName() const;
 
   std::function<void(TapEvent&)> onTap;
   // Gestures (platform/gesture.h): like taps, the nearest element up from the one pressed that has

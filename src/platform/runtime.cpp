@@ -69,12 +69,15 @@ void Runtime::advance(double ms) {
   double target = clock.nowMs() + ms;
   while (clock.nowMs() < target) {
     double now = clock.nowMs();
-    if (idle()) {
-      // Frames in which no timer comes due change nothing: count them off on the same grid
-      // without running them, up to the frame that holds the next due timer.
-      const double due = clock.nextDueMs();
+    if (auto due = quietUntilMs()) {
+      // Frames in which nothing comes due change nothing but where the tweens have moved things,
+      // which is a matter of the time alone: count them off on the same grid without running
+      // them. With tweens running, the frame before the one that holds the next timer, or a
+      // tween's start or end, runs too, so that whatever happens there finds every tween where
+      // frame-by-frame stepping would have left it; the last frame of the advance always runs.
+      const double margin = tweens.any() ? frameMs : 0;
       double next = now + frameMs;
-      while (next < due && next <= target - 1e-6) {
+      while (next + margin < *due && next <= target - 1e-6) {
         now = next;
         next = now + frameMs;
       }
@@ -86,11 +89,13 @@ void Runtime::advance(double ms) {
   }
 }
 
-bool Runtime::idle() {
-  if (tweens.any() || clock.hasFrameListeners() || backend_->drawsFrames()) return false;
+std::optional<double> Runtime::quietUntilMs() {
+  if (clock.hasFrameListeners() || backend_->drawsFrames()) return std::nullopt;
   for (DisplayObject* clip : playingClips())
-    if (onStage(clip)) return false;
-  return true;
+    if (onStage(clip)) return std::nullopt;
+  auto tweensUntil = tweens.timeOnlyUntilMs();
+  if (!tweensUntil) return std::nullopt;
+  return std::min(clock.nextDueMs(), *tweensUntil);
 }
 
 bool Runtime::onStage(const DisplayObject* n) const {

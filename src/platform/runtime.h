@@ -145,9 +145,11 @@ class Runtime {
   void formAnswered(int id, bool delivered);
 
  private:
-  // Nothing would happen in a frame but the timers: no tween, playing clip on the stage, frame
-  // listener, nor a backend that draws each frame.
-  bool idle();
+  // Frames may be counted off without running them until the time returned (the next timer, or
+  // a tween's start or end): no playing clip on the stage, frame listener, backend that draws
+  // each frame, nor a tween doing more than moving plain numbers with the time. Nothing when
+  // every frame must run.
+  std::optional<double> quietUntilMs();
   bool onStage(const DisplayObject* node) const;  // present on every frame up to the stage
   void stepClips(double dtMs);
 

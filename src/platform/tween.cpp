@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/clock.h"
 
@@ -44,8 +45,12 @@ uint64_t Tweens::add(const std::shared_ptr<Tween>& t, double durationSec, TweenO
   t->id = nextId_++;
   t->durationMs = std::max(0.0, durationSec * 1000.0);
   t->beginMs = clock_.nowMs() + options.delaySec * 1000.0;
-  t->opt = std::move(options);
-  t->keep = t->opt.owner.lock();
+  t->totalPlays = options.repeat < 0 ? -1 : options.repeat + 1;
+  t->reverse = options.reverse;
+  t->ease = options.ease;
+  t->onComplete = std::move(options.onComplete);
+  t->keep = options.owner.lock();
+  t->targetObject = t->target.get();
   tweens_.push_back(t);
   return t->id;
 }
@@ -107,6 +112,20 @@ size_t Tweens::count() const {
       std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
 }
 
+std::optional<double> Tweens::timeOnlyUntilMs() const {
+  double until = std::numeric_limits<double>::infinity();
+  for (const auto& t : tweens_) {
+    if (t->dead) continue;
+    if (t->setter) return std::nullopt;
+    for (const auto& c : t->channels)
+      if (!c.field) return std::nullopt;
+    if (!t->started) until = std::min(until, t->beginMs);
+    else if (t->totalPlays >= 0)
+      until = std::min(until, t->beginMs + t->durationMs * t->totalPlays);
+  }
+  return until;
+}
+
 void Tweens::begin(Tween& t) {
   t.started = true;
   if (t.setter) return;
@@ -117,50 +136,60 @@ void Tweens::begin(Tween& t) {
 }
 
 void Tweens::apply(Tween& t, double progress, bool backwards) {
-  double e = t.opt.ease(progress);
+  double e = t.ease(progress);
   if (backwards) e = 1 - e;
-  for (auto& c : t.channels) {
-    double v = c.start + (c.end - c.start) * e;
-    if (t.setter) t.setter(v);
-    else if (c.field) t.target.get()->*c.field = v;
-    else t.target->setProperty(c.prop, v);
+  if (t.setter) {
+    for (const auto& c : t.channels) t.setter(c.start + (c.end - c.start) * e);
+    return;
+  }
+  for (const auto& c : t.channels) {
+    const double v = c.start + (c.end - c.start) * e;
+    if (c.field) t.targetObject->*c.field = v;
+    else t.targetObject->setProperty(c.prop, v);
+  }
+}
+
+// Rests on the end of the last play and runs the completion handler.
+void Tweens::finish(Tween& t) {
+  const bool lastBackwards = t.reverse && ((t.totalPlays - 1) % 2 == 1);
+  apply(t, 1.0, lastBackwards);
+  t.dead = true;
+  // Runs after the tween is marked finished, so the handler may start new tweens on the same
+  // target (they begin with the next step) or end others (they never complete). Nothing of the
+  // tween is touched after it: a tween added by the handler may move the list.
+  if (t.onComplete) {
+    auto keep = std::move(t.keep);
+    auto fn = std::move(t.onComplete);
+    fn();
   }
 }
 
 void Tweens::step() {
-  double now = clock_.nowMs();
+  const double now = clock_.nowMs();
   stepping_ = true;
-  size_t n = tweens_.size();  // tweens added by callbacks wait for the next step
+  const size_t n = tweens_.size();  // tweens added by callbacks wait for the next step
   for (size_t i = 0; i < n; ++i) {
     // Not copied: tweens ended during the step are only marked, and the vector growing moves the
     // pointers, not the tweens.
-    Tween* t = tweens_[i].get();
-    if (t->dead || now < t->beginMs) continue;
-    if (!t->started) begin(*t);
-    double elapsed = now - t->beginMs;
-    int totalPlays = t->opt.repeat < 0 ? -1 : t->opt.repeat + 1;
-    const double plays = t->durationMs > 0 ? elapsed / t->durationMs : 0;
-    int play = t->durationMs > 0 ? static_cast<int>(plays) : (totalPlays < 0 ? 0 : totalPlays);
-    if (totalPlays >= 0 && play >= totalPlays) {
-      // Finished: rest on the end of the last play.
-      bool lastBackwards = t->opt.reverse && ((totalPlays - 1) % 2 == 1);
-      apply(*t, 1.0, lastBackwards);
-      t->dead = true;
-      // Runs after the tween is marked finished, so the handler may start new tweens on the
-      // same target (they begin with the next step) or end others (they never complete).
-      if (t->opt.onComplete) {
-        auto keep = std::move(t->keep);
-        auto fn = std::move(t->opt.onComplete);
-        fn();
+    Tween& t = *tweens_[i];
+    if (t.dead || now < t.beginMs) continue;
+    if (!t.started) begin(t);
+    const double elapsed = now - t.beginMs;
+    if (t.durationMs > 0) {
+      const double plays = elapsed / t.durationMs;
+      // The whole plays done reach the total exactly when the quotient does.
+      if (t.totalPlays < 0 || plays < t.totalPlays) {
+        const int play = static_cast<int>(plays);
+        // In the first play the quotient is the progress itself (one division, not two).
+        const double progress = play == 0 ? plays : (elapsed - play * t.durationMs) / t.durationMs;
+        apply(t, progress, t.reverse && (play % 2 == 1));
+        continue;
       }
+    } else if (t.totalPlays < 0) {
+      apply(t, 1.0, false);  // no length, played forever: rests on its end
       continue;
     }
-    // In the first play the quotient above is the progress itself (one division, not two).
-    double progress = t->durationMs <= 0 ? 1.0
-                      : play == 0        ? plays
-                                         : (elapsed - play * t->durationMs) / t->durationMs;
-    bool backwards = t->opt.reverse && (play % 2 == 1);
-    apply(*t, progress, backwards);
+    finish(t);
   }
   stepping_ = false;
   tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->dead; }),

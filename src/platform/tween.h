@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,12 @@ class Tweens {
 
   void step();  // at the clock's current time
 
+  // Until when stepping the tweens would only move plain numbers (position, scale, rotation,
+  // alpha, tint) as a function of the time: the earliest time a tween starts or plays its last
+  // play out (+inf with no tween). Nothing when a tween calls a setter or sets a width or height,
+  // whose effect depends on more than the time (the content's bounds, whatever the setter does).
+  std::optional<double> timeOnlyUntilMs() const;
+
  private:
   struct Channel {
     Prop prop = Prop::none;
@@ -74,22 +81,28 @@ class Tweens {
     double start = 0, end = 0, target = 0;
     bool relative = false;
   };
+  // What a step reads comes first; the rest is for starting and ending the tween.
   struct Tween {
+    double beginMs;  // start of the first play, after the delay
+    double durationMs;
+    int totalPlays;  // plays in all; -1 forever
+    bool reverse;
+    bool started = false;
+    bool dead = false;
+    Ease ease;
+    DisplayObject* targetObject = nullptr;  // target.get()
+    std::vector<Channel> channels;
+    std::function<void(double)> setter;  // tweenValue
     uint64_t id;
     const void* key;
     DisplayObject::Ptr target;
-    std::function<void(double)> setter;  // tweenValue
-    std::vector<Channel> channels;
-    double beginMs;  // start of the first play, after the delay
-    double durationMs;
-    TweenOptions opt;
-    bool started = false;
-    bool dead = false;
+    std::function<void()> onComplete;
     std::shared_ptr<void> keep;  // the owner, held until the tween ends
   };
   uint64_t add(const std::shared_ptr<Tween>& t, double durationSec, TweenOptions options);
   void begin(Tween& t);
-  void apply(Tween& t, double progress, bool backwards);
+  static void apply(Tween& t, double progress, bool backwards);
+  void finish(Tween& t);
 
   Clock& clock_;
   uint64_t nextId_ = 1;

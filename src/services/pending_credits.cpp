@@ -30,12 +30,25 @@ std::optional<std::vector<PendingCredit>> parse(const std::string& text) {
   return out;
 }
 
+// The record is read several times a spin and changes once or twice: the last text read and what
+// it holds are kept, one per thread (a game runs on one thread).
+const std::optional<std::vector<PendingCredit>>& parseRemembered(const std::string& text) {
+  thread_local std::string lastText;
+  thread_local std::optional<std::vector<PendingCredit>> lastCredits = parse(lastText);
+  if (text != lastText) {
+    lastCredits = parse(text);
+    lastText = text;
+  }
+  return lastCredits;
+}
+
 }  // namespace
 
 std::vector<PendingCredit> PendingCredits::all() const {
-  auto text = store_.string(key);
-  if (!text) return {};
-  auto credits = parse(*text);
+  const auto& values = store_.values();
+  auto it = values.find(key);
+  if (it == values.end() || it->second.type != platform::StoreValue::Type::String) return {};
+  const auto& credits = parseRemembered(it->second.text);
   return credits ? *credits : std::vector<PendingCredit>{};
 }
 

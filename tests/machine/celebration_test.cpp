@@ -61,6 +61,12 @@ TEST(Celebration, ABigSpinWinIsCelebratedAndATapSkipsToTheSameCredits) {
     }
     EXPECT_EQ(sounds, 1);
     EXPECT_EQ(vibrations, 1);
+    if (!skip) {
+      // The overlay's amount follows the count-up.
+      m.g.advance(250);
+      EXPECT_NE(m.text("winText"), "0");
+      EXPECT_EQ(m.text("celebration.celebrationAmount"), m.text("winText"));
+    }
     if (skip) {
       m.g.advance(60);
       EXPECT_TRUE(m.tap("celebration"));
@@ -71,6 +77,7 @@ TEST(Celebration, ABigSpinWinIsCelebratedAndATapSkipsToTheSameCredits) {
     if (!skip) {
       fullMs = ms;
       fullBalance = m.balance();
+      EXPECT_EQ(m.text("celebration.celebrationAmount"), platform::formatGrouped(pay));
       // The overlay lingers a moment, letting taps through, then goes.
       EXPECT_FALSE(m.g.get("gameEight.celebration")["taps"].asBool(true));
       m.g.advance(machine::celebrationHoldMs + 50);
