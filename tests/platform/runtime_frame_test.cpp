@@ -140,3 +140,86 @@ TEST(RuntimeFrame, FrameListenersAddedOrRemovedDuringARun) {
   rt->frame(Runtime::frameMs);
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "late"}));
 }
+
+// Stretches in which tweens only move things along are counted off too: whatever runs in the
+// frames that do run (timers, completions, tweens starting on values others are moving) and what
+// is left at the end of each advance are bit for bit what running every frame gives. A width tween
+// (which depends on the content's bounds) and a frame listener make every frame run while they
+// last.
+TEST(RuntimeFrame, TweenStretchesEndExactlyWhereFrameByFrameSteppingEnds) {
+  auto script = [](Runtime& rt, const std::function<void(double)>& run) {
+    std::vector<std::string> events;
+    auto rect = [](double size) {
+      auto r = DisplayObject::create(Kind::Rect);
+      r->w = r->h = size;
+      return r;
+    };
+    auto box = rect(10), badge = rect(4), holder = DisplayObject::create();
+    rt.stage.root->addChild(box);
+    rt.stage.root->addChild(badge);
+    rt.stage.root->addChild(holder);
+    holder->addChild(rect(2));
+    auto part = holder->addChild(rect(2));
+    auto note = [&](const std::string& what) {
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "%s @%.17g x=%.17g y=%.17g r=%.17g a=%.17g sx=%.17g",
+                    what.c_str(), rt.nowMs(), box->x, box->y, badge->rotation, badge->alpha,
+                    holder->scaleX);
+      events.push_back(buf);
+    };
+    TweenOptions forever;
+    forever.ease = Ease::linear();
+    forever.repeat = -1;
+    forever.reverse = false;
+    rt.tweens.tween(badge, 0.7, {by("rotation", 360)}, forever);
+    TweenOptions bounce;
+    bounce.repeat = 3;
+    bounce.delaySec = 0.333;
+    bounce.onComplete = [&] {
+      note("bounce done");
+      rt.tweens.tween(box, 0.25, {by("x", 7)}, {Ease::backOut(1.7)});
+    };
+    rt.tweens.tween(box, 0.41, {to("y", 300)}, bounce);
+    rt.tweens.tween(box, 1.3, {to("x", 50)}, {Ease::quintOut()});
+    // Starts on the x the tween above is moving.
+    TweenOptions late;
+    late.delaySec = 0.5;
+    rt.tweens.tween(box, 0.2, {by("x", 5)}, late);
+    rt.clock.after(650, [&] { note("late"); });
+    rt.clock.after(777.7, [&] { note("timer"); });
+    rt.clock.after(2100, [&] {
+      note("fade");
+      TweenOptions o;
+      o.delaySec = 0.05;
+      rt.tweens.tween(badge, 0.5, {to("alpha", 0.2)}, o);
+    });
+    rt.clock.after(3000, [&] {
+      note("grow");
+      // The holder's width is measured on a part that moves after it in the same frames.
+      rt.tweens.tween(holder, 0.4, {to("width", 30)});
+      rt.tweens.tween(part, 0.4, {to("x", 40)});
+    });
+    rt.clock.after(3200.3, [&] { note("growing"); });
+    rt.clock.after(4200.25, [&] {
+      note("stop");
+      rt.tweens.killTweensOf(badge.get());
+    });
+    for (double ms : {100.0, 1.0, 2500.0, 16.0, 3000.0, 700.3}) {
+      run(ms);
+      note("advanced");
+    }
+    return events;
+  };
+  auto a = makeRuntime();
+  const auto jumped = script(*a, [&](double ms) { a->advance(ms); });
+  auto b = makeRuntime();
+  const auto stepped = script(*b, [&](double ms) {
+    const double target = b->nowMs() + ms;
+    while (b->nowMs() < target) {
+      const double next = b->nowMs() + Runtime::frameMs;
+      b->frameUntil(next > target - 1e-6 ? target : next);
+    }
+  });
+  EXPECT_EQ(jumped, stepped);
+  EXPECT_EQ(jumped.size(), 13u);
+}
