@@ -97,15 +97,22 @@ DisplayObject* DisplayObject::getChildAt(size_t index) const {
   return index < c.size() ? c[index] : nullptr;
 }
 
+namespace {
+// Siblings' names often differ only at the end (reel1, reel2, reel3): that is compared first.
+bool named(const std::string& name, std::string_view n) {
+  return name.size() == n.size() && (n.empty() || name.back() == n.back()) && name == n;
+}
+}  // namespace
+
 DisplayObject* DisplayObject::getChildByName(std::string_view n) const {
   for (auto& c : children_)
-    if (c->name == n && exists(c.get())) return c.get();
+    if (named(c->name, n) && exists(c.get())) return c.get();
   return nullptr;
 }
 
 DisplayObject::Ptr DisplayObject::childPtr(std::string_view n) const {
   for (auto& c : children_)
-    if (c->name == n && exists(c.get())) return c;
+    if (named(c->name, n) && exists(c.get())) return c;
   return nullptr;
 }
 
