@@ -58,11 +58,13 @@ std::shared_ptr<Timer> Clock::createTimer(double delayMs, int repeatCount,
   return std::make_shared<Timer>(*this, delayMs, repeatCount, std::move(owner));
 }
 
-uint64_t Clock::after(double delayMs, std::function<void()> fn) {
+uint64_t Clock::after(double delayMs, std::function<void()> fn,
+                      std::function<bool()> needsFrame) {
   Entry e;
   e.dueMs = nowMs_ + delayMs;
   e.seq = nextSeq_++;
   e.fn = std::move(fn);
+  e.needsFrame = std::move(needsFrame);
   dueAtLeast_ = std::min(dueAtLeast_, e.dueMs);
   entries_.push_back(std::move(e));
   return entries_.back().seq;
@@ -132,6 +134,13 @@ void Clock::advanceTo(double target) {
 double Clock::nextDueMs() const {
   double due = std::numeric_limits<double>::infinity();
   for (const Entry& e : entries_) due = std::min(due, e.dueMs);
+  return due;
+}
+
+double Clock::nextFrameDueMs() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (const Entry& e : entries_)
+    if (e.dueMs < due && (!e.needsFrame || e.needsFrame())) due = e.dueMs;
   return due;
 }
 

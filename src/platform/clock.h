@@ -59,8 +59,11 @@ class Clock {
   std::shared_ptr<Timer> createTimer(double delayMs, int repeatCount = 0,
                                      std::weak_ptr<void> owner = {});
   // A one-shot call after delayMs; the function (and what it holds) is released after it runs.
-  // Returns an id for cancel().
-  uint64_t after(double delayMs, std::function<void()> fn);
+  // Returns an id for cancel(). `needsFrame`, when given, says whether the call may change what a
+  // frame shows or runs; while it says no, the runtime need not run the frames around it (the
+  // call still runs at its own time).
+  uint64_t after(double delayMs, std::function<void()> fn,
+                 std::function<bool()> needsFrame = {});
   void cancel(uint64_t id);
 
   // Fires every timer due up to nowMs() + ms, then sets the time to it.
@@ -77,6 +80,8 @@ class Clock {
   bool hasFrameListeners() const { return !frameListeners_.empty(); }
   // The due time of the earliest pending timer or call, or +infinity.
   double nextDueMs() const;
+  // The same for the timers and calls that need their frame to run (see after()).
+  double nextFrameDueMs() const;
 
  private:
   friend class Timer;
@@ -85,6 +90,7 @@ class Clock {
     uint64_t seq;
     std::shared_ptr<Timer> timer;  // a Timer, or
     std::function<void()> fn;      // a one-shot call
+    std::function<bool()> needsFrame;  // empty: it does
     std::shared_ptr<void> keepAlive;
   };
   void schedule(Timer* t);

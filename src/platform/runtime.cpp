@@ -33,14 +33,20 @@ std::shared_ptr<SoundChannel> Sound::play(const std::string& name) {
   rt_.device().playSound(ch->id_, name);
   std::weak_ptr<SoundChannel> weak = ch;
   // The channel is held by the pending call until the sound ends, like a playing sound is held by
-  // the device.
-  ch->endCall_ = rt_.clock.after(rt_.library.soundMs(name), [ch] {
-    if (!ch->playing_) return;
-    ch->playing_ = false;
-    ch->rt_.device().soundEnded(ch->id_);
-    auto done = ch->onComplete;
-    if (done) done();
-  });
+  // the device. Its end is only bookkeeping unless someone waits for it.
+  ch->endCall_ = rt_.clock.after(
+      rt_.library.soundMs(name),
+      [ch] {
+        if (!ch->playing_) return;
+        ch->playing_ = false;
+        ch->rt_.device().soundEnded(ch->id_);
+        auto done = ch->onComplete;
+        if (done) done();
+      },
+      [weak] {
+        auto c = weak.lock();
+        return c && c->onComplete;
+      });
   return ch;
 }
 
@@ -95,7 +101,7 @@ std::optional<double> Runtime::quietUntilMs() {
     if (onStage(clip)) return std::nullopt;
   auto tweensUntil = tweens.timeOnlyUntilMs();
   if (!tweensUntil) return std::nullopt;
-  return std::min(clock.nextDueMs(), *tweensUntil);
+  return std::min(clock.nextFrameDueMs(), *tweensUntil);
 }
 
 bool Runtime::onStage(const DisplayObject* n) const {

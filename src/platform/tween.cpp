@@ -51,6 +51,8 @@ uint64_t Tweens::add(const std::shared_ptr<Tween>& t, double durationSec, TweenO
   t->onComplete = std::move(options.onComplete);
   t->keep = options.owner.lock();
   t->targetObject = t->target.get();
+  t->timeOnly = !t->setter && std::all_of(t->channels.begin(), t->channels.end(),
+                                          [](const Channel& c) { return c.field != nullptr; });
   tweens_.push_back(t);
   return t->id;
 }
@@ -116,9 +118,7 @@ std::optional<double> Tweens::timeOnlyUntilMs() const {
   double until = std::numeric_limits<double>::infinity();
   for (const auto& t : tweens_) {
     if (t->dead) continue;
-    if (t->setter) return std::nullopt;
-    for (const auto& c : t->channels)
-      if (!c.field) return std::nullopt;
+    if (!t->timeOnly) return std::nullopt;
     if (!t->started) until = std::min(until, t->beginMs);
     else if (t->totalPlays >= 0)
       until = std::min(until, t->beginMs + t->durationMs * t->totalPlays);

@@ -89,6 +89,7 @@ class Tweens {
     bool reverse;
     bool started = false;
     bool dead = false;
+    bool timeOnly = true;  // sets plain numbers only (no setter, width or height)
     Ease ease;
     DisplayObject* targetObject = nullptr;  // target.get()
     std::vector<Channel> channels;
