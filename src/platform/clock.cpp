@@ -58,8 +58,7 @@ std::shared_ptr<Timer> Clock::createTimer(double delayMs, int repeatCount,
   return std::make_shared<Timer>(*this, delayMs, repeatCount, std::move(owner));
 }
 
-uint64_t Clock::after(double delayMs, std::function<void()> fn,
-                      std::function<bool()> needsFrame) {
+uint64_t Clock::after(double delayMs, std::function<void()> fn, std::function<bool()> needsFrame) {
   Entry e;
   e.dueMs = nowMs_ + delayMs;
   e.seq = nextSeq_++;

@@ -62,8 +62,7 @@ class Clock {
   // Returns an id for cancel(). `needsFrame`, when given, says whether the call may change what a
   // frame shows or runs; while it says no, the runtime need not run the frames around it (the
   // call still runs at its own time).
-  uint64_t after(double delayMs, std::function<void()> fn,
-                 std::function<bool()> needsFrame = {});
+  uint64_t after(double delayMs, std::function<void()> fn, std::function<bool()> needsFrame = {});
   void cancel(uint64_t id);
 
   // Fires every timer due up to nowMs() + ms, then sets the time to it.
@@ -88,8 +87,8 @@ class Clock {
   struct Entry {
     double dueMs;
     uint64_t seq;
-    std::shared_ptr<Timer> timer;  // a Timer, or
-    std::function<void()> fn;      // a one-shot call
+    std::shared_ptr<Timer> timer;      // a Timer, or
+    std::function<void()> fn;          // a one-shot call
     std::function<bool()> needsFrame;  // empty: it does
     std::shared_ptr<void> keepAlive;
   };

@@ -182,6 +182,8 @@ MachineStats machineStats(MachineId id) {
       }
 
   MachineStats s;
+  if (m.feature == ReelFeature::crazyRespin)
+    s.respinWinChance.assign(static_cast<size_t>(m.crazyRespinMaxBets) + 1, 0);
   double mean = 0, square = 0;
   for (const SpinCase& sc : spinCases(id)) {
     for (const auto& [v1, p1] : sc.reels[0])
@@ -191,6 +193,8 @@ MachineStats machineStats(MachineId id) {
           const size_t i = index(v1, v2, v3);
           mean += p * pay[i];
           square += p * double(pay[i]) * pay[i];
+          s.rtpOwn += p * own[i];
+          if (pay[i] != own[i]) s.respinWinChance[static_cast<size_t>(own[i])] += p;
           if (own[i] > 0) s.hitFrequency += p;
           if (v3 == m.wheelStop) s.wheelChance += p;
           s.maxMultiple = std::max(s.maxMultiple, own[i]);
@@ -201,6 +205,15 @@ MachineStats machineStats(MachineId id) {
   s.rtpWheel = s.wheelChance * meanWheelPrize(m.wheel, jackpotBetsForRtp);
   s.rtpTotal = s.rtpBase + s.rtpWheel;
   return s;
+}
+
+double respinMean(const MachineStats& stats, double factor) {
+  double mean = 0;
+  const double limit = static_cast<double>(stats.respinWinChance.size()) - 1;
+  for (size_t v = 1; v < stats.respinWinChance.size(); ++v)
+    if (static_cast<double>(v) * factor <= limit)
+      mean += static_cast<double>(v) * stats.respinWinChance[v];
+  return mean;
 }
 
 }  // namespace rules

@@ -33,7 +33,11 @@ struct SpinCase {
 std::vector<SpinCase> spinCases(MachineId id);
 
 struct MachineStats {
-  double rtpBase = 0;       // expected pay multiple of one paid spin, reel features included
+  double rtpBase = 0;  // expected pay multiple of one paid spin, reel features included
+  double rtpOwn = 0;   // the same without the crazy respin's second payment
+  // Crazy-respin machines: [v] is the chance that the spin's own evaluation pays v bets (1 up to
+  // the respin's limit) with reel 3 off the wheel stop, a win the respin may pay again.
+  std::vector<double> respinWinChance;
   double hitFrequency = 0;  // chance the spin's own evaluation pays
   double wheelChance = 0;   // chance reel 3 stops on the wheel stop
   double rtpWheel = 0;      // wheelChance x the wheel's mean prize (jackpot counted at 50 bets)
@@ -53,5 +57,10 @@ int spinPay(MachineId id, double r1, double r2, double r3);
 inline constexpr double jackpotBetsForRtp = 50;
 
 MachineStats machineStats(MachineId id);
+
+// What a crazy respin adds to a spin, in bets, when the spin's own win is paid `factor` times
+// (doubled, multiplied) and the respin needs the paid win to be at most the limit: the mean of the
+// own wins v with v x factor within it.
+double respinMean(const MachineStats& stats, double factor);
 
 }  // namespace rules

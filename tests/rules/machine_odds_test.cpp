@@ -100,6 +100,16 @@ TEST(Odds, TotalsHangTogether) {
     EXPECT_DOUBLE_EQ(s.rtpTotal, s.rtpBase + s.rtpWheel) << rules::machineName(m);
     EXPECT_NEAR(s.wheelChance, chanceOf(rules::reelDistribution(m, 3), r.wheelStop), 1e-12);
     EXPECT_NEAR(s.rtpWheel, s.wheelChance * rules::meanWheelPrize(r.wheel, 50), 1e-12);
+    // The crazy respin's part: every small own win paid again when nothing multiplies it, only
+    // the wins that stay within the limit once doubled, none once paid more than the limit.
+    EXPECT_NEAR(s.rtpBase, s.rtpOwn + rules::respinMean(s, 1), 1e-12) << rules::machineName(m);
+    EXPECT_EQ(rules::respinMean(s, r.crazyRespinMaxBets + 1), 0);
+    if (r.feature == rules::ReelFeature::crazyRespin) {
+      EXPECT_GT(rules::respinMean(s, 1), rules::respinMean(s, 2));
+      EXPECT_GT(rules::respinMean(s, 2), 0);
+    } else {
+      EXPECT_EQ(s.rtpOwn, s.rtpBase);
+    }
   }
 }
 

@@ -128,6 +128,42 @@ TEST(SimLedger, SplitsEachPaidSpinIntoItsSources) {
   }
 }
 
+// What the exact figures of the game's flow are taken from: the jackpot on the screen at each spin,
+// and whether a spin's own count-up left its crazy respin free, by the factor its win was paid; a
+// respin that another count-up started is counted apart, at what it paid.
+TEST(SimLedger, KeepsTheFlowTheExactFiguresFollow) {
+  sim::SimLedger l(1000);
+  l.machine = 12;  // crazy respins up to 4 bets
+  bool free = true;
+  l.respinFree = [&] { return free; };
+  auto spin = [&](double jackpot, double win, bool doubled, double multiplier) {
+    l.balanceChanged(-10, BalanceEntry::spinStake);
+    l.jackpotShown(jackpot);
+    l.spinWin(win, doubled, multiplier);
+    l.balanceChanged(win * (doubled ? 2 : 1) * multiplier, BalanceEntry::countUp);
+  };
+  spin(50, 20, false, 1);  // a small win, free: its respin follows
+  l.spinWin(20, false, 1);
+  l.balanceChanged(20, BalanceEntry::countUp);
+  spin(51, 20, true, 1);  // doubled, free; no respin came (the doubled win is over the limit)
+  free = false;
+  spin(52, 10, false, 1);  // the pick opened: not free
+  free = true;
+  spin(53, 300, false, 1);  // a big win, then a small level-up reward's count-up repays the stops
+  l.awarded(30, WinSource::levelUp);
+  l.balanceChanged(30, BalanceEntry::countUp);
+  l.spinWin(300, false, 1);
+  l.balanceChanged(300, BalanceEntry::countUp);
+  l.closeSpin();
+  const sim::MachineTally& t = l.machines[11];
+  EXPECT_EQ(t.spins, 4);
+  EXPECT_EQ(t.jackpotBets, 50 + 51 + 52 + 53);
+  EXPECT_EQ(t.respinsFree, (std::map<double, double>{{1, 2}, {2, 1}}));
+  EXPECT_EQ(t.respinsFreeDoubled, (std::map<double, double>{{2, 1}}));
+  EXPECT_EQ(t.otherRespinPay, 30);
+  EXPECT_EQ(t.sum[sim::payRules], 2 + 2 + 2 + 1 + 30 + 30);
+}
+
 TEST(SimLedger, AReturnBelongsToTheSpinBeforeIt) {
   sim::SimLedger l(0);
   l.machine = 1;

@@ -53,16 +53,26 @@ Json machineJson(rules::MachineId id, const MachineTally& t) {
   const rules::MachineStats st = rules::machineStats(id);
   const rules::MachineRules& m = rules::machineRules(id);
   const double prizes = st.wheelChance * rules::meanWheelPrize(m.wheel, 0);
-  const double withJackpot =
-      st.wheelChance * rules::meanWheelPrize(m.wheel, rules::jackpotBetsForRtp);
-  // Multipliers and doubled-win periods come by the game's flow, not the draw: their exact figure
-  // is the mean pay times the extra of those that came.
-  const double exact[sourceCount] = {st.rtpBase,
-                                     prizes,
-                                     withJackpot - prizes,
-                                     t.spins > 0 ? st.rtpBase * t.multiplierWeight / t.spins : 0,
-                                     t.spins > 0 ? st.rtpBase * t.doubledSpins / t.spins : 0,
-                                     0};
+  // Multipliers, doubled-win periods, the jackpot's growth and whether a crazy respin may follow
+  // come by the game's flow, not the draw: the exact figures take the flow as it came. The pick
+  // and the doubling pay the mean own win times the extra of those that came; the jackpot pays its
+  // sector's chance times the mean jackpot on the screen at each spin; the respin pays the mean
+  // own win it may pay again (one within the limit once doubled and multiplied) on every spin
+  // whose count-up left it free, and a respin that another count-up started what it paid.
+  const double jackpotBets = t.spins > 0 ? t.jackpotBets / t.spins : rules::jackpotBetsForRtp;
+  const double withJackpot = st.wheelChance * rules::meanWheelPrize(m.wheel, jackpotBets);
+  double respins = 0, respinsDoubled = 0;
+  for (auto& [factor, n] : t.respinsFree) respins += n * rules::respinMean(st, factor);
+  for (auto& [factor, n] : t.respinsFreeDoubled)
+    respinsDoubled += n * rules::respinMean(st, factor);
+  const double perSpin = t.spins > 0 ? 1 / t.spins : 0;
+  const double exact[sourceCount] = {
+      t.spins > 0 ? st.rtpOwn + (respins + t.otherRespinPay) * perSpin : st.rtpBase,
+      prizes,
+      withJackpot - prizes,
+      st.rtpOwn * t.multiplierWeight * perSpin,
+      (st.rtpOwn * t.doubledSpins + respinsDoubled) * perSpin,
+      0};
   Json j;
   j.set("spins", t.spins);
   Json sources;

@@ -36,6 +36,10 @@ SimGame::SimGame(uint64_t seed, const std::string& libraryText, const std::strin
     store.save();
   }
   services::setCreditLedger(&ledger);
+  ledger.respinFree = [this] {
+    auto* s = screen();
+    return s && s->onStage() && !s->bonusState().miniGamePage;
+  };
   main = shell::startGame(*rt);
   driver = std::make_unique<driver::Driver>(*rt, main);
 }

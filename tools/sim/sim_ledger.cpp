@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "rules/machine_rules.h"
+
 namespace sim {
 
 using services::BalanceEntry;
@@ -18,6 +20,10 @@ void MachineTally::add(const MachineTally& o) {
   returned += o.returned;
   multiplierWeight += o.multiplierWeight;
   doubledSpins += o.doubledSpins;
+  jackpotBets += o.jackpotBets;
+  for (auto& [k, n] : o.respinsFree) respinsFree[k] += n;
+  for (auto& [k, n] : o.respinsFreeDoubled) respinsFreeDoubled[k] += n;
+  otherRespinPay += o.otherRespinPay;
 }
 
 void SimLedger::closeSpin() {
@@ -40,6 +46,12 @@ void SimLedger::closeSpin() {
   t.returned += all;
   t.multiplierWeight += (multiplier_ - 1) * (doubled_ ? 2 : 1);
   t.doubledSpins += doubled_ ? 1 : 0;
+  t.jackpotBets += jackpotBets_;
+  if (settlements_ > 0 && freeForRespin_) {
+    t.respinsFree[paidFactor_] += 1;
+    if (doubledFirst_) t.respinsFreeDoubled[paidFactor_] += 1;
+  }
+  t.otherRespinPay += otherRespinPay_;
 }
 
 void SimLedger::balanceChanged(double delta, BalanceEntry entry) {
@@ -54,8 +66,20 @@ void SimLedger::balanceChanged(double delta, BalanceEntry entry) {
       parts_ = {};
       multiplier_ = 1;
       doubled_ = false;
+      jackpotBets_ = 0;
+      settlements_ = 0;
+      ownWin_ = otherRespinPay_ = 0;
+      paidFactor_ = 1;
+      doubledFirst_ = counted_ = freeForRespin_ = false;
       break;
-    case BalanceEntry::countUp: countUpCredited_ += delta; break;
+    case BalanceEntry::countUp:
+      countUpCredited_ += delta;
+      // The first count-up of a settled spin is its own.
+      if (open_ && settlements_ > 0 && !counted_) {
+        counted_ = true;
+        freeForRespin_ = respinFree ? respinFree() : true;
+      }
+      break;
     // A double-or-nothing stake and its return belong to the spin whose win was staked.
     case BalanceEntry::donStake:
     case BalanceEntry::donReturned:
@@ -99,6 +123,20 @@ void SimLedger::spinWin(double pay, bool doubled, double multiplier) {
   if (open_) {
     if (multiplier != 1) multiplier_ = multiplier;
     doubled_ = doubled_ || doubled;
+    if (settlements_ == 0) {
+      ownWin_ = pay / bet_;
+      paidFactor_ = (doubled ? 2 : 1) * multiplier;
+      doubledFirst_ = doubled;
+    } else {
+      // The respin of a small own win comes first; any other repays the spin's stops because
+      // another count-up (a level-up reward, the gift) ended small while they were still set.
+      const double limit =
+          rules::machineRules(static_cast<rules::MachineId>(spinMachine_)).crazyRespinMaxBets;
+      const bool ownRespin =
+          settlements_ == 1 && freeForRespin_ && ownWin_ > 0 && ownWin_ * paidFactor_ <= limit;
+      if (!ownRespin) otherRespinPay_ += pay / bet_;
+    }
+    ++settlements_;
   }
   CreditLedger::spinWin(pay, doubled, multiplier);
 }

@@ -3,6 +3,8 @@
 // credit the game reports, and splits each paid spin's return into its sources.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 
 #include "services/credit_ledger.h"
 
@@ -30,6 +32,14 @@ struct MachineTally {
   double staked = 0, returned = 0;                      // credits
   // The expected extra of the multipliers and doublings that came, in multiples of the mean pay.
   double multiplierWeight = 0, doubledSpins = 0;
+  // The progressive jackpot on the screen when each spin was bought, in bets, summed.
+  double jackpotBets = 0;
+  // Spins whose own count-up left a crazy respin free to follow (no pick page, still on the
+  // screen), by the factor their own win was paid (doubling times multiplier); and those of them
+  // in a doubled-win period.
+  std::map<double, double> respinsFree, respinsFreeDoubled;
+  // What respins started by another count-up's end paid, in bets (see SimLedger::spinWin).
+  double otherRespinPay = 0;
   void add(const MachineTally& o);
 };
 
@@ -44,6 +54,11 @@ class SimLedger : public services::CreditLedger {
   void awarded(double amount, services::WinSource source) override;
   void spinWin(double pay, bool doubled, double multiplier) override;
 
+  // The progressive jackpot on the screen as the open spin was bought, in bets.
+  void jackpotShown(double bets) { jackpotBets_ = bets; }
+  // Asked as a spin's own count-up ends: whether the game's flow leaves a crazy respin free to
+  // follow it (the win itself aside).
+  std::function<bool()> respinFree;
   // Ends the open spin (at the end of a run).
   void closeSpin();
   double expectedBalance() const { return expected_; }
@@ -65,6 +80,12 @@ class SimLedger : public services::CreditLedger {
   std::array<double, sourceCount> parts_{};
   double multiplier_ = 1;
   bool doubled_ = false;
+  double jackpotBets_ = 0;
+  // The open spin's settlements: how many, the own win (bets) and the factor it was paid.
+  int settlements_ = 0;
+  double ownWin_ = 0, paidFactor_ = 1;
+  bool doubledFirst_ = false, counted_ = false, freeForRespin_ = false;
+  double otherRespinPay_ = 0;
 };
 
 }  // namespace sim

@@ -168,6 +168,7 @@ class Player {
                     "; machine state " + s->stateFields().dump() + ")");
     }
     ++r_.spins;
+    g_.ledger.jackpotShown(s->progressiveVal);
     done_.fetch_add(1, std::memory_order_relaxed);
     waitWhileBusy("spin");
     // A player's choice after a win: double it now and then.
