@@ -52,7 +52,7 @@ int drawWinId(platform::Random& random) {
 void WheelDecorations::start(platform::Runtime& rt, DisplayObject& root) {
   stop();
   rt_ = &rt;
-  animate(root);
+  // The walk takes in the root itself.
   platform::forEachPresent(&root, [this](DisplayObject* n) { animate(*n); });
 }
 
