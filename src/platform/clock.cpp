@@ -130,12 +130,6 @@ void Clock::advanceTo(double target) {
   nowMs_ = target;
 }
 
-double Clock::nextDueMs() const {
-  double due = std::numeric_limits<double>::infinity();
-  for (const Entry& e : entries_) due = std::min(due, e.dueMs);
-  return due;
-}
-
 double Clock::nextFrameDueMs() const {
   double due = std::numeric_limits<double>::infinity();
   for (const Entry& e : entries_)

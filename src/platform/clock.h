@@ -77,9 +77,8 @@ class Clock {
 
   size_t pendingTimers() const { return entries_.size(); }
   bool hasFrameListeners() const { return !frameListeners_.empty(); }
-  // The due time of the earliest pending timer or call, or +infinity.
-  double nextDueMs() const;
-  // The same for the timers and calls that need their frame to run (see after()).
+  // The due time of the earliest pending timer or call that needs its frame to run (see after()),
+  // or +infinity.
   double nextFrameDueMs() const;
 
  private:

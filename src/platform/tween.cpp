@@ -50,7 +50,6 @@ uint64_t Tweens::add(const std::shared_ptr<Tween>& t, double durationSec, TweenO
   t->ease = options.ease;
   t->onComplete = std::move(options.onComplete);
   t->keep = options.owner.lock();
-  t->targetObject = t->target.get();
   t->timeOnly = !t->setter && std::all_of(t->channels.begin(), t->channels.end(),
                                           [](const Channel& c) { return c.field != nullptr; });
   tweens_.push_back(t);
@@ -144,8 +143,8 @@ void Tweens::apply(Tween& t, double progress, bool backwards) {
   }
   for (const auto& c : t.channels) {
     const double v = c.start + (c.end - c.start) * e;
-    if (c.field) t.targetObject->*c.field = v;
-    else t.targetObject->setProperty(c.prop, v);
+    if (c.field) t.target.get()->*c.field = v;
+    else t.target->setProperty(c.prop, v);
   }
 }
 

@@ -91,7 +91,6 @@ class Tweens {
     bool dead = false;
     bool timeOnly = true;  // sets plain numbers only (no setter, width or height)
     Ease ease;
-    DisplayObject* targetObject = nullptr;  // target.get()
     std::vector<Channel> channels;
     std::function<void(double)> setter;  // tweenValue
     uint64_t id;
