@@ -29,29 +29,29 @@ void MachineTally::add(const MachineTally& o) {
 void SimLedger::closeSpin() {
   if (!open_) return;
   open_ = false;
-  MachineTally& t = machines[static_cast<std::size_t>(spinMachine_ - 1)];
+  MachineTally& t = machines[static_cast<std::size_t>(spin_.machine - 1)];
   t.spins += 1;
   double all = 0;
   for (int s = 0; s < sourceCount; ++s) {
-    const double r = parts_[s] / bet_;
+    const double r = spin_.parts[s] / spin_.bet;
     t.sum[s] += r;
     t.square[s] += r * r;
     t.hits[s] += r != 0 ? 1 : 0;
-    all += parts_[s];
+    all += spin_.parts[s];
   }
-  t.sum[sourceCount] += all / bet_;
-  t.square[sourceCount] += (all / bet_) * (all / bet_);
+  t.sum[sourceCount] += all / spin_.bet;
+  t.square[sourceCount] += (all / spin_.bet) * (all / spin_.bet);
   t.hits[sourceCount] += all != 0 ? 1 : 0;
-  t.staked += bet_;
+  t.staked += spin_.bet;
   t.returned += all;
-  t.multiplierWeight += (multiplier_ - 1) * (doubled_ ? 2 : 1);
-  t.doubledSpins += doubled_ ? 1 : 0;
-  t.jackpotBets += jackpotBets_;
-  if (settlements_ > 0 && freeForRespin_) {
-    t.respinsFree[paidFactor_] += 1;
-    if (doubledFirst_) t.respinsFreeDoubled[paidFactor_] += 1;
+  t.multiplierWeight += (spin_.multiplier - 1) * (spin_.doubled ? 2 : 1);
+  t.doubledSpins += spin_.doubled ? 1 : 0;
+  t.jackpotBets += spin_.jackpotBets;
+  if (spin_.settlements > 0 && spin_.freeForRespin) {
+    t.respinsFree[spin_.paidFactor] += 1;
+    if (spin_.doubledFirst) t.respinsFreeDoubled[spin_.paidFactor] += 1;
   }
-  t.otherRespinPay += otherRespinPay_;
+  t.otherRespinPay += spin_.otherRespinPay;
 }
 
 void SimLedger::balanceChanged(double delta, BalanceEntry entry) {
@@ -61,29 +61,22 @@ void SimLedger::balanceChanged(double delta, BalanceEntry entry) {
       ++stakes;
       closeSpin();
       open_ = true;
-      spinMachine_ = machine;
-      bet_ = -delta;
-      parts_ = {};
-      multiplier_ = 1;
-      doubled_ = false;
-      jackpotBets_ = 0;
-      settlements_ = 0;
-      ownWin_ = otherRespinPay_ = 0;
-      paidFactor_ = 1;
-      doubledFirst_ = counted_ = freeForRespin_ = false;
+      spin_ = {};
+      spin_.machine = machine;
+      spin_.bet = -delta;
       break;
     case BalanceEntry::countUp:
       countUpCredited_ += delta;
       // The first count-up of a settled spin is its own.
-      if (open_ && settlements_ > 0 && !counted_) {
-        counted_ = true;
-        freeForRespin_ = respinFree ? respinFree() : true;
+      if (open_ && spin_.settlements > 0 && !spin_.counted) {
+        spin_.counted = true;
+        spin_.freeForRespin = respinFree ? respinFree() : true;
       }
       break;
     // A double-or-nothing stake and its return belong to the spin whose win was staked.
     case BalanceEntry::donStake:
     case BalanceEntry::donReturned:
-      if (open_) parts_[doubleOrNothing] += delta;
+      if (open_) spin_.parts[doubleOrNothing] += delta;
       break;
     case BalanceEntry::hourlyBonus: hourlyCredits += delta; break;
     case BalanceEntry::gift:
@@ -100,7 +93,7 @@ void SimLedger::balanceChanged(double delta, BalanceEntry entry) {
 void SimLedger::awarded(double amount, WinSource source) {
   awardedForCountUps_ += amount;
   auto part = [&](Source s) {
-    if (open_) parts_[s] += amount;
+    if (open_) spin_.parts[s] += amount;
   };
   switch (source) {
     case WinSource::payRules: part(payRules); break;
@@ -121,22 +114,22 @@ void SimLedger::spinWin(double pay, bool doubled, double multiplier) {
   // A crazy respin settles a second time in the same paid spin; the pick multiplier is used up
   // by the first settlement.
   if (open_) {
-    if (multiplier != 1) multiplier_ = multiplier;
-    doubled_ = doubled_ || doubled;
-    if (settlements_ == 0) {
-      ownWin_ = pay / bet_;
-      paidFactor_ = (doubled ? 2 : 1) * multiplier;
-      doubledFirst_ = doubled;
+    if (multiplier != 1) spin_.multiplier = multiplier;
+    spin_.doubled = spin_.doubled || doubled;
+    if (spin_.settlements == 0) {
+      spin_.ownWin = pay / spin_.bet;
+      spin_.paidFactor = (doubled ? 2 : 1) * multiplier;
+      spin_.doubledFirst = doubled;
     } else {
       // The respin of a small own win comes first; any other repays the spin's stops because
       // another count-up (a level-up reward, the gift) ended small while they were still set.
       const double limit =
-          rules::machineRules(static_cast<rules::MachineId>(spinMachine_)).crazyRespinMaxBets;
-      const bool ownRespin =
-          settlements_ == 1 && freeForRespin_ && ownWin_ > 0 && ownWin_ * paidFactor_ <= limit;
-      if (!ownRespin) otherRespinPay_ += pay / bet_;
+          rules::machineRules(static_cast<rules::MachineId>(spin_.machine)).crazyRespinMaxBets;
+      const bool ownRespin = spin_.settlements == 1 && spin_.freeForRespin && spin_.ownWin > 0 &&
+                             spin_.ownWin * spin_.paidFactor <= limit;
+      if (!ownRespin) spin_.otherRespinPay += pay / spin_.bet;
     }
-    ++settlements_;
+    ++spin_.settlements;
   }
   CreditLedger::spinWin(pay, doubled, multiplier);
 }

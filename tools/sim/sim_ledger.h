@@ -55,7 +55,7 @@ class SimLedger : public services::CreditLedger {
   void spinWin(double pay, bool doubled, double multiplier) override;
 
   // The progressive jackpot on the screen as the open spin was bought, in bets.
-  void jackpotShown(double bets) { jackpotBets_ = bets; }
+  void jackpotShown(double bets) { spin_.jackpotBets = bets; }
   // Asked as a spin's own count-up ends: whether the game's flow leaves a crazy respin free to
   // follow it (the win itself aside).
   std::function<bool()> respinFree;
@@ -75,17 +75,22 @@ class SimLedger : public services::CreditLedger {
   double expected_;
   double awardedForCountUps_ = 0, countUpCredited_ = 0;
   bool open_ = false;
-  int spinMachine_ = 0;
-  double bet_ = 0;
-  std::array<double, sourceCount> parts_{};
-  double multiplier_ = 1;
-  bool doubled_ = false;
-  double jackpotBets_ = 0;
-  // The open spin's settlements: how many, the own win (bets) and the factor it was paid.
-  int settlements_ = 0;
-  double ownWin_ = 0, paidFactor_ = 1;
-  bool doubledFirst_ = false, counted_ = false, freeForRespin_ = false;
-  double otherRespinPay_ = 0;
+  // The open paid spin, started afresh by each stake.
+  struct OpenSpin {
+    int machine = 0;
+    double bet = 0;
+    std::array<double, sourceCount> parts{};
+    double multiplier = 1;
+    bool doubled = false;
+    double jackpotBets = 0;
+    // Its settlements: how many, the own win (bets) and the factor it was paid.
+    int settlements = 0;
+    double ownWin = 0, paidFactor = 1;
+    bool doubledFirst = false;
+    bool counted = false, freeForRespin = false;  // its own count-up has ended; respin left free
+    double otherRespinPay = 0;
+  };
+  OpenSpin spin_;
 };
 
 }  // namespace sim
