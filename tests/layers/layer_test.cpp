@@ -18,10 +18,10 @@ namespace {
 // Lowest first: a file may include its own layer and any layer before it.
 const std::vector<std::string> layers = {"platform", "rules",   "services", "bonus",
                                          "shell",    "machine", "driver"};
-// The backends of the platform: they may use the platform only (and their own folder).
+// The backends of the platform: they may use the platform only (and their own folder). The
+// entry points that choose a backend and start the game live outside src/ (tools/), so no file
+// here may include a layer above its own.
 const std::vector<std::string> backends = {"platform/headless", "platform/web"};
-// Entry points that live in src/ and may use every layer.
-const std::vector<std::string> entryPoints = {"platform/web/web_main.cpp"};
 
 struct Place {
   std::string layer;    // a name of `layers`, or empty when the path names none
@@ -48,7 +48,6 @@ int rank(const std::string& layer) {
 
 // The reason why `file` (a path below src/) may not include `target` (as written), or empty.
 std::string refusal(const std::string& file, const std::string& written) {
-  if (std::find(entryPoints.begin(), entryPoints.end(), file) != entryPoints.end()) return "";
   // A path relative to the file's own folder (as a bare name or with ./ and ../) is resolved
   // against it; every other path is from src/.
   std::string target = written;
@@ -160,7 +159,9 @@ TEST(Layers, AnIncludeOutsideTheMatrixIsNamedByFileAndLine) {
       {"platform/headless/a.cpp", "platform/web/js_bridge.h", true},
       {"platform/a.cpp", "platform/headless/headless_backend.h", true},
       {"shell/a.cpp", "platform/web/web_backend.h", true},
-      {"platform/web/web_main.cpp", "driver/driver.h", false},
+      // An entry point filed in src/ gets no exception.
+      {"platform/web/web_main.cpp", "driver/driver.h", true},
+      {"platform/web/web_main.cpp", "shell/game.h", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " includes " + c.include);

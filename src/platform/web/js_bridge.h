@@ -5,7 +5,7 @@
 
 // Calls from the game into the page's JavaScript host (`SlotsHost`, which web/site/host.js puts
 // together from renderer.js and device.js). Every call is synchronous and on the one thread; the
-// answers of the page come back through the functions that web_main.cpp exports.
+// answers of the page come back through the functions that tools/web/web_main.cpp exports.
 namespace platform::web::js {
 
 // Renderer.

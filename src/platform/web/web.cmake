@@ -11,10 +11,16 @@ foreach(layer ${SLOTS_LAYERS})
   target_compile_options(slots_${layer} PRIVATE ${SLOTS_WEB_CXX_FLAGS})
 endforeach()
 
-slots_sources(WEB_SRC src/platform/web)
-add_executable(slots_web ${WEB_SRC})
+# The browser backend: like the headless one, it sees the platform only.
+slots_sources(WEB_BACKEND_SRC src/platform/web)
+add_library(slots_platform_web STATIC ${WEB_BACKEND_SRC})
+target_compile_options(slots_platform_web PRIVATE ${SLOTS_WEB_CXX_FLAGS})
+target_link_libraries(slots_platform_web PUBLIC slots_platform PRIVATE slots_warnings)
+
+# The page's entry points (tools/web, beside the other programs' mains) over the whole game.
+add_executable(slots_web ${CMAKE_SOURCE_DIR}/tools/web/web_main.cpp)
 target_compile_options(slots_web PRIVATE ${SLOTS_WEB_CXX_FLAGS})
-target_link_libraries(slots_web PRIVATE slots_driver slots_warnings)
+target_link_libraries(slots_web PRIVATE slots_driver slots_platform_web slots_warnings)
 set_target_properties(slots_web PROPERTIES
   # Debian's Emscripten finds its optimiser's acorn only on this path.
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs"
