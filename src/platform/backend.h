@@ -25,6 +25,11 @@ struct NotificationRequest {
   std::vector<std::pair<std::string, std::string>> payload;
 };
 
+// A request as one JSON object with every field, the one form both backends hand on (the
+// headless log, the page's SlotsHost).
+Json requestJson(const DialogRequest& request);
+Json requestJson(const NotificationRequest& request);
+
 // What a device offers the game. One backend is linked into each build: the headless one records
 // every request and takes scripted answers; the web one maps each call to a browser API. Answers
 // and notices come back through the Runtime (dialogAnswered, adNotice, ...), on the one thread.

@@ -37,6 +37,8 @@ TEST(HourlyBonus, FirstLaunchCollectsAndCountsUpInFourSteps) {
   EXPECT_EQ(scheduled[0].str("body"), "Hourly Bonus ready! Collect Now");
   EXPECT_EQ(scheduled[0]["repeatIntervalMs"].asNumber(), 86400000);
   EXPECT_NEAR(scheduled[0]["firstDueWallMs"].asNumber() - g.rt->wallClockMs(), 3600000, 1);
+  EXPECT_EQ(scheduled[0].str("actionLabel"), "Play Now");
+  EXPECT_EQ(scheduled[0]["payload"].dump(), R"({"coins":"2"})");
   EXPECT_FALSE(g.get("lobby.hourlyBonusMc")["visible"].asBool());  // until the next tick
 
   g.advance(1000);

@@ -253,10 +253,13 @@ export function registerNotifications() {
 
 function showNotification(req) {
   if (!('Notification' in window) || Notification.permission !== 'granted') return;
-  const opts = { body: req.body, tag: 'slots-' + req.id, icon: 'icons/icon-192.png' };
+  const opts = { body: req.body, tag: 'slots-' + req.id, icon: 'icons/icon-192.png', data: req.payload };
+  // Only the service worker's notifications may carry a button (a tap on it or on the
+  // notification brings the game forward alike).
+  const withAction = req.actionLabel ? { ...opts, actions: [{ action: 'play', title: req.actionLabel }] } : opts;
   // Android's Chrome shows notifications only through the service worker.
   const viaWorker = navigator.serviceWorker && navigator.serviceWorker.controller
-    ? navigator.serviceWorker.ready.then((reg) => reg.showNotification(req.title, opts))
+    ? navigator.serviceWorker.ready.then((reg) => reg.showNotification(req.title, withAction))
     : Promise.reject(new Error('no worker'));
   viaWorker.catch(() => {
     try {

@@ -154,28 +154,13 @@ void HeadlessBackend::exitApp() {
 
 void HeadlessBackend::showDialog(int id, const DialogRequest& r) {
   dialogs_[id] = r;
-  Json j, buttons;
-  j.set("title", r.title);
-  j.set("message", r.message);
-  for (auto& b : r.buttons) buttons.push(b);
-  j.set("buttons", buttons);
-  record("dialog.show", j);
+  record("dialog.show", requestJson(r));
 }
 
 void HeadlessBackend::registerNotifications() { record("notification.register"); }
 
 void HeadlessBackend::scheduleNotification(const NotificationRequest& r) {
-  Json j, payload;
-  j.set("id", r.id);
-  j.set("firstDueWallMs", r.firstDueWallMs);
-  j.set("repeatIntervalMs", r.repeatIntervalMs);
-  j.set("title", r.title);
-  j.set("body", r.body);
-  j.set("actionLabel", r.actionLabel);
-  payload.object();
-  for (auto& [k, v] : r.payload) payload.set(k, v);
-  j.set("payload", payload);
-  record("notification.schedule", j);
+  record("notification.schedule", requestJson(r));
 }
 
 void HeadlessBackend::cancelNotification(int id) {

@@ -33,25 +33,13 @@ void WebBackend::exitApp() { js::exitApp(); }
 
 bool WebBackend::dialogsAvailable() { return js::dialogsAvailable(); }
 void WebBackend::showDialog(int id, const DialogRequest& r) {
-  Json j, buttons;
-  j.set("title", r.title);
-  j.set("message", r.message);
-  buttons.array();
-  for (auto& b : r.buttons) buttons.push(b);
-  j.set("buttons", buttons);
-  js::showDialog(id, j.dump());
+  js::showDialog(id, requestJson(r).dump());
 }
 
 bool WebBackend::notificationsAvailable() { return js::notificationsAvailable(); }
 void WebBackend::registerNotifications() { js::registerNotifications(); }
 void WebBackend::scheduleNotification(const NotificationRequest& r) {
-  Json j;
-  j.set("id", r.id);
-  j.set("firstDueWallMs", r.firstDueWallMs);
-  j.set("repeatIntervalMs", r.repeatIntervalMs);
-  j.set("title", r.title);
-  j.set("body", r.body);
-  js::scheduleNotification(j.dump());
+  js::scheduleNotification(requestJson(r).dump());
 }
 void WebBackend::cancelNotification(int id) { js::cancelNotification(id); }
 void WebBackend::cancelAllNotifications() { js::cancelAllNotifications(); }
