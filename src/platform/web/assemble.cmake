@@ -21,7 +21,15 @@ find_program(ESBUILD esbuild)
 if(NOT ESBUILD)
   message(FATAL_ERROR "esbuild is missing: apt-get install -y esbuild")
 endif()
+# SLOTS_TEST_API keeps window.slots (test_api.js) in the test build only; elsewhere the code is
+# dropped.
+if(TEST_API)
+  set(test_api true)
+else()
+  set(test_api false)
+endif()
 execute_process(COMMAND ${ESBUILD} ${WEB_DIR}/site/host.js --bundle --format=iife --target=es2020 --minify-syntax
+                        --define:SLOTS_TEST_API=${test_api}
                         "--banner:js=\"use strict\";" --log-level=warning --outfile=${DIST_DIR}/host.js
                 RESULT_VARIABLE failed)
 if(failed)

@@ -18,9 +18,17 @@ target_compile_options(slots_platform_web PRIVATE ${SLOTS_WEB_CXX_FLAGS})
 target_link_libraries(slots_platform_web PUBLIC slots_platform PRIVATE slots_warnings)
 
 # The page's entry points (tools/web, beside the other programs' mains) over the whole game.
+# The test build (-DSLOTS_WEB_TEST=ON, scripts/web-build.sh --test) adds the driver's commands and
+# the page's test interface (window.slots) for the browser tests and the benchmark; what players
+# load has neither.
+option(SLOTS_WEB_TEST "the web build with the driver's commands and window.slots, for tests" OFF)
 add_executable(slots_web ${CMAKE_SOURCE_DIR}/tools/web/web_main.cpp)
 target_compile_options(slots_web PRIVATE ${SLOTS_WEB_CXX_FLAGS})
-target_link_libraries(slots_web PRIVATE slots_driver slots_platform_web slots_warnings)
+target_link_libraries(slots_web PRIVATE slots_machine slots_platform_web slots_warnings)
+if(SLOTS_WEB_TEST)
+  target_sources(slots_web PRIVATE ${CMAKE_SOURCE_DIR}/tools/web/web_commands.cpp)
+  target_link_libraries(slots_web PRIVATE slots_driver)
+endif()
 set_target_properties(slots_web PROPERTIES
   # Debian's Emscripten finds its optimiser's acorn only on this path.
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs"
@@ -29,9 +37,12 @@ set_target_properties(slots_web PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${SLOTS_DIST_DIR})
 
 set(SLOTS_WEB_EXPORTS
-  _malloc _free _slots_start _slots_frame _slots_resize _slots_tap _slots_pointer _slots_command
+  _malloc _free _slots_start _slots_frame _slots_resize _slots_tap _slots_pointer
   _slots_lifecycle _slots_back_key _slots_dialog_answered _slots_ad_notice _slots_notification
-  _slots_form_answered _slots_connection _slots_turned _slots_insets)
+  _slots_form_answered _slots_connection _slots_turned _slots_insets _slots_semantics)
+if(SLOTS_WEB_TEST)
+  list(APPEND SLOTS_WEB_EXPORTS _slots_command)
+endif()
 string(REPLACE ";" "," SLOTS_WEB_EXPORTS "${SLOTS_WEB_EXPORTS}")
 target_link_options(slots_web PRIVATE
   -Oz -flto -fno-exceptions --no-entry
@@ -53,6 +64,7 @@ add_custom_target(slots_site ALL
     -DWEB_DIR=${SLOTS_WEB_DIR}
     -DDIST_DIR=${SLOTS_DIST_DIR}
     -DASSETS_DIR=${SLOTS_ASSETS_DIR}
+    -DTEST_API=${SLOTS_WEB_TEST}
     -P ${CMAKE_SOURCE_DIR}/src/platform/web/assemble.cmake
   VERBATIM)
 add_dependencies(slots_site slots_web)
