@@ -18,6 +18,7 @@ namespace driver {
 
 using platform::DisplayObject;
 using platform::Json;
+using platform::rectJson;
 
 namespace {
 
@@ -65,15 +66,6 @@ bool takesTaps(const DisplayObject* n) {
   for (const DisplayObject* p = n->parent(); p; p = p->parent())
     if (!p->mouseChildren) return false;
   return true;
-}
-
-Json rectJson(const platform::Rect& r) {
-  Json j;
-  j.set("x", r.x);
-  j.set("y", r.y);
-  j.set("w", r.w);
-  j.set("h", r.h);
-  return j;
 }
 
 // One command line as its handler sees it: the words (the command's name first), the whole line,
@@ -181,19 +173,8 @@ Json get(const Call& c) {
 }
 
 Json semantics(const Call& c) {
-  Json list;
-  list.array();
-  for (const auto& s : platform::semanticsOf(c.rt.stage.root.get(), c.mainView)) {
-    Json j;
-    j.set("name", s.name);
-    j.set("path", s.path);
-    j.set("enabled", s.enabled);
-    j.set("design", rectJson(s.area));
-    j.set("device", rectJson(c.rt.stage.designToDevice().applyRect(s.area)));
-    list.push(std::move(j));
-  }
   Json j = okJson();
-  j.set("controls", list);
+  j.set("controls", platform::semanticsJson(c.rt.stage, c.mainView));
   return j;
 }
 

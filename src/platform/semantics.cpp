@@ -70,4 +70,29 @@ std::vector<SemanticControl> semanticsOf(DisplayObject* stageRoot, const Display
   return out;
 }
 
+Json semanticsJson(const Stage& stage, const DisplayObject* pathsFrom) {
+  Json list;
+  list.array();
+  const Matrix toDevice = stage.designToDevice();
+  for (const auto& s : semanticsOf(stage.root.get(), pathsFrom)) {
+    Json j;
+    j.set("name", s.name);
+    j.set("path", s.path);
+    j.set("enabled", s.enabled);
+    j.set("design", rectJson(s.area));
+    j.set("device", rectJson(toDevice.applyRect(s.area)));
+    list.push(std::move(j));
+  }
+  return list;
+}
+
+Json rectJson(const Rect& r) {
+  Json j;
+  j.set("x", r.x);
+  j.set("y", r.y);
+  j.set("w", r.w);
+  j.set("h", r.h);
+  return j;
+}
+
 }  // namespace platform

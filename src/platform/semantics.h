@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/display_object.h"
+#include "platform/json.h"
 #include "platform/stage.h"
 
 namespace platform {
@@ -19,5 +20,13 @@ struct SemanticControl {
 // elements that are shown and not covered by a page above them. A control shown but not taking taps
 // now (the spin button during a spin, a locked machine) is listed as not enabled.
 std::vector<SemanticControl> semanticsOf(DisplayObject* stageRoot, const DisplayObject* pathsFrom);
+
+// The same controls as the page's accessible buttons and the driver's `semantics` read them: a
+// list of {name, path, enabled, design, device}, the touch area in stage units and in device
+// pixels.
+Json semanticsJson(const Stage& stage, const DisplayObject* pathsFrom);
+
+// {x, y, w, h}.
+Json rectJson(const Rect& r);
 
 }  // namespace platform

@@ -1,23 +1,24 @@
-// The web build's entry points, called by the page (web/site/host.js and device.js): start-up,
-// one frame per animation frame, taps, lifecycle, keys, and the answers of dialogs, ads and
-// notifications. All run on the page's one thread, each in turn.
+// The web build's entry points, called by the page (web/site/host.js, device.js and access.js):
+// start-up, one frame per animation frame, taps, lifecycle, keys, the accessible controls, and
+// the answers of dialogs, ads and notifications. All run on the page's one thread, each in turn.
 #include <emscripten.h>
 
 #include <memory>
 #include <string>
 
-#include "driver/driver.h"
 #include "platform/json.h"
 #include "platform/runtime.h"
+#include "platform/semantics.h"
 #include "services/config.h"
 #include "shell/game.h"
+#include "shell/main.h"
+#include "web_game.h"
 
 namespace {
 
 struct Game {
   std::unique_ptr<platform::Runtime> rt;
   std::shared_ptr<shell::Main> main;
-  std::unique_ptr<driver::Driver> driver;
   std::string answer;
   platform::Stage::Insets insets;
 };
@@ -28,6 +29,9 @@ Game& game() {
 }
 
 }  // namespace
+
+platform::Runtime* webRuntime() { return game().rt.get(); }
+std::shared_ptr<shell::Main> webMain() { return game().main; }
 
 extern "C" {
 
@@ -43,7 +47,6 @@ EMSCRIPTEN_KEEPALIVE int slots_start(const char* library, const char* config, do
   if (auto c = platform::Json::parse(config ? config : "")) services::config().apply(*c);
   g.rt->library.load(library);
   g.main = shell::startGame(*g.rt);
-  g.driver = std::make_unique<driver::Driver>(*g.rt, g.main);
   return 1;
 }
 
@@ -83,11 +86,12 @@ EMSCRIPTEN_KEEPALIVE int slots_pointer(int phase, double xPx, double yPx) {
   }
 }
 
-// One driver command; the answer is JSON text, valid until the next command.
-EMSCRIPTEN_KEEPALIVE const char* slots_command(const char* line) {
+// The controls a player can reach now, for the page's accessible buttons: a JSON list, valid
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* slots_semantics() {
   Game& g = game();
-  if (!g.driver) return "{\"ok\":false,\"error\":\"the game has not started\"}";
-  g.answer = g.driver->execute(line);
+  if (!g.rt || !g.main) return "[]";
+  g.answer = platform::semanticsJson(g.rt->stage, g.main->view.get()).dump();
   return g.answer.c_str();
 }
 

@@ -5,15 +5,16 @@
 // touch area is, through the same pointer path as a finger.
 /* global SlotsAds */
 import { canvas } from './canvas.js';
-import { M, started, withString, readString } from './game.js';
+import { M, started, readString } from './game.js';
 
 const tree = document.getElementById('controls');
 const live = document.getElementById('live');
 const REFRESH_MS = 200;
 let shown = ''; // the list last built, as its JSON
 
-function command(line) {
-  return JSON.parse(withString(line, (p) => readString(M._slots_command(p))));
+// The controls on the screen now, as the game lists them (name, path, enabled, touch area).
+function controlsNow() {
+  return JSON.parse(readString(M._slots_semantics()));
 }
 
 // A press and a release at the middle of the control's touch area, in canvas pixels.
@@ -42,7 +43,7 @@ export function refresh() {
   const covered = SlotsAds.isOpen() || !!document.querySelector('dialog[open]') || !!document.querySelector('iframe.webview');
   tree.inert = covered;
   if (covered) return;
-  const controls = command('semantics').controls || [];
+  const controls = controlsNow();
   const json = JSON.stringify(controls);
   if (json === shown) return;
   shown = json;
@@ -76,7 +77,7 @@ function onKey(e) {
   if (!started || (e.key !== ' ' && e.key !== 'Enter')) return;
   if (document.activeElement && document.activeElement.tagName === 'BUTTON') return;
   if (document.querySelector('dialog[open]')) return;
-  const spin = (command('semantics').controls || []).find((c) => c.name === 'Spin');
+  const spin = controlsNow().find((c) => c.name === 'Spin');
   if (!spin) return;
   e.preventDefault();
   if (spin.enabled) press(spin.device);

@@ -1,15 +1,16 @@
 // Starts the game: fetches the artwork, instantiates the module and starts the frame loop. It also
 // puts together the game's device in the page (SlotsHost, what the module calls: the renderer's
-// drawing and the device's services) and the page's own API for tests and the benchmark.
-/* global createSlotsModule, SlotsAds, SlotsSounds */
+// drawing and the device's services) and, in the test build, the page's API for tests and the
+// benchmark.
+/* global createSlotsModule, SlotsAds, SlotsSounds, SLOTS_TEST_API */
 import * as access from './access.js';
 import { decoding } from './bitmaps.js';
 import { canvas } from './canvas.js';
 import * as device from './device.js';
-import { M, library, loaded, markStarted, readString, started, withString } from './game.js';
-import { firstFrameAt, ready, startLoop, stats, STATS } from './loop.js';
-import { idleStats, perfLog } from './perf.js';
+import { M, library, loaded, markStarted, withString } from './game.js';
+import { startLoop } from './loop.js';
 import * as renderer from './renderer.js';
+import { installTestApi } from './test_api.js';
 
 function fail(message) {
   const box = document.getElementById('failed');
@@ -53,29 +54,9 @@ async function boot() {
   access.start();
 }
 
-// For tests and the benchmark: the driver's commands and the frame statistics.
-window.slots = {
-  ready,
-  command: (line) => (started ? withString(line, (p) => readString(M._slots_command(p))) : '{"ok":false,"error":"not started"}'),
-  firstFrameMs: () => firstFrameAt,
-  stats: {
-    reset() { stats.n = 0; },
-    take() {
-      const n = Math.min(stats.n, STATS);
-      return { work: Array.from(stats.work.subarray(0, n)), gap: Array.from(stats.gap.subarray(0, n)) };
-    },
-  },
-  audio: () => ({ state: SlotsSounds.state(), sounds: SlotsSounds.names() }),
-  ad: () => SlotsAds.showing(),
-  adNotices: () => device.adNotices.slice(),
-  canvasSize: () => [canvas.width, canvas.height],
-  // With ?perf in the address, where the drawing's time went: per frame [work, update, cut and
-  // compare, replay, picture bitmaps, text layout and bitmaps, tints, damaged share of the
-  // canvas, items, pictures ms, pictures, rectangles ms, rectangles, texts ms, texts, full
-  // redraw, the bitmaps made in the frame]; and the time of the work done while idle.
-  perf: () => perfLog.splice(0),
-  idle: () => JSON.parse(JSON.stringify(idleStats)),
-};
+// The test build's interface for the browser tests and the benchmark (window.slots); the build
+// of what players load defines SLOTS_TEST_API false and leaves it out.
+if (SLOTS_TEST_API) installTestApi();
 
 // What the game's module calls (js_bridge.cpp), by name.
 window.SlotsHost = {
