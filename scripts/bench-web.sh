@@ -1,12 +1,14 @@
 #!/bin/sh
-# Benchmark of the web build (figures only, no pass or fail): first download by kind, time to
-# the first frame, frame intervals and the game's work per frame in the lobby and while
-# spinning, at normal CPU speed and throttled 4x, in headless Chromium with a phone profile; then
-# Lighthouse's accessibility, best-practices and SEO scores.
+# Benchmark of the web build (figures only, no pass or fail): first download by kind and time to
+# the first frame of the production page, frame intervals and the game's work per frame in the lobby and while
+# spinning (the test build, whose driver commands spin), at normal CPU speed and throttled 4x, in
+# headless Chromium with a phone profile; then Lighthouse's accessibility, best-practices and SEO
+# scores of the production page.
 #   scripts/bench-web.sh [--seconds 10] [--runs 5] [--repeat 3]
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/web-build.sh >/dev/null
+sh scripts/web-build.sh --test >/dev/null
 sh scripts/ensure-packages.sh chromium
 command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages.sh npm
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1

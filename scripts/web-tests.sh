@@ -1,8 +1,9 @@
 #!/bin/sh
 # The web tests: installs what is missing (Emscripten, Chromium, playwright-core and ESLint from
 # npm; no browser is downloaded), runs the page's unit tests (node:test, no browser), builds the
-# web build, lints the page's scripts, the tests and the web tools with ESLint, and runs the
-# browser tests in headless Chromium with a phone profile. Screenshots are kept in artifacts/web/.
+# web build and its test build, lints the page's scripts, the tests and the web tools with
+# ESLint, and runs the browser tests in headless Chromium with a phone profile. Screenshots are
+# kept in artifacts/web/.
 set -e
 cd "$(dirname "$0")/.."
 command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages.sh npm
@@ -11,7 +12,11 @@ if [ ! -d web/test/node_modules/playwright-core ] || [ ! -d web/test/node_module
   (cd web/test && npm ci --no-audit --no-fund --silent)
 fi
 node --test web/test/ops.test.mjs web/test/damage.test.mjs web/test/site.test.mjs
+# The browser tests drive the test build (build-web-test); one test checks the page players load
+# (build-web), which has no test interface.
 sh scripts/web-build.sh
+sh scripts/web-build.sh --test
 web/test/node_modules/.bin/eslint -c web/test/eslint.config.mjs web/site web/test tools/web build-web/dist/sw.js
 sh scripts/ensure-packages.sh chromium
-node --test web/test/game.test.mjs web/test/credits.test.mjs web/test/play.test.mjs web/test/access.test.mjs
+node --test web/test/game.test.mjs web/test/credits.test.mjs web/test/play.test.mjs web/test/access.test.mjs \
+  web/test/production.test.mjs

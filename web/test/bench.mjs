@@ -1,13 +1,14 @@
 // Benchmark of the web build (prints figures, asserts nothing): the first download by kind (raw
-// and gzip), navigation to the first drawn frame, and over 10 s of the lobby and of continuous
-// spinning the interval between animation frames and the game's own work per frame (update and
-// drawing calls, timed inside the page), at normal CPU speed and with the CPU throttled 4x.
+// and gzip) and navigation to the first drawn frame of the production page, and over 10 s of the
+// lobby and of continuous spinning the interval between animation frames and the game's own work
+// per frame (update and drawing calls, timed inside the page; the test build, driven by its
+// commands), at normal CPU speed and with the CPU throttled 4x.
 // Headless Chromium rasterises the canvas in software, so the intervals include raster work that
 // a phone's GPU does instead.
 //   node web/test/bench.mjs [--seconds 10] [--runs 5] [--repeat 3]
 // (--runs: cold loads timed to the first frame; --repeat: runs of the throttled measurements)
 import { gzipSync } from 'node:zlib';
-import { launch, startServer, openPage, command, waitForScreen } from './support.mjs';
+import { launch, startServer, openPage, command, waitForScreen, firstFrame as drawn, productionDist } from './support.mjs';
 
 const arg = (name, fallback) => {
   const i = process.argv.indexOf('--' + name);
@@ -40,7 +41,7 @@ async function firstDownload(browser, url) {
   const seen = [];
   page.on('response', (r) => seen.push(r));
   await page.goto(url);
-  await page.evaluate(() => window.slots.ready);
+  await drawn(page);
   await page.waitForLoadState('networkidle');
   const kinds = {};
   for (const r of seen) {
@@ -59,7 +60,7 @@ async function firstDownload(browser, url) {
 async function firstFrame(browser, url) {
   const { context, page } = await openPage(browser, { serviceWorkers: 'block' });
   await page.goto(url);
-  await page.evaluate(() => window.slots.ready);
+  await drawn(page);
   const t = await page.evaluate(() => performance.getEntriesByName('slots-first-frame')[0].startTime);
   await context.close();
   return t;
@@ -116,11 +117,14 @@ async function measureRate(browser, server, rate) {
 }
 
 async function main() {
+  // The download and the first frame are the page players load; the frame times need the
+  // driver's commands, which only the test build has (the same game besides).
+  const production = await startServer(productionDist);
   const server = await startServer();
   const browser = await launch();
   try {
-    console.log('First download (served gzip; raw and gzip -9 by kind):');
-    const kinds = await firstDownload(browser, server.url);
+    console.log('First download of the production page (served gzip; raw and gzip -9 by kind):');
+    const kinds = await firstDownload(browser, production.url);
     let raw = 0, gz = 0, codeGz = 0;
     for (const [k, e] of Object.entries(kinds).sort()) {
       console.log(`  ${k.padEnd(36)} ${String(e.files).padStart(2)} files  raw ${kb(e.raw)}  gzip ${kb(e.gzip)}`);
@@ -132,7 +136,7 @@ async function main() {
     console.log(`  ${'total'.padEnd(36)}           raw ${kb(raw)}  gzip ${kb(gz)}   (code ${kb(codeGz)} gzip)`);
 
     const times = [];
-    for (let i = 0; i < RUNS; i++) times.push(await firstFrame(browser, server.url));
+    for (let i = 0; i < RUNS; i++) times.push(await firstFrame(browser, production.url));
     console.log(`Navigation to first frame (splash), ${RUNS} cold loads: median ${ms(quantile(times, 0.5))}, ` +
       `max ${ms(Math.max(...times))}  [${times.map((t) => t.toFixed(0)).join(', ')}]`);
 
@@ -166,6 +170,7 @@ async function main() {
   } finally {
     await browser.close();
     server.stop();
+    production.stop();
   }
 }
 

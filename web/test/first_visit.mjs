@@ -6,11 +6,11 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, dist, phone } from './support.mjs';
+import { launch, firstFrame, productionDist, phone } from './support.mjs';
 
 const binary = process.argv[2];
 const work = mkdtempSync(join(tmpdir(), 'slots-first-visit-'));
-const server = spawn(binary, ['--port', '0', '--web-root', dist, '--db', join(work, 'scores.sqlite3')],
+const server = spawn(binary, ['--port', '0', '--web-root', productionDist, '--db', join(work, 'scores.sqlite3')],
   { stdio: ['ignore', 'pipe', 'inherit'] });
 const url = await new Promise((resolve, reject) => {
   let out = '';
@@ -30,7 +30,7 @@ try {
   context.on('response', (r) => responses.push(r));
   const page = await context.newPage();
   await page.goto(url);
-  await page.evaluate(() => window.slots.ready);
+  await firstFrame(page);
   await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
   await page.waitForLoadState('networkidle');
   await page.waitForTimeout(500);

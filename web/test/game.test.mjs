@@ -1,5 +1,6 @@
 // The web build in headless Chromium with a phone profile: start-up, a touch on a lobby icon at
-// its place on the screen, the back key, the store, the house ads and the offline start. Every
+// its place on the screen, the back key, the store, the hourly reminder, the house ads and the
+// offline start. Every
 // test fails on a console error or a failed request. Screenshots go to artifacts/web/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -124,6 +125,44 @@ test('the profile and the device id survive a reload', async () => {
     assert.equal(after.balance, before.balance);
     assert.equal(after.totalOpen, before.totalOpen + 1, 'the second start is counted');
     assert.equal(await page.evaluate(() => localStorage.getItem('slots.deviceId')), id);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the hourly reminder reaches the page with every field the game gives it', async () => {
+  const { context, page, problems } = await openPage(env.browser, { permissions: ['notifications'] });
+  // What the game's module hands to SlotsHost.scheduleNotification, kept as the page receives it.
+  await context.addInitScript(() => {
+    window.reminders = [];
+    let host;
+    Object.defineProperty(window, 'SlotsHost', {
+      configurable: true,
+      get: () => host,
+      set: (h) => {
+        const schedule = h.scheduleNotification;
+        h.scheduleNotification = (json) => {
+          window.reminders.push(JSON.parse(json));
+          schedule(json);
+        };
+        host = h;
+      },
+    });
+  });
+  try {
+    await page.goto(env.server.url);
+    await page.evaluate(() => window.slots.ready);
+    await waitForScreen(page, 'lobby');
+    assert.ok((await command(page, 'tap lobby.hourlyBonusMc.collectBtn')).taken, 'the first hourly bonus is collected');
+    const reminders = await page.evaluate(() => window.reminders);
+    assert.equal(reminders.length, 1);
+    const { firstDueWallMs, ...rest } = reminders[0];
+    assert.ok(firstDueWallMs > Date.now() + 3500000, 'due in an hour');
+    assert.deepEqual(rest, {
+      id: 1234, repeatIntervalMs: 86400000, title: 'Quellomar Casino', body: 'Hourly Bonus ready! Collect Now',
+      actionLabel: 'Play Now', payload: { coins: '2' },
+    });
     assert.deepEqual(problems, []);
   } finally {
     await context.close();

@@ -1,10 +1,10 @@
-// Lighthouse's accessibility, best-practices and SEO scores of the page, on our static server and
-// the system's Chromium, with its phone emulation. Figures only.
+// Lighthouse's accessibility, best-practices and SEO scores of the production page, on our static
+// server and the system's Chromium, with its phone emulation. Figures only.
 import lighthouse from 'lighthouse';
 import * as chromeLauncher from 'chrome-launcher';
-import { findChromium, startServer } from './support.mjs';
+import { findChromium, startServer, productionDist } from './support.mjs';
 
-const server = await startServer();
+const server = await startServer(productionDist);
 const chrome = await chromeLauncher.launch({
   chromePath: findChromium(),
   chromeFlags: ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--mute-audio'],

@@ -9,7 +9,10 @@ import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-export const dist = join(repo, 'build-web', 'dist');
+// The test build (scripts/web-build.sh --test), whose page offers window.slots and the driver's
+// commands; and the build that players load, which has neither.
+export const dist = join(repo, 'build-web-test', 'dist');
+export const productionDist = join(repo, 'build-web', 'dist');
 export const artifacts = join(repo, 'artifacts', 'web');
 
 // Portrait phone: 412 x 915 CSS pixels at a device pixel ratio of 2.75, touch.
@@ -39,7 +42,7 @@ export function launch() {
   });
 }
 
-// Starts tools/serve on a free port, serving dir (the web build unless told); resolves to
+// Starts tools/serve on a free port, serving dir (the test build unless told); resolves to
 // {url, stop}.
 export function startServer(dir = dist) {
   return new Promise((resolve, reject) => {
@@ -83,6 +86,12 @@ export async function openPage(browser, options = {}) {
     || problems.push('request failed: ' + r.url() + ' (' + (r.failure() || {}).errorText + ')'));
   page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
   return { context, page, problems };
+}
+
+// Resolves once the page has drawn its first whole frame (the mark the frame loop sets; the
+// production page has no window.slots.ready).
+export function firstFrame(page, timeout = 15000) {
+  return page.waitForFunction(() => performance.getEntriesByName('slots-first-frame').length > 0, null, { timeout });
 }
 
 // One driver command in the page; the parsed JSON answer.
