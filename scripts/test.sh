@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every test: installs what is missing, checks the C++ layout (.clang-format), builds the
-# native game, runs the native tests (plain and under the sanitizers), checks that both builds' JSON readers agree, then builds the web
-# build and runs the browser tests.
+# native game, runs the native tests (plain and under the sanitizers), checks that both builds'
+# JSON readers agree, then builds the web build and its test build (scripts/web-tests.sh) and
+# runs the browser tests.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \

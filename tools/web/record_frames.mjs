@@ -1,7 +1,8 @@
 // Records a few real frames of the web build into web/test/frames.json, the fixture of the
 // renderer's unit tests: the drawing records of consecutive frames in the lobby and while the
 // reels of gameEight spin, with the drawn box of each text they show (text layout needs the
-// browser's font metrics). Needs the web build (sh scripts/web-build.sh) and web/test's packages.
+// browser's font metrics). Needs the web test build (sh scripts/web-build.sh --test) and
+// web/test's packages.
 // The page runs from the modules of web/site as they are, not the build's bundle, so that the
 // recorder can ask the page's own text module for the boxes.
 //   node tools/web/record_frames.mjs [--frames 3]
@@ -61,7 +62,7 @@ function short(v) {
   return v;
 }
 
-// The web build with the page's modules in place of the bundle.
+// The web test build with the page's modules in place of the bundle.
 function unbundledSite() {
   const dir = mkdtempSync(join(tmpdir(), 'slots-site-'));
   cpSync(dist, dir, { recursive: true });
@@ -80,6 +81,8 @@ const browser = await launch();
 try {
   const { context, page, problems } = await openPage(browser);
   await page.addInitScript(hookFrames);
+  // What the bundler defines for the test build, whose window.slots the recorder drives.
+  await page.addInitScript(() => { window.SLOTS_TEST_API = true; });
   await page.goto(server.url);
   await page.evaluate(() => window.slots.ready);
   await waitForScreen(page, 'lobby');
