@@ -1,8 +1,9 @@
 #!/bin/sh
 # Benchmark of the web build (figures only, no pass or fail): first download by kind, time to
 # the first frame, frame intervals and the game's work per frame in the lobby and while
-# spinning, at normal CPU speed and throttled 4x, in headless Chromium with a phone profile; then
-# Lighthouse's accessibility, best-practices and SEO scores.
+# spinning, at normal CPU speed and throttled 4x, in headless Chromium with a phone profile;
+# Lighthouse's accessibility, best-practices and SEO scores; then a first visit through the
+# play command's server, file by file (scripts/first-visit.sh).
 #   scripts/bench-web.sh [--seconds 10] [--runs 5] [--repeat 3]
 set -e
 cd "$(dirname "$0")/.."
@@ -15,3 +16,4 @@ if [ ! -d web/test/node_modules/playwright-core ] || [ ! -d web/test/node_module
 fi
 node web/test/bench.mjs "$@"
 node web/test/lighthouse.mjs
+sh scripts/first-visit.sh
