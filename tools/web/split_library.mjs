@@ -1,12 +1,12 @@
 // Splits the artwork library for the web build: the library the page starts with keeps every
-// class, sound and picture size, and the drawings of the pictures the lobby and the shared
-// screens show; the drawings that only the machines show (their screens and pay charts) go into
-// a part of their own that the page fetches once the first frame is up. Each picture left
-// without its drawing names the part that holds it ("in"), and the library names the part's file
-// ("parts"); the game itself needs only the sizes, so it starts from the smaller file.
-// The native build reads assets/library.json whole.
+// class, sound and picture size, and the drawings of the screens the game shows before anyone
+// can tap (the splash, the loading screen, the lobby, the turn-your-phone page); every other
+// drawing (the machines, their pay charts, the bonus games and overlays) goes into a part that
+// the page fetches once the first frame is up. Each picture left without its drawing names the
+// part that holds it ("in"), and the library names the part's file ("parts"); the game itself
+// needs only the sizes. The native build reads assets/library.json whole.
 //   node tools/web/split_library.mjs assets/library.json OUT_DIR
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const [input, outDir] = process.argv.slice(2);
@@ -18,43 +18,38 @@ const library = JSON.parse(readFileSync(input, 'utf8'));
 const classes = library.classes || {};
 const pictures = library.pictures || {};
 
-// A machine's own classes: its screen (gameOne … gameTwelve) and its pay chart (gameOnePaychart).
-const MACHINE_CLASS = /^game[A-Z][a-z]+(Paychart)?$/;
-const PART = 'machines';
+// The screens of the first frames, and the part that holds the rest.
+const START = ['splashScreen', 'loading', 'lobby', 'turnPhone'];
+const PART = 'rest';
+for (const name of START) {
+  if (!classes[name]) {
+    console.error('split_library: the library has no class "' + name + '"');
+    process.exit(1);
+  }
+}
 
-// The pictures each class draws, through the classes its elements are instances of.
-const direct = new Map();
-for (const [name, element] of Object.entries(classes)) {
-  const own = { pictures: new Set(), classes: new Set() };
+// The pictures a class draws, through the classes its elements are instances of.
+function drawn(name, out = new Set(), seen = new Set()) {
+  if (seen.has(name) || !classes[name]) return out;
+  seen.add(name);
   const walk = (e) => {
-    if (typeof e.picture === 'string') own.pictures.add(e.picture);
-    if (typeof e.class === 'string') own.classes.add(e.class);
+    if (typeof e.picture === 'string') out.add(e.picture);
+    if (typeof e.class === 'string') drawn(e.class, out, seen);
     for (const c of e.children || []) walk(c);
   };
-  walk(element);
-  direct.set(name, own);
-}
-function drawn(name, seen = new Set()) {
-  const out = new Set();
-  if (seen.has(name) || !direct.has(name)) return out;
-  seen.add(name);
-  const own = direct.get(name);
-  own.pictures.forEach((p) => out.add(p));
-  for (const c of own.classes) drawn(c, seen).forEach((p) => out.add(p));
+  walk(classes[name]);
   return out;
 }
-const shared = new Set(); // drawn by a class that is not a machine's
-const byMachines = new Set();
-for (const name of Object.keys(classes)) {
-  const into = MACHINE_CLASS.test(name) ? byMachines : shared;
-  drawn(name).forEach((p) => into.add(p));
-}
+const first = new Set();
+START.forEach((name) => drawn(name, first));
+const byAny = new Set();
+Object.keys(classes).forEach((name) => drawn(name, byAny));
 
 // A picture that no class draws stays in the library: the code may name it.
 const part = {};
 const start = { ...library, pictures: {}, parts: { [PART]: 'art-' + PART + '.json' } };
 for (const [id, p] of Object.entries(pictures)) {
-  if (byMachines.has(id) && !shared.has(id)) {
+  if (byAny.has(id) && !first.has(id)) {
     const { svg, ...size } = p;
     part[id] = svg;
     start.pictures[id] = { ...size, in: PART };
@@ -71,3 +66,5 @@ function write(path, value) {
 }
 write(join(outDir, 'library.json'), start);
 write(join(outDir, 'art-' + PART + '.json'), part);
+// A part an earlier split wrote and this one did not.
+for (const f of readdirSync(outDir)) if (/^art-.*\.json$/.test(f) && f !== 'art-' + PART + '.json') rmSync(join(outDir, f));

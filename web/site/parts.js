@@ -1,5 +1,5 @@
-// The artwork's parts: the page starts from the library with the lobby's and the shared screens'
-// drawings, and the machines' drawings come in a part fetched apart (the library names each
+// The artwork's parts: the page starts from the library with the drawings of its first screens
+// (the splash, the lobby), and the rest come in a part fetched apart (the library names each
 // part's file, and each picture whose drawing is in a part names the part). A picture asked for
 // before its part is in waits for it; a part that could not be fetched is tried again a little
 // later, not on every frame.

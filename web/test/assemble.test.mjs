@@ -1,5 +1,6 @@
 // The web build's assembly tools, run as the build runs them: the artwork split into the library
-// the page starts from and the machines' part, and the content-hashed names of the served files.
+// the page starts from and the part that comes after the first frame, and the content-hashed
+// names of the served files.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -19,24 +20,24 @@ function scratch(fn) {
   }
 }
 
-test('the split library loses no drawing, and the lobby and shared screens need no part', () => scratch((dir) => {
+test('the split library loses no drawing, and the splash and the lobby need no part', () => scratch((dir) => {
   const whole = JSON.parse(readFileSync(join(repo, 'assets', 'library.json'), 'utf8'));
   tool('split_library.mjs', join(repo, 'assets', 'library.json'), dir);
   const start = JSON.parse(readFileSync(join(dir, 'library.json'), 'utf8'));
-  assert.deepEqual(start.parts, { machines: 'art-machines.json' });
-  const part = JSON.parse(readFileSync(join(dir, start.parts.machines), 'utf8'));
-  assert.ok(Object.keys(part).length > 0, 'the machines have drawings of their own');
+  assert.deepEqual(start.parts, { rest: 'art-rest.json' });
+  const part = JSON.parse(readFileSync(join(dir, start.parts.rest), 'utf8'));
+  assert.ok(part.sym_gameEight_0 && part.bg_gameEight, 'a machine\'s drawings come later');
   assert.deepEqual(Object.keys(start.pictures).sort(), Object.keys(whole.pictures).sort());
   for (const [id, p] of Object.entries(whole.pictures)) {
     const s = start.pictures[id];
     assert.equal(s.w, p.w, id);
     assert.equal(s.h, p.h, id);
     if ('svg' in s) assert.equal(s.svg, p.svg, id);
-    else assert.ok(s.in === 'machines' && part[id] === p.svg, id + ' is in the part');
+    else assert.ok(s.in === 'rest' && part[id] === p.svg, id + ' is in the part');
   }
   for (const k of ['frameRate', 'stage', 'sounds', 'classes']) assert.deepEqual(start[k], whole[k], k);
 
-  // Every picture that a class other than a machine's draws, through the classes it places.
+  // Every picture that the first screens draw, through the classes they place.
   const drawn = new Set();
   const walk = (e, seen) => {
     if (e.picture) drawn.add(e.picture);
@@ -46,8 +47,8 @@ test('the split library loses no drawing, and the lobby and shared screens need 
     }
     (e.children || []).forEach((c) => walk(c, seen));
   };
-  for (const [name, c] of Object.entries(whole.classes)) if (!/^game[A-Z]/.test(name)) walk(c, new Set([name]));
-  for (const id of ['lobbyTitle', 'splashLogo', ...[...drawn]]) assert.equal(typeof start.pictures[id].svg, 'string', id);
+  for (const name of ['splashScreen', 'loading', 'lobby', 'turnPhone']) walk(whole.classes[name], new Set([name]));
+  for (const id of ['lobbyTitle', 'splashLogo', 'icon_gameEight', ...drawn]) assert.equal(typeof start.pictures[id].svg, 'string', id);
 }));
 
 // A small site: the page names a script, which names a data file and the worker.

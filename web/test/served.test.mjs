@@ -1,7 +1,8 @@
 // The web build as the play command serves it (slots-server with build-web/dist): every file but
 // the page and the service worker under a content-hashed name that browsers keep a year, and
-// after a first visit that opened no machine, the game starts offline and a machine opened for
-// the first time draws its artwork (which comes in a part of the library after the first frame).
+// the splash and the lobby drawn from the library the page starts from, and after a first visit
+// that opened no machine, the game starts offline and a machine opened for the first time draws
+// its artwork (which comes in a part of the library after the first frame).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
@@ -63,6 +64,21 @@ function blackShare(page) {
   });
 }
 
+test('the splash and the lobby are drawn whole from the library alone', async () => {
+  const { context, page } = await openPage(env.browser, { serviceWorkers: 'block' });
+  try {
+    await page.route(/\/art-[^/]*$/, (route) => route.abort());
+    await page.goto(env.server.url);
+    await page.evaluate(() => window.slots.ready); // the first frame waits for all its pictures
+    await waitForScreen(page, 'lobby');
+    await page.waitForTimeout(500);
+    const share = await blackShare(page);
+    assert.ok(share < 0.1, `${(share * 100).toFixed(1)}% of the lobby is not drawn`);
+  } finally {
+    await context.close();
+  }
+});
+
 test('after a first visit that opened no machine, a machine opened offline draws its art', async () => {
   const { context, page, problems } = await openPage(env.browser);
   try {
@@ -86,7 +102,7 @@ test('after a first visit that opened no machine, a machine opened offline draws
     assert.ok(share < 0.05, `${(share * 100).toFixed(1)}% of the machine screen is not drawn`);
 
     const parts = answered.filter(([p]) => /^\/art-/.test(p));
-    assert.ok(parts.length > 0, 'the machines\' part was asked for');
+    assert.ok(parts.length > 0, 'the artwork\'s part was asked for');
     for (const [p, status, fromWorker] of parts) assert.ok(status === 200 && fromWorker, p + ' from the worker');
     assert.deepEqual(problems, []);
   } finally {

@@ -78,7 +78,7 @@ export async function openPage(browser, options = {}) {
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  // Pictures are decoded from object URLs inside the page, and the machines' artwork comes after
+  // Pictures are decoded from object URLs inside the page, and most of the artwork comes after
   // the first frame; a reload cancels those under way, which is no failed request.
   page.on('requestfailed', (r) => (/^blob:|\/art-[^/]*$/.test(r.url()) && /ERR_ABORTED/.test((r.failure() || {}).errorText))
     || problems.push('request failed: ' + r.url() + ' (' + (r.failure() || {}).errorText + ')'));

@@ -37,8 +37,8 @@ endif()
 if(NOT EXISTS ${ASSETS_DIR}/library.json)
   message(FATAL_ERROR "assets/library.json is missing: make it with tools/artwork/build_library.py")
 endif()
-# The page starts from the library without the machines' drawings, which come after the first
-# frame (tools/web/split_library.mjs).
+# The page starts from the library with the drawings of its first screens; the rest come after
+# the first frame (tools/web/split_library.mjs).
 find_program(NODE node)
 if(NOT NODE)
   message(FATAL_ERROR "node is missing: apt-get install -y nodejs")
