@@ -64,19 +64,38 @@ function blackShare(page) {
   });
 }
 
-test('the splash and the lobby are drawn whole from the library alone', async () => {
-  const { context, page } = await openPage(env.browser, { serviceWorkers: 'block' });
+// The lobby as drawn, scaled down to 96 x 192 (RGBA), with its decorations standing still.
+async function lobbyPixels(refuseParts) {
+  const { context, page } = await openPage(env.browser, { serviceWorkers: 'block', reducedMotion: 'reduce' });
   try {
-    await page.route(/\/art-[^/]*$/, (route) => route.abort());
+    if (refuseParts) await page.route(/\/art-[^/]*$/, (route) => route.abort());
     await page.goto(env.server.url);
-    await page.evaluate(() => window.slots.ready); // the first frame waits for all its pictures
+    await page.evaluate(() => window.slots.ready);
     await waitForScreen(page, 'lobby');
-    await page.waitForTimeout(500);
-    const share = await blackShare(page);
-    assert.ok(share < 0.1, `${(share * 100).toFixed(1)}% of the lobby is not drawn`);
+    await page.waitForTimeout(800);
+    return await page.evaluate(() => {
+      const probe = document.createElement('canvas');
+      probe.width = 96;
+      probe.height = 192;
+      const g = probe.getContext('2d');
+      g.drawImage(document.getElementById('stage'), 0, 0, probe.width, probe.height);
+      return Array.from(g.getImageData(0, 0, probe.width, probe.height).data);
+    });
   } finally {
     await context.close();
   }
+}
+
+test('the lobby is drawn whole from the library alone, before the rest of the artwork', async () => {
+  const whole = await lobbyPixels(false);
+  const alone = await lobbyPixels(true);
+  let differ = 0;
+  for (let i = 0; i < whole.length; i += 4) {
+    const d = Math.abs(whole[i] - alone[i]) + Math.abs(whole[i + 1] - alone[i + 1]) + Math.abs(whole[i + 2] - alone[i + 2]);
+    if (d > 48) differ++;
+  }
+  const share = differ / (whole.length / 4);
+  assert.ok(share < 0.02, `${(share * 100).toFixed(1)}% of the lobby differs without the artwork's part`);
 });
 
 test('after a first visit that opened no machine, a machine opened offline draws its art', async () => {
