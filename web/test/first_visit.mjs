@@ -3,9 +3,11 @@
 // Chromium with a phone profile, file by file, and what a repeat visit still asks the server for.
 // Prints figures, asserts nothing.
 //   node web/test/first_visit.mjs SLOTS_SERVER_BINARY
-import { launch, phone, startSlotsServer } from './support.mjs';
+import { join } from 'node:path';
+import { launch, phone, repo, startSlotsServer } from './support.mjs';
 
-const server = await startSlotsServer(process.argv[2]);
+// The build that players load, as scripts/web-build.sh leaves it.
+const server = await startSlotsServer(process.argv[2], join(repo, 'build-web', 'dist'));
 const url = server.url;
 
 const browser = await launch();
