@@ -1,10 +1,11 @@
 # Lays out the site in STAGE_DIR: the module as linked in MODULE_DIR (slots.js, slots.wasm),
 # web/site/* as it is, but for the page's ES modules (scripts that import or export), which go
-# out as one script, host.js; the artwork library (assets/library.json) in two parts. Then copies it into
-# DIST_DIR, the folder that is served, under content-hashed names but for the page, and stamps
-# sw.js there with the list of files to cache and a version that changes whenever one of them
-# does.
-# Copied afresh each time (terser below minifies the copies in place).
+# out as one script, host.js; the artwork library (assets/library.json) in two parts. Then
+# copies it into DIST_DIR, the folder that is served, under content-hashed names but for the
+# page, and stamps sw.js there with the list of files to cache and a version that changes
+# whenever one of them does.
+
+# The module, copied afresh each time (terser below minifies the copies in place).
 foreach(f slots.js slots.wasm)
   configure_file(${MODULE_DIR}/${f} ${STAGE_DIR}/${f} COPYONLY)
 endforeach()
