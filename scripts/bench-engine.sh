@@ -11,7 +11,8 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: scripts/bench-engine.sh [--quick]" >&2; exit 2 ;;
 esac
-sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libcpp-httplib-dev libsqlite3-dev
+# What the benchmarks and slots-math build from (the configure step asks for GoogleTest).
+sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libbenchmark-dev
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target bench-engine bench-spin-rss bench-pay slots-math >/dev/null
 b=build-bench/benchmarks

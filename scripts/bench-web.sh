@@ -2,8 +2,9 @@
 # Benchmark of the web build (figures only, no pass or fail): first download by kind and time to
 # the first frame of the production page, frame intervals and the game's work per frame in the lobby and while
 # spinning (the test build, whose driver commands spin), at normal CPU speed and throttled 4x, in
-# headless Chromium with a phone profile; then Lighthouse's accessibility, best-practices and SEO
-# scores of the production page.
+# headless Chromium with a phone profile; Lighthouse's accessibility, best-practices and SEO
+# scores of the production page; then a first visit through the play command's server, file by
+# file (scripts/first-visit.sh).
 #   scripts/bench-web.sh [--seconds 10] [--runs 5] [--repeat 3]
 set -e
 cd "$(dirname "$0")/.."
@@ -17,3 +18,4 @@ if [ ! -d web/test/node_modules/playwright-core ] || [ ! -d web/test/node_module
 fi
 node web/test/bench.mjs "$@"
 node web/test/lighthouse.mjs
+sh scripts/first-visit.sh

@@ -4,7 +4,7 @@
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/web-build.sh >/dev/null
-sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev chromium
+sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev chromium
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja >/dev/null
 cmake --build build-server --target slots-server >/dev/null
 command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages.sh npm

@@ -3,6 +3,7 @@
 // the page is idle.
 import { css } from './canvas.js';
 import { frameNo, library } from './game.js';
+import { drawingOf, loadParts } from './parts.js';
 import { PERF, idleStats, inFrame, now, pf } from './perf.js';
 
 const canvasPool = [];
@@ -92,8 +93,11 @@ export function pictureEntry(name) {
 }
 
 // Each picture is decoded once, from its SVG text, off the main thread where the browser can.
+// A picture whose drawing is in a part still on its way is decoded when asked again after.
 export function decode(e) {
   if (e.img || e.failed) return;
+  if (typeof e.svg !== 'string') e.svg = drawingOf(e.name);
+  if (e.svg === null) return;
   const url = URL.createObjectURL(new Blob([e.svg], { type: 'image/svg+xml' }));
   const img = new Image();
   e.img = img;
@@ -309,16 +313,21 @@ export function trimPool() {
 }
 
 // Decodes every other picture in the background, a few at a time, so that screens that open
-// later find theirs ready.
+// later find theirs ready: those of the library first, then those of its parts once they are in.
+// The promise settles when the parts have come in (or could not).
 export function warmUp() {
   const queue = [];
-  for (const name of Object.keys(library.pictures || {})) {
-    const e = pictureEntry(name);
-    if (e && !e.img) queue.push(e);
-  }
+  const warm = () => {
+    for (const name of Object.keys(library.pictures || {})) {
+      const e = pictureEntry(name);
+      if (e && !e.img && typeof library.pictures[name].svg === 'string') queue.push(e);
+    }
+    next();
+  };
   const next = () => {
     while (decoding.size < 4 && queue.length) decode(queue.shift());
     if (queue.length) setTimeout(next, 30);
   };
-  next();
+  warm();
+  return loadParts().then(warm);
 }

@@ -2,7 +2,8 @@
 // lifecycle, dialogs, notifications, the web view, HTTP, addresses, the store and the device id.
 /* global SlotsAds, SlotsSounds */
 import { canvas } from './canvas.js';
-import { M, library, started, withString } from './game.js';
+import { M, started, withString } from './game.js';
+import { drawingOf } from './parts.js';
 import { resetClock } from './loop.js';
 import { redrawAll } from './renderer.js';
 
@@ -431,9 +432,9 @@ export function adNotice(notice) {
 const pictureUrls = new Map();
 export function pictureUrl(id) {
   let u = pictureUrls.get(id);
-  const info = library.pictures && library.pictures[id];
-  if (!u && info) {
-    u = URL.createObjectURL(new Blob([info.svg], { type: 'image/svg+xml' }));
+  const svg = u ? null : drawingOf(id); // none while its part of the artwork is on its way
+  if (svg !== null) {
+    u = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
     pictureUrls.set(id, u);
   }
   return u || null;

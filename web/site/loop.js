@@ -38,15 +38,17 @@ function frame(t) {
   if ((frameNo & 63) === 0) sweep();
 }
 
-// Once the first whole frame is drawn: the other pictures, the sounds, the persistent store and
-// the service worker (which caches the build for the next start).
+// Once the first whole frame is drawn: the other pictures (the artwork's parts come in with
+// them), the sounds, the persistent store and the service worker, which caches the build for the
+// next start; it is registered once the parts are in, so that its cache fills from the browser's
+// copies of them rather than from a second download.
 function afterFirstFrame() {
-  warmUp();
+  const parts = warmUp();
   const idle = window.requestIdleCallback || ((fn) => setTimeout(fn, 50));
   idle(() => SlotsSounds.prepare(library.sounds));
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker: ' + e));
+    parts.then(() => navigator.serviceWorker.register('sw.js')).catch((e) => console.warn('service worker: ' + e));
   }
 }
 

@@ -1,6 +1,8 @@
 'use strict';
 // Keeps the whole build in a cache so that the game starts offline after the first visit. The
 // version and the list are written by the build; a new build brings a new cache and drops the old.
+// Every file but the page and this worker has a content-hashed name that the server lets the
+// browser keep, so the cache fills from the browser's own copies of what the page has loaded.
 const VERSION = '@SLOTS_BUILD_VERSION@';
 const CACHE = 'slots-' + VERSION;
 const FILES = [
@@ -25,7 +27,8 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(req.url);
   if (url.origin !== self.location.origin) return;
   const scope = new URL(self.registration.scope);
-  const path = url.pathname.startsWith(scope.pathname) ? './' + url.pathname.slice(scope.pathname.length) : null;
+  let path = url.pathname.startsWith(scope.pathname) ? './' + url.pathname.slice(scope.pathname.length) : null;
+  if (path === './index.html') path = './'; // the page is kept once, under the scope's address
   if (path === null || !FILES.includes(path)) return;
   event.respondWith(
     caches.open(CACHE).then((c) =>

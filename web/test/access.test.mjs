@@ -209,7 +209,7 @@ test('with a notch and a home indicator the canvas fills the screen and the cont
   const insets = { top: 47, bottom: 34 };
   const rule = ({ top, bottom }) => `:root { --safe-top: ${top}px; --safe-bottom: ${bottom}px; }`;
   const { context, page, problems } = await openPage(env.browser, { ...phone, ...profiles[2] });
-  await page.route('**/page.css', async (route) => {
+  await page.route('**/page.*css', async (route) => {
     const response = await route.fetch();
     await route.fulfill({ response, body: (await response.text()) + '\n' + rule(insets) });
   });

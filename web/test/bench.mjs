@@ -30,7 +30,7 @@ function kindOf(url, type) {
   const p = new URL(url).pathname;
   if (p.endsWith('.wasm')) return 'code: wasm';
   if (p.endsWith('.js')) return 'code: JavaScript';
-  if (p.endsWith('library.json')) return 'artwork (library.json)';
+  if (/^\/(library|art-)[^/]*\.json$/.test(p)) return 'artwork (library)';
   if (/\.(png|svg|ico)$/.test(p)) return 'icons';
   if (/audio|\.(mp3|ogg|wav|m4a)$/.test(type + p)) return 'sounds';
   return 'page (html, css, manifest, config)';

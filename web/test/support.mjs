@@ -2,7 +2,8 @@
 // Chromium (never a downloaded one), a phone profile, and a watch on console errors and failed
 // requests.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after } from 'node:test';
@@ -80,9 +81,9 @@ export async function openPage(browser, options = {}) {
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  // Pictures are decoded from object URLs inside the page; a reload cancels those under way,
-  // which is no failed request.
-  page.on('requestfailed', (r) => (r.url().startsWith('blob:') && /ERR_ABORTED/.test((r.failure() || {}).errorText))
+  // Pictures are decoded from object URLs inside the page, and most of the artwork comes after
+  // the first frame; a reload cancels those under way, which is no failed request.
+  page.on('requestfailed', (r) => (/^blob:|\/art-[^/]*$/.test(r.url()) && /ERR_ABORTED/.test((r.failure() || {}).errorText))
     || problems.push('request failed: ' + r.url() + ' (' + (r.failure() || {}).errorText + ')'));
   page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
   return { context, page, problems };
@@ -110,4 +111,24 @@ export async function waitForScreen(page, whatsOpen, timeout = 15000) {
     const a = JSON.parse(window.slots.command('state'));
     return a.ok && a.shell.whatsOpen === w;
   }, whatsOpen, { timeout, polling: 100 });
+}
+
+// Starts the leaderboard server that scripts/play.sh runs (slots-server, built in build-server/
+// unless told) on a free port with the web build as its web root and scores in a fresh folder;
+// resolves to {url, stop}.
+export const slotsServer = join(repo, 'build-server', 'slots-server');
+export function startSlotsServer(binary = slotsServer, dir = dist) {
+  const work = mkdtempSync(join(tmpdir(), 'slots-server-'));
+  return new Promise((resolve, reject) => {
+    const p = spawn(binary, ['--port', '0', '--web-root', dir, '--db', join(work, 'scores.sqlite3')],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    p.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/(http:\/\/[^/\s]+\/)/);
+      if (m) resolve({ url: m[1], stop: () => { p.kill('SIGTERM'); rmSync(work, { recursive: true, force: true }); } });
+    });
+    p.on('error', reject);
+    p.on('exit', (code) => reject(new Error('slots-server exited with ' + code)));
+  });
 }

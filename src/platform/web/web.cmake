@@ -1,8 +1,11 @@
 # The web build: the game compiled to WebAssembly with Emscripten, drawn by the page in web/.
 #   emcmake cmake -S . -B build-web -G Ninja && cmake --build build-web
-# leaves the whole site in build-web/dist (page, module, artwork, service worker).
+# leaves the whole site in build-web/dist (page, module, artwork, service worker), assembled in
+# build-web/site under the files' own names from the module as linked in build-web/module.
 
 set(SLOTS_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+set(SLOTS_MODULE_DIR ${CMAKE_BINARY_DIR}/module)
+set(SLOTS_STAGE_DIR ${CMAKE_BINARY_DIR}/site)
 set(SLOTS_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 
 # Size first: the page's first download is the wasm and the JavaScript.
@@ -34,7 +37,7 @@ set_target_properties(slots_web PROPERTIES
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs"
   OUTPUT_NAME slots
   SUFFIX ".js"
-  RUNTIME_OUTPUT_DIRECTORY ${SLOTS_DIST_DIR})
+  RUNTIME_OUTPUT_DIRECTORY ${SLOTS_MODULE_DIR})
 
 set(SLOTS_WEB_EXPORTS
   _malloc _free _slots_start _slots_frame _slots_resize _slots_tap _slots_pointer
@@ -62,7 +65,10 @@ target_link_options(slots_web PRIVATE
 add_custom_target(slots_site ALL
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${CMAKE_COMMAND}
     -DWEB_DIR=${SLOTS_WEB_DIR}
+    -DMODULE_DIR=${SLOTS_MODULE_DIR}
+    -DSTAGE_DIR=${SLOTS_STAGE_DIR}
     -DDIST_DIR=${SLOTS_DIST_DIR}
+    -DTOOLS_DIR=${CMAKE_SOURCE_DIR}/tools
     -DASSETS_DIR=${SLOTS_ASSETS_DIR}
     -DTEST_API=${SLOTS_WEB_TEST}
     -P ${CMAKE_SOURCE_DIR}/src/platform/web/assemble.cmake

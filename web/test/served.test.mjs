@@ -1,0 +1,131 @@
+// The web build as the play command serves it (slots-server with the test build, laid out as
+// build-web/dist is, so that the driver can steer it): every file but the page and the service
+// worker under a content-hashed name that browsers keep a year, and the splash and the lobby
+// drawn from the library the page starts from, and after a first visit that opened no machine,
+// the game starts offline and a machine opened for the first time draws its artwork (which comes
+// in a part of the library after the first frame).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { dist, launch, openPage, command, screenshot, startSlotsServer, waitForScreen } from './support.mjs';
+
+const env = {};
+before(async () => {
+  env.server = await startSlotsServer();
+  env.browser = await launch();
+});
+after(async () => {
+  if (env.browser) await env.browser.close();
+  if (env.server) env.server.stop();
+});
+
+function files(dir, rel = '') {
+  const out = [];
+  for (const e of readdirSync(join(dir, rel), { withFileTypes: true })) {
+    const r = rel ? rel + '/' + e.name : e.name;
+    if (e.isDirectory()) out.push(...files(dir, r));
+    else if (!/\.(br|gz)$/.test(r)) out.push(r);
+  }
+  return out;
+}
+
+test('every file but the page and the worker has a hashed name and is kept a year', async () => {
+  const year = 'public, max-age=31536000, immutable';
+  const served = files(dist);
+  assert.ok(served.some((f) => /^art-/.test(f)), 'the library comes in parts');
+  for (const f of served) {
+    const res = await fetch(env.server.url + f, { headers: { 'Accept-Encoding': 'br' } });
+    assert.equal(res.status, 200, f);
+    if (f === 'index.html' || f === 'sw.js') {
+      assert.equal(res.headers.get('cache-control'), 'no-cache', f);
+    } else {
+      assert.match(f, /\.[0-9a-f]{12}\.[a-z]+$/, 'a content-hashed name');
+      assert.equal(res.headers.get('cache-control'), year, f);
+    }
+  }
+  // The page goes by its folder's address; the worker keeps it once.
+  const root = await fetch(env.server.url);
+  assert.equal(root.headers.get('cache-control'), 'no-cache');
+});
+
+// The share of the canvas that is black: the clear colour where a picture is missing.
+function blackShare(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('stage');
+    const probe = document.createElement('canvas');
+    probe.width = 96;
+    probe.height = 192;
+    const g = probe.getContext('2d');
+    g.drawImage(c, 0, 0, probe.width, probe.height);
+    const d = g.getImageData(0, 0, probe.width, probe.height).data;
+    let black = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 24) black++;
+    return black / (d.length / 4);
+  });
+}
+
+// The lobby as drawn, scaled down to 96 x 192 (RGBA), with its decorations standing still.
+async function lobbyPixels(refuseParts) {
+  const { context, page } = await openPage(env.browser, { serviceWorkers: 'block', reducedMotion: 'reduce' });
+  try {
+    if (refuseParts) await page.route(/\/art-[^/]*$/, (route) => route.abort());
+    await page.goto(env.server.url);
+    await page.evaluate(() => window.slots.ready);
+    await waitForScreen(page, 'lobby');
+    await page.waitForTimeout(800);
+    return await page.evaluate(() => {
+      const probe = document.createElement('canvas');
+      probe.width = 96;
+      probe.height = 192;
+      const g = probe.getContext('2d');
+      g.drawImage(document.getElementById('stage'), 0, 0, probe.width, probe.height);
+      return Array.from(g.getImageData(0, 0, probe.width, probe.height).data);
+    });
+  } finally {
+    await context.close();
+  }
+}
+
+test('the lobby is drawn whole from the library alone, before the rest of the artwork', async () => {
+  const whole = await lobbyPixels(false);
+  const alone = await lobbyPixels(true);
+  let differ = 0;
+  for (let i = 0; i < whole.length; i += 4) {
+    const d = Math.abs(whole[i] - alone[i]) + Math.abs(whole[i + 1] - alone[i + 1]) + Math.abs(whole[i + 2] - alone[i + 2]);
+    if (d > 48) differ++;
+  }
+  const share = differ / (whole.length / 4);
+  assert.ok(share < 0.02, `${(share * 100).toFixed(1)}% of the lobby differs without the artwork's part`);
+});
+
+test('after a first visit that opened no machine, a machine opened offline draws its art', async () => {
+  const { context, page, problems } = await openPage(env.browser);
+  try {
+    await page.goto(env.server.url);
+    await page.evaluate(() => window.slots.ready);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 15000 });
+
+    await context.setOffline(true);
+    const answered = [];
+    page.on('response', (r) => answered.push([new URL(r.url()).pathname, r.status(), r.fromServiceWorker()]));
+    await page.reload();
+    await page.evaluate(() => window.slots.ready);
+    await waitForScreen(page, 'lobby');
+    assert.ok((await command(page, 'tap lobby.iconHolder.game9')).taken);
+    await waitForScreen(page, 'machine');
+    assert.ok((await command(page, 'get gameEight')).visible);
+    await page.waitForTimeout(500); // the machine's pictures decoded and drawn
+    await screenshot(page, 'offline-machine');
+    const share = await blackShare(page);
+    assert.ok(share < 0.05, `${(share * 100).toFixed(1)}% of the machine screen is not drawn`);
+
+    const parts = answered.filter(([p]) => /^\/art-/.test(p));
+    assert.ok(parts.length > 0, 'the artwork\'s part was asked for');
+    for (const [p, status, fromWorker] of parts) assert.ok(status === 200 && fromWorker, p + ' from the worker');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
