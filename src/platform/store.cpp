@@ -71,7 +71,8 @@ void Store::reload() {
   if (found == StoreRecovery::restoredLastGood)
     logWarning("the store \"" + name_ + "\" did not read; its last good copy is in use");
   else if (found == StoreRecovery::startedNew)
-    logWarning("neither copy of the store \"" + name_ + "\" read; it starts empty, both kept aside");
+    logWarning("neither copy of the store \"" + name_ +
+               "\" read; it starts empty, both kept aside");
   if (found > recovery_) recovery_ = found;
 }
 
@@ -149,8 +150,8 @@ bool Store::readCopy(const std::string& stored, std::map<std::string, StoreValue
     --end;
   std::string text = stored.substr(begin, end - begin);
   const size_t tail = checksumMember.size() + checksumDigits + 2;
-  if (text.size() >= tail + 1 && text.compare(text.size() - tail, checksumMember.size(),
-                                              checksumMember) == 0 &&
+  if (text.size() >= tail + 1 &&
+      text.compare(text.size() - tail, checksumMember.size(), checksumMember) == 0 &&
       text.compare(text.size() - 2, 2, "\"}") == 0) {
     const std::string sum = text.substr(text.size() - checksumDigits - 2, checksumDigits);
     text.erase(text.size() - tail);

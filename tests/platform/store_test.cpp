@@ -108,3 +108,12 @@ TEST_F(StoreFixture, AnUnreadableStoreIsSetAsideNotOverwritten) {
   std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "not json at all");
 }
+
+TEST_F(StoreFixture, TheStoreFolderIsOneGamesAtATime) {
+  HeadlessBackend::Options o;
+  o.storeDir = dir.string();
+  EXPECT_THROW(HeadlessBackend second(o), StoreInUse);
+  restart();  // the first one's lock went with it
+  o.storeDir = (dir / "no such folder").string();
+  EXPECT_THROW(HeadlessBackend nowhere(o), std::runtime_error);
+}

@@ -7,6 +7,7 @@ import { decoding } from './bitmaps.js';
 import { canvas } from './canvas.js';
 import * as device from './device.js';
 import { M, library, loaded, markStarted, readString, started, withString } from './game.js';
+import { claim } from './holder.js';
 import { firstFrameAt, ready, startLoop, stats, STATS } from './loop.js';
 import { idleStats, perfLog } from './perf.js';
 import * as renderer from './renderer.js';
@@ -28,7 +29,8 @@ async function boot() {
     print: (s) => console.log(s),
     printErr: (s) => (/^fatal/.test(s) ? console.error(s) : console.warn(s)),
   });
-  const [text, config, m] = await Promise.all([lib, cfg, mod]);
+  // The game starts (and reads the store) only in the window that holds it.
+  const [text, config, m] = await Promise.all([lib, cfg, mod, claim()]);
   loaded(m, JSON.parse(text));
   SlotsAds.configure({
     notify: device.adNotice,
