@@ -7,7 +7,8 @@
 // window that does not hold the game (device.js), so a window that was taken over saves nothing
 // more; it starts again and shows the message.
 const NAME = 'slots.game';
-const ASK_MS = 300; // how long a window without Web Locks waits for a holder's answer
+const ASK_MS = 1000; // how long a window without Web Locks waits for a holder's answer
+const TAKEN_OVER = 'slots.takenOver'; // in sessionStorage: this window starts again because it was
 const RELEASE_MS = 1000; // how long a take-over waits for the window it took the game from
 
 const me = Math.random().toString(36).slice(2) + Date.now().toString(36);
@@ -50,12 +51,25 @@ function held() {
 }
 
 // The game went to another window: what this one holds in memory is stale, so it saves nothing
-// more and starts again, to show the message.
+// more and starts again, to show the message (without asking for the game again).
 function lost() {
   if (!holding) return;
   holding = false;
   post('released');
+  try {
+    sessionStorage.setItem(TAKEN_OVER, '1');
+  } catch (e) { /* it asks again, and is answered */ }
   location.reload();
+}
+
+function takenOver() {
+  try {
+    const was = sessionStorage.getItem(TAKEN_OVER) !== null;
+    sessionStorage.removeItem(TAKEN_OVER);
+    return was;
+  } catch (e) {
+    return false;
+  }
 }
 
 if (channel) {
@@ -118,7 +132,7 @@ async function take(steal) {
 // Resolves once this window holds the game: at once when no other does, otherwise after the
 // player chose to play here (the message and its button show until then).
 export async function claim() {
-  if (await take(false)) return;
+  if (!takenOver() && (await take(false))) return;
   const screen = document.getElementById('elsewhere');
   const button = screen.querySelector('button');
   screen.hidden = false;
