@@ -14,4 +14,4 @@ node --test web/test/ops.test.mjs web/test/damage.test.mjs web/test/site.test.mj
 sh scripts/web-build.sh
 web/test/node_modules/.bin/eslint -c web/test/eslint.config.mjs web/site web/test tools/web build-web/dist/sw.js
 sh scripts/ensure-packages.sh chromium
-node --test web/test/game.test.mjs web/test/credits.test.mjs web/test/play.test.mjs web/test/access.test.mjs web/test/windows.test.mjs
+node --test web/test/game.test.mjs web/test/credits.test.mjs web/test/play.test.mjs web/test/access.test.mjs web/test/windows.test.mjs web/test/storage.test.mjs

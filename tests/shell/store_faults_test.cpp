@@ -126,9 +126,7 @@ TEST(StoreFaults, ADamagedCopyGivesWayToTheLastGoodOneAndOnlyBothBadStartNew) {
     for (auto [path, aside] : {std::pair{current, c.currentAside}, std::pair{last, c.lastAside}}) {
       auto kept = std::filesystem::path(path.string() + ".unreadable");
       EXPECT_EQ(std::filesystem::exists(kept), aside) << kept;
-      if (aside) {
-        EXPECT_EQ(readText(kept.string()), damaged[path]);
-      }
+      if (aside) { EXPECT_EQ(readText(kept.string()), damaged[path]); }
     }
 
     // The next start finds the copy that was repaired: the same balance, nothing to tell.
