@@ -443,7 +443,8 @@ const platform::DialogRequest Main::startedNewNotice{
 const platform::DialogRequest Main::savesFailingNotice{
     "Progress cannot be saved",
     "This device refuses to save the game (its storage may be full or blocked). You can play on, "
-    "but what you win from now on is lost when the game closes.",
+    "but what happens from now on is lost when the game closes, unless the device lets the game "
+    "save again.",
     {"OK"}};
 
 void Main::tellPlayer(const platform::DialogRequest& notice) {
