@@ -12,6 +12,8 @@ namespace platform {
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
+enum class StoreCopy { current, lastGood };
+
 struct DialogRequest {
   std::string title, message;
   std::vector<std::string> buttons;  // one (confirmation) or two (yes/no), left to right
@@ -55,11 +57,14 @@ class Backend {
   virtual void soundEnded(int /*channel*/) {}
   virtual void setVolume(double volume) = 0;
 
-  // The local store: the whole store under a name, as text.
-  virtual std::optional<std::string> readStore(const std::string& name) = 0;
+  // The local store: the whole store under a name, as text, in two copies: the current one and
+  // the last good one (the current copy as it was before the last write replaced it).
+  virtual std::optional<std::string> readStore(const std::string& name, StoreCopy copy) = 0;
+  // Replaces the current copy atomically; the copy it replaces becomes the last good one.
   virtual bool writeStore(const std::string& name, const std::string& data) = 0;
-  // Keeps an unreadable stored copy aside (under another name), so the next save cannot lose it.
-  virtual void setAsideStore(const std::string& name) = 0;
+  // Moves an unreadable copy aside (under another name): kept, but never read again nor made
+  // the last good copy by a write.
+  virtual void setAsideStore(const std::string& name, StoreCopy copy) = 0;
 
   // Lifecycle.
   virtual void keepAwake(bool on) = 0;

@@ -66,8 +66,25 @@ Runtime::~Runtime() {
 
 Store& Runtime::store(const std::string& name) {
   auto& s = stores_[name];
-  if (!s) s = std::make_unique<Store>(*backend_, name);
+  if (!s) {
+    s = std::make_unique<Store>(*backend_, name);
+    Store* opened = s.get();
+    s->onSaveRefused = [this, opened] { saveRefused(*opened); };
+  }
   return *s;
+}
+
+void Runtime::saveRefused(Store& store) {
+  if (saveRetryDue_) return;  // also a refusal of the retry itself: it is told below
+  saveRetryDue_ = true;
+  // The store lives as long as the runtime, and so does the clock's timer.
+  clock.after(saveRetryMs, [this, &store] {
+    const bool saved = !store.unsaved() || store.save();
+    saveRetryDue_ = false;
+    if (saved || toldSavesFailing_) return;
+    toldSavesFailing_ = true;
+    if (notices.savesFailing) notices.savesFailing();
+  });
 }
 
 void Runtime::advance(double ms) {

@@ -71,6 +71,9 @@ struct Notices {
   std::function<void(const std::string& notice)> ad;  // dismissed, started, rewarded, closed
   std::function<void(bool online)> connection;        // the connection came back or went
   std::function<void(bool sideways)> turned;          // a phone turned to landscape (true) or back
+  // A save the device refused was refused again when retried: progress is not being kept. Once
+  // a run.
+  std::function<void()> savesFailing;
 };
 
 // The runtime of the process: clock, tweens, stage, artwork, random source, sound, store and the
@@ -96,8 +99,10 @@ class Runtime {
   double nowMs() const { return clock.nowMs(); }
   double wallClockMs() { return backend_->wallClockMs(); }
 
-  // A named store, opened once and kept for the run.
+  // A named store, opened once and kept for the run. A save the device refuses is tried again
+  // after saveRetryMs (as is every later save); refused then too, it is told (savesFailing).
   Store& store(const std::string& name);
+  static constexpr double saveRetryMs = 2000;
 
   // Makes an instance of an artwork class (fatal when the class is missing).
   DisplayObject::Ptr create(const std::string& className) { return library.create(className); }
@@ -156,7 +161,9 @@ class Runtime {
   std::unique_ptr<Backend> backend_;
   bool paused_ = false;
   std::vector<std::pair<int, DisplayObject*>> stepping_;  // (depth, clip), kept between frames
+  void saveRefused(Store& store);
   std::map<std::string, std::unique_ptr<Store>> stores_;
+  bool saveRetryDue_ = false, toldSavesFailing_ = false;
   struct OpenDialog {
     std::function<void(const std::string&)> answered;
     uint64_t ticket = 0;  // its turn in `modals`

@@ -1,22 +1,84 @@
 #include "platform/store.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/log.h"
 
 namespace platform {
+
+namespace {
+
+// CRC-32 (the polynomial of zip and PNG): it catches every flipped bit and every burst of up to 32.
+uint32_t crc32(const std::string& text) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : text) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string hex8(uint32_t v) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08x", v);
+  return buf;
+}
+
+// The checksum is the copy's last member, over the text of the copy without it.
+const std::string checksumMember = "\"#crc32\":\"";
+constexpr size_t checksumDigits = 8;
+
+}  // namespace
 
 Store::Store(Backend& backend, std::string name) : backend_(backend), name_(std::move(name)) {
   reload();
 }
 
+bool Store::readable(const std::optional<std::string>& text,
+                     std::map<std::string, StoreValue>& out) {
+  return text && readCopy(*text, out) && (!check_ || check_(out));
+}
+
 void Store::reload() {
   values_.clear();
-  auto text = backend_.readStore(name_);
-  if (text && !deserialise(*text, values_)) {
-    values_.clear();
-    backend_.setAsideStore(name_);
+  std::map<std::string, StoreValue> read;
+  auto current = backend_.readStore(name_, StoreCopy::current);
+  if (readable(current, read)) {
+    values_ = std::move(read);
+    return;
   }
+  // Kept aside, the unreadable copy can neither be read again nor become the last good one.
+  if (current) backend_.setAsideStore(name_, StoreCopy::current);
+  auto last = backend_.readStore(name_, StoreCopy::lastGood);
+  StoreRecovery found = StoreRecovery::none;
+  if (readable(last, read)) {
+    values_ = std::move(read);
+    found = StoreRecovery::restoredLastGood;
+  } else {
+    if (last) backend_.setAsideStore(name_, StoreCopy::lastGood);
+    if (current || last) found = StoreRecovery::startedNew;
+  }
+  if (found == StoreRecovery::restoredLastGood)
+    logWarning("the store \"" + name_ + "\" did not read; its last good copy is in use");
+  else if (found == StoreRecovery::startedNew)
+    logWarning("neither copy of the store \"" + name_ +
+               "\" read; it starts empty, both kept aside");
+  if (found > recovery_) recovery_ = found;
+}
+
+void Store::requireOfCopies(CopyCheck check) {
+  check_ = std::move(check);
+  if (!check_(values_)) reload();
 }
 
 StoreValue Store::get(const std::string& key) const {
@@ -55,7 +117,52 @@ void Store::set(const std::string& key, StoreValue value) {
 
 void Store::remove(const std::string& key) { values_.erase(key); }
 
-bool Store::save() { return backend_.writeStore(name_, serialise(values_)); }
+bool Store::save() {
+  const std::string text = copyText(values_);
+  for (int i = 0; i < saveTries; ++i)
+    if (backend_.writeStore(name_, text)) {
+      unsaved_ = false;
+      return true;
+    }
+  if (!unsaved_) logWarning("the store \"" + name_ + "\" could not be saved; it is tried again");
+  unsaved_ = true;
+  if (onSaveRefused) onSaveRefused();
+  return false;
+}
+
+std::string Store::copyText(const std::map<std::string, StoreValue>& values) {
+  std::string text = serialise(values);
+  const std::string sum = hex8(crc32(text));
+  text.pop_back();  // the closing brace
+  if (text.size() > 1) text += ',';
+  text += checksumMember;
+  text += sum;
+  text += "\"}";
+  return text;
+}
+
+bool Store::readCopy(const std::string& stored, std::map<std::string, StoreValue>& out) {
+  out.clear();
+  size_t begin = stored.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  size_t end = stored.size();
+  while (end > begin && (stored[end - 1] == ' ' || stored[end - 1] == '\n' ||
+                         stored[end - 1] == '\r' || stored[end - 1] == '\t'))
+    --end;
+  std::string text = stored.substr(begin, end - begin);
+  const size_t tail = checksumMember.size() + checksumDigits + 2;
+  if (text.size() >= tail + 1 &&
+      text.compare(text.size() - tail, checksumMember.size(), checksumMember) == 0 &&
+      text.compare(text.size() - 2, 2, "\"}") == 0) {
+    const std::string sum = text.substr(text.size() - checksumDigits - 2, checksumDigits);
+    text.erase(text.size() - tail);
+    if (!text.empty() && text.back() == ',') text.pop_back();
+    text += '}';
+    if (hex8(crc32(text)) != sum) return false;
+  } else if (text.find(checksumMember) != std::string::npos) {
+    return false;  // a checksum out of its place: the text around it was damaged
+  }
+  return deserialise(text, out);
+}
 
 std::string Store::serialise(const std::map<std::string, StoreValue>& values) {
   // Written straight out (it runs on every save, several a spin): the same text as the Json document

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,10 +46,24 @@ struct StoreValue {
   bool missing() const { return type == Type::Missing; }
 };
 
+// What opening a store found in its stored copies.
+enum class StoreRecovery {
+  none,              // the current copy read (or there was none: a first start)
+  restoredLastGood,  // the current copy did not read; the last good copy is in use
+  startedNew,        // neither copy read: the store starts empty, both kept aside
+};
+
 // A named local key-value store of typed values. save() writes the whole store at once; the
-// backend replaces the stored copy atomically, so a save cut short leaves the previous one.
+// backend replaces the stored copy atomically, so a save cut short leaves the previous one, and
+// keeps the copy it replaced as the last good one. Each copy carries a checksum of its text: a
+// copy that does not parse or fails its checksum is set aside (kept under another name) and the
+// last good copy is read instead; only when neither reads does the store start empty.
 class Store {
  public:
+  // A test an owner puts to a copy that read, beyond its checksum (a value the copy cannot do
+  // without); a copy that fails it is handled as one that did not read.
+  using CopyCheck = std::function<bool(const std::map<std::string, StoreValue>&)>;
+
   Store(Backend& backend, std::string name);
 
   const std::string& name() const { return name_; }
@@ -67,20 +82,41 @@ class Store {
   void setBool(const std::string& key, bool v) { set(key, StoreValue::ofBool(v)); }
   void setDate(const std::string& key, double ms) { set(key, StoreValue::ofDate(ms)); }
   void remove(const std::string& key);
-  bool save();  // false when the device refused; the values stay in memory
+  // Tries the write a few times; false when the device refused every try (the values stay in
+  // memory, unsaved, and onSaveRefused is called).
+  bool save();
+  bool unsaved() const { return unsaved_; }
+  // Called after a save the device refused (the runtime retries it later).
+  std::function<void()> onSaveRefused;
+  static constexpr int saveTries = 3;
 
   const std::map<std::string, StoreValue>& values() const { return values_; }
-  // Reads the stored copy again (what a restart would see).
+  // Reads the stored copies again (what a restart would see).
   void reload();
+  // From now on a copy must also pass `check`; the copy in use is checked at once, and when it
+  // fails the store goes on from the last good copy that passes, or starts empty.
+  void requireOfCopies(CopyCheck check);
+  // What the openings so far found: the worst of them.
+  StoreRecovery recovery() const { return recovery_; }
 
   static std::string serialise(const std::map<std::string, StoreValue>& values);
   // Unknown entries are skipped; a document that does not parse gives an empty map and false.
   static bool deserialise(const std::string& text, std::map<std::string, StoreValue>& out);
+  // A copy as stored: the serialised values with the checksum of their text as a last member.
+  static std::string copyText(const std::map<std::string, StoreValue>& values);
+  // Reads a stored copy: false when it does not parse or its checksum does not match. A copy
+  // without a checksum (written by earlier builds) reads as it is; a byte-order mark before it
+  // and white space after it (an editor's) are no damage.
+  static bool readCopy(const std::string& text, std::map<std::string, StoreValue>& out);
 
  private:
+  bool readable(const std::optional<std::string>& text, std::map<std::string, StoreValue>& out);
   Backend& backend_;
   std::string name_;
   std::map<std::string, StoreValue> values_;
+  CopyCheck check_;
+  StoreRecovery recovery_ = StoreRecovery::none;
+  bool unsaved_ = false;
 };
 
 }  // namespace platform

@@ -14,6 +14,16 @@ double boundedCredits(double v) {
   return std::clamp(v, -creditLimit, creditLimit);
 }
 
+void PlayerProfile::requireReadableBalance() {
+  store_.requireOfCopies([](const std::map<std::string, platform::StoreValue>& values) {
+    if (!values.count(PendingCredits::key) && !values.count(PendingCredits::legacyStakeKey))
+      return true;
+    auto b = values.find("balance");
+    return b != values.end() && b->second.type == platform::StoreValue::Type::Number &&
+           std::isfinite(b->second.number);
+  });
+}
+
 void PlayerProfile::boundStoredValues() {
   bool changed = false;
   auto repair = [&](const char* key, double repaired) {

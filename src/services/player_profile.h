@@ -54,11 +54,17 @@ class PlayerProfile {
   void setSoundStatus(const std::string& v) { store_.setString("soundStatus", v); }
   void setQuickSpin(bool on) { store_.setBool("quickSpin", on); }
 
-  // A failed save is not reported; the values stay in memory for the run.
+  // A failed save is retried by the runtime, which tells the game when it keeps failing; the
+  // values stay in memory for the run.
   void save() { store_.save(); }
 
   // Credits owed and not yet in the balance, in the same store (saved with it).
   PendingCredits credits() { return PendingCredits(store_); }
+
+  // Start-up, before anything reads the profile: a stored copy whose balance does not read while
+  // credits are in play cannot be settled (the credits alone would become the balance), so the
+  // store goes on from its last good copy, or starts new (platform::Store::recovery says which).
+  void requireReadableBalance();
 
   // Start-up repairs, each saving when it changes something. Stored numbers out of range: a level
   // below 1 becomes 1 and one above the highest reachable that; a balance beyond the credit limit

@@ -25,6 +25,8 @@ Main::Main(platform::Runtime& runtime)
   doubledWin = std::make_unique<services::DoubledWin>(rt.clock, doubleTimerActive);
   adPacing =
       std::make_unique<services::AdPacing>([this] { loadInterAds(); }, [this] { showInterAds(); });
+  // The copy of the profile in use is settled first: every read below sees the one that stays.
+  ddSo.requireReadableBalance();
   // The sound switch is kept in the profile, so a player who muted the game finds it muted.
   if (ddSo.soundStatus().value_or("on") == "off") soundStatus = "off";
   rt.notices.activate = [this] { handleActivate(); };
@@ -35,6 +37,7 @@ Main::Main(platform::Runtime& runtime)
   rt.notices.connection = [this](bool online) {
     if (online) scorePost->connectionBack();
   };
+  rt.notices.savesFailing = [this] { tellPlayer(savesFailingNotice); };
   auto& dev = rt.device();
   if (dev.dialogsAvailable() && dev.notificationsAvailable()) {
     dev.registerNotifications();
@@ -128,6 +131,14 @@ void Main::addLobby() {
   loadInterAds();
   lobby.startWheels();
   if (creditsAddedAtStart_ > 0) showCreditsAdded(std::exchange(creditsAddedAtStart_, 0));
+  if (!storeRecoveryTold_) {
+    storeRecoveryTold_ = true;
+    switch (ddSo.store().recovery()) {
+      case platform::StoreRecovery::none: break;
+      case platform::StoreRecovery::restoredLastGood: tellPlayer(restoredNotice); break;
+      case platform::StoreRecovery::startedNew: tellPlayer(startedNewNotice); break;
+    }
+  }
   // The saved switch also silences the lobby.
   if (ddSo.soundStatus().value_or("") == "off") rt.sound.setVolume(0);
 }
@@ -418,6 +429,27 @@ void Main::showCreditsAdded(double amount) {
   if (auto* t = notice->find("creditsAddedText"))
     t->text = "WELCOME BACK! +" + platform::formatGrouped(amount) + " CREDITS ADDED";
   rt.clock.after(creditsAddedShownMs, [notice] { notice->removeFromParent(); });
+}
+
+const platform::DialogRequest Main::restoredNotice{
+    "Saved game restored",
+    "Your last save could not be read, so your game goes on from the save before it.",
+    {"OK"}};
+const platform::DialogRequest Main::startedNewNotice{
+    "New game started",
+    "Your saved game could not be read, so a new one has started. The damaged copies are kept on "
+    "this device.",
+    {"OK"}};
+const platform::DialogRequest Main::savesFailingNotice{
+    "Progress cannot be saved",
+    "This device refuses to save the game (its storage may be full or blocked). You can play on, "
+    "but what happens from now on is lost when the game closes, unless the device lets the game "
+    "save again.",
+    {"OK"}};
+
+void Main::tellPlayer(const platform::DialogRequest& notice) {
+  if (!rt.showDialog(notice, [](const std::string&) {}))
+    rt.announce(notice.title + ". " + notice.message);
 }
 
 void Main::openMessageBox() {

@@ -102,6 +102,10 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void showToast();
   // The notice of credits a run that ended had left owed, paid at this start-up.
   void showCreditsAdded(double amount);
+  // What the store found at start-up (told when the lobby first opens) and saves the device
+  // keeps refusing (told at once), each in a dialog with one button.
+  static const platform::DialogRequest restoredNotice, startedNewNotice, savesFailingNotice;
+  void tellPlayer(const platform::DialogRequest& notice);
   static constexpr double giftCredits = 10000;
   static constexpr double creditsAddedShownMs = 3000;
   void handleRate(const std::string& buttonName);
@@ -119,6 +123,7 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void keepModalOnTop();
   void applySoundSwitch();
   double creditsAddedAtStart_ = 0;  // shown when the lobby first opens
+  bool storeRecoveryTold_ = false;
 };
 
 }  // namespace shell

@@ -23,6 +23,7 @@ struct StoreFixture : ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   void restart() {
+    rt.reset();  // the store folder is one game's at a time
     HeadlessBackend::Options o;
     o.storeDir = dir.string();
     auto b = std::make_unique<HeadlessBackend>(o);
@@ -46,7 +47,7 @@ TEST_F(StoreFixture, EveryTypeSurvivesSaveAndReload) {
     s.setString("quoted", "a\"b");
     ASSERT_TRUE(s.save());
   }
-  // The text stored copies of the game read.
+  // The text stored copies of the game read, with the CRC-32 (zlib's) of the text without it.
   std::ifstream in(dir / "myScoresObject.json");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text,
@@ -55,7 +56,8 @@ TEST_F(StoreFixture, EveryTypeSurvivesSaveAndReload) {
             "\"lastPlayed\":{\"type\":\"date\",\"value\":1766484900000},"
             "\"notificationStatus\":{\"type\":\"boolean\",\"value\":false},"
             "\"quoted\":{\"type\":\"string\",\"value\":\"a\\\"b\"},"
-            "\"ratedStatus\":{\"type\":\"string\",\"value\":\"rated\"}}");
+            "\"ratedStatus\":{\"type\":\"string\",\"value\":\"rated\"},"
+            "\"#crc32\":\"6a303230\"}");
   restart();
   Store s = open();
   EXPECT_EQ(s.number("balance"), 50000);
@@ -105,4 +107,13 @@ TEST_F(StoreFixture, AnUnreadableStoreIsSetAsideNotOverwritten) {
   std::ifstream kept(dir / "myScoresObject.json.unreadable");
   std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "not json at all");
+}
+
+TEST_F(StoreFixture, TheStoreFolderIsOneGamesAtATime) {
+  HeadlessBackend::Options o;
+  o.storeDir = dir.string();
+  EXPECT_THROW(HeadlessBackend second(o), StoreInUse);
+  restart();  // the first one's lock went with it
+  o.storeDir = (dir / "no such folder").string();
+  EXPECT_THROW(HeadlessBackend nowhere(o), std::runtime_error);
 }

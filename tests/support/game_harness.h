@@ -80,6 +80,9 @@ class GameHarness {
     backend = nullptr;
   }
 
+  // The store folder (its files are the game's stored copies).
+  const std::filesystem::path& dir() const { return dir_; }
+
   platform::Json cmd(const std::string& line) { return driver->run(line); }
   void advance(double ms) {
     char buf[64];

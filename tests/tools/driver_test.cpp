@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +121,37 @@ TEST(Driver, StoreDirPresetAndNowCarryAcrossRuns) {
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0]["profile"]["totalOpen"].asNumber(), 1);
   EXPECT_EQ(second[0]["profile"]["levelNumber"].asNumber(), 33);
+}
+
+TEST(Driver, ASecondDriverOnTheSameStoreIsRefusedAndAKilledOneLocksNobodyOut) {
+  std::string dir = scratchDir() + "/locked_store";
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  std::string base =
+      std::string(SLOTS_DRIVER) + " --assets " + SLOTS_TEST_DATA + "/mini --store " + dir;
+  // The first driver waits on its input, holding the folder; it names itself in the lock file.
+  FILE* first = popen((base + " >/dev/null").c_str(), "w");
+  ASSERT_TRUE(first);
+  std::string holder;
+  for (int i = 0; i < 1000 && holder.empty(); ++i) {
+    holder = testing_support::readText(dir + "/store.lock");
+    if (holder.empty()) usleep(10000);
+  }
+  ASSERT_FALSE(holder.empty()) << "the first driver took the folder";
+  const pid_t pid = std::atoi(holder.c_str());
+
+  const std::string err = scratchDir() + "/second.err";
+  int status = std::system((base + " </dev/null >/dev/null 2>" + err).c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(testing_support::readText(err),
+            "slots-driver: the store folder " + dir + " is in use by another game (process " +
+                std::to_string(pid) + "); close that one first or give this one another folder\n");
+
+  // Killed, the first driver leaves its lock file behind, but not its lock.
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  pclose(first);
+  auto a = runDriver(base.substr(base.find(" --")), "profile\n");
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0]["profile"]["balance"].asNumber(), 50000);
 }
 
 TEST(Driver, BadOptionsAreRefused) {

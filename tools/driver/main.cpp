@@ -108,7 +108,14 @@ int main(int argc, char** argv) {
     } else die("unknown option " + a);
   }
 
-  auto backend = std::make_unique<platform::HeadlessBackend>(opt);
+  std::unique_ptr<platform::HeadlessBackend> backend;
+  try {
+    backend = std::make_unique<platform::HeadlessBackend>(opt);
+  } catch (const std::runtime_error& e) {
+    // Another driver on the same store would play on a balance that the other one changes.
+    std::fprintf(stderr, "slots-driver: %s\n", e.what());
+    return 2;
+  }
   platform::Runtime rt(std::move(backend));
   platform::setRuntime(&rt);
   rt.random.seed(seeded ? seed : 5489u);

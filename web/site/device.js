@@ -3,6 +3,7 @@
 /* global SlotsAds, SlotsSounds */
 import { canvas } from './canvas.js';
 import { M, started, withString } from './game.js';
+import { holds } from './holder.js';
 import { drawingOf } from './parts.js';
 import { resetClock } from './loop.js';
 import { redrawAll } from './renderer.js';
@@ -388,19 +389,30 @@ export function readStore(name) {
   }
 }
 
+// The copy a write replaces stays as the last good one, under the name with ".last" after it: the
+// game reads it when the current copy does not read. A window that does not hold the game
+// (holder.js) writes nothing.
 export function writeStore(name, data) {
+  if (!holds()) return false;
   try {
-    localStorage.setItem(STORE_PREFIX + name, data);
+    const key = STORE_PREFIX + name;
+    const previous = localStorage.getItem(key);
+    if (previous !== null) localStorage.setItem(key + '.last', previous);
+    localStorage.setItem(key, data);
     return true;
   } catch (e) {
     return false;
   }
 }
 
+// Moves an unreadable copy aside; should there be no room for it, it stays where it is.
 export function setAsideStore(name) {
   try {
-    const v = localStorage.getItem(STORE_PREFIX + name);
-    if (v !== null) localStorage.setItem(STORE_PREFIX + name + '.unreadable', v);
+    const key = STORE_PREFIX + name;
+    const v = localStorage.getItem(key);
+    if (v === null) return;
+    localStorage.setItem(key + '.unreadable', v);
+    localStorage.removeItem(key);
   } catch (e) { /* nothing to keep */ }
 }
 
@@ -448,4 +460,4 @@ canvas.addEventListener('pointercancel', onPointerCancel);
 // iOS resumes audio only inside touchend.
 canvas.addEventListener('touchend', () => SlotsSounds.unlock(), { passive: true });
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-for (const b of document.querySelectorAll('.screen button')) b.addEventListener('click', () => location.reload());
+for (const b of document.querySelectorAll('.screen:not(#elsewhere) button')) b.addEventListener('click', () => location.reload());

@@ -8,6 +8,7 @@ import { decoding } from './bitmaps.js';
 import { canvas } from './canvas.js';
 import * as device from './device.js';
 import { M, library, loaded, markStarted, withString } from './game.js';
+import { claim } from './holder.js';
 import { startLoop } from './loop.js';
 import * as renderer from './renderer.js';
 import { installTestApi } from './test_api.js';
@@ -29,7 +30,8 @@ async function boot() {
     print: (s) => console.log(s),
     printErr: (s) => (/^fatal/.test(s) ? console.error(s) : console.warn(s)),
   });
-  const [text, config, m] = await Promise.all([lib, cfg, mod]);
+  // The game starts (and reads the store) only in the window that holds it.
+  const [text, config, m] = await Promise.all([lib, cfg, mod, claim()]);
   loaded(m, JSON.parse(text));
   SlotsAds.configure({
     notify: device.adNotice,

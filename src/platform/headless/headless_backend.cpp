@@ -13,6 +13,7 @@
 namespace platform {
 
 HeadlessBackend::HeadlessBackend(Options options) : opt_(std::move(options)) {
+  if (!opt_.storeDir.empty()) lock_ = std::make_unique<StoreLock>(opt_.storeDir);
   if (opt_.startWallMs == 0) {
     using namespace std::chrono;
     opt_.startWallMs = static_cast<double>(
@@ -70,21 +71,22 @@ void HeadlessBackend::setVolume(double volume) {
   record("sound.volume", j);
 }
 
-std::string HeadlessBackend::storePath(const std::string& name) const {
+std::string HeadlessBackend::storePath(const std::string& name, StoreCopy copy) const {
   // The store name is the game's own constant, but keep it a plain file name all the same.
   std::string safe;
   for (char c : name)
     safe += (isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
-  return opt_.storeDir + "/" + safe + ".json";
+  if (opt_.storeDir.empty()) return copy == StoreCopy::lastGood ? safe + ".last" : safe;
+  return opt_.storeDir + "/" + safe + (copy == StoreCopy::lastGood ? ".last.json" : ".json");
 }
 
-std::optional<std::string> HeadlessBackend::readStore(const std::string& name) {
+std::optional<std::string> HeadlessBackend::readStore(const std::string& name, StoreCopy copy) {
   if (opt_.storeDir.empty()) {
-    auto it = memoryStore_.find(name);
+    auto it = memoryStore_.find(storePath(name, copy));
     if (it == memoryStore_.end()) return std::nullopt;
     return it->second;
   }
-  std::ifstream in(storePath(name), std::ios::binary);
+  std::ifstream in(storePath(name, copy), std::ios::binary);
   if (!in) return std::nullopt;
   std::stringstream ss;
   ss << in.rdbuf();
@@ -93,13 +95,16 @@ std::optional<std::string> HeadlessBackend::readStore(const std::string& name) {
 
 bool HeadlessBackend::writeStore(const std::string& name, const std::string& data) {
   if (opt_.failSaves) return false;
+  const std::string path = storePath(name, StoreCopy::current);
+  const std::string last = storePath(name, StoreCopy::lastGood);
   if (opt_.storeDir.empty()) {
-    memoryStore_[name] = data;
+    auto it = memoryStore_.find(path);
+    if (it != memoryStore_.end()) memoryStore_[last] = it->second;
+    memoryStore_[path] = data;
     return true;
   }
   // Write a temporary file, flush it to disk, then rename it over the old one: a save cut short
   // leaves the previous copy whole.
-  std::string path = storePath(name);
   std::string tmp = path + ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
@@ -115,7 +120,18 @@ bool HeadlessBackend::writeStore(const std::string& name, const std::string& dat
   }
   bool ok = ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The copy about to be replaced becomes the last good one: a second name for the same file,
+  // renamed over the last one, so that at every moment both names hold a whole copy. Files are
+  // never changed in place, so the two names cannot disagree.
+  const std::string lastTmp = last + ".tmp";
+  ::unlink(lastTmp.c_str());
+  if (::link(path.c_str(), lastTmp.c_str()) == 0 && std::rename(lastTmp.c_str(), last.c_str()) != 0)
+    ::unlink(lastTmp.c_str());
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
   }
@@ -127,16 +143,19 @@ bool HeadlessBackend::writeStore(const std::string& name, const std::string& dat
   return true;
 }
 
-void HeadlessBackend::setAsideStore(const std::string& name) {
+void HeadlessBackend::setAsideStore(const std::string& name, StoreCopy copy) {
+  const std::string path = storePath(name, copy);
   if (opt_.storeDir.empty()) {
-    auto it = memoryStore_.find(name);
-    if (it != memoryStore_.end()) memoryStore_[name + ".unreadable"] = it->second;
+    auto it = memoryStore_.find(path);
+    if (it == memoryStore_.end()) return;
+    memoryStore_[path + ".unreadable"] = it->second;
+    memoryStore_.erase(it);
     return;
   }
-  std::string path = storePath(name);
   std::rename(path.c_str(), (path + ".unreadable").c_str());
   Json j;
   j.set("name", name);
+  j.set("copy", copy == StoreCopy::lastGood ? "lastGood" : "current");
   record("store.setAside", j);
 }
 

@@ -1,19 +1,22 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/store_lock.h"
 #include "platform/json.h"
 
 namespace platform {
 
-// The headless device: draws nothing, keeps the store as JSON files in a folder, and records every
+// The headless device: draws nothing, keeps the store as JSON files in a folder (locked for this
+// game alone while it lives: StoreLock), and records every
 // request the game makes (sounds, volume, dialogs, notifications, HTTP, ads, URLs) for the driver's
 // `log` and for tests. Answers and notices are scripted through the Runtime.
 class HeadlessBackend : public Backend {
  public:
   struct Options {
-    std::string storeDir;  // empty: a store kept in memory only
+    std::string storeDir;  // empty: a store kept in memory only; else locked (StoreInUse)
     int deviceWidth = 1080, deviceHeight = 1920;
     double startWallMs = 0;  // wall clock at start; 0: the system clock
     bool dialogs = true, notifications = true, ads = true;
@@ -50,9 +53,11 @@ class HeadlessBackend : public Backend {
   void soundEnded(int channel) override;
   size_t soundsPlaying() const { return playing_.size(); }
   void setVolume(double volume) override;
-  std::optional<std::string> readStore(const std::string& name) override;
+  // NAME.json is the current copy, NAME.last.json the last good one; a copy set aside gets
+  // ".unreadable" after its name.
+  std::optional<std::string> readStore(const std::string& name, StoreCopy copy) override;
   bool writeStore(const std::string& name, const std::string& data) override;
-  void setAsideStore(const std::string& name) override;
+  void setAsideStore(const std::string& name, StoreCopy copy) override;
   void keepAwake(bool on) override;
   void exitApp() override;
   bool dialogsAvailable() override { return opt_.dialogs; }
@@ -81,8 +86,9 @@ class HeadlessBackend : public Backend {
 
  private:
   void record(const std::string& type, Json fields = {});
-  std::string storePath(const std::string& name) const;
+  std::string storePath(const std::string& name, StoreCopy copy) const;
   Options opt_;
+  std::unique_ptr<StoreLock> lock_;
   std::vector<Json> log_;
   std::map<int, std::string> playing_;  // until stopped or ended
   std::map<int, DialogRequest> dialogs_;

@@ -20,13 +20,22 @@ void WebBackend::playSound(int channel, const std::string& name) { js::playSound
 void WebBackend::stopSound(int channel) { js::stopSound(channel); }
 void WebBackend::setVolume(double volume) { js::setVolume(volume); }
 
-std::optional<std::string> WebBackend::readStore(const std::string& name) {
-  return js::readStore(name);
+namespace {
+// The page keeps the last good copy under the store's name with ".last" after it (device.js).
+std::string copyName(const std::string& name, StoreCopy copy) {
+  return copy == StoreCopy::lastGood ? name + ".last" : name;
+}
+}  // namespace
+
+std::optional<std::string> WebBackend::readStore(const std::string& name, StoreCopy copy) {
+  return js::readStore(copyName(name, copy));
 }
 bool WebBackend::writeStore(const std::string& name, const std::string& data) {
   return js::writeStore(name, data);
 }
-void WebBackend::setAsideStore(const std::string& name) { js::setAsideStore(name); }
+void WebBackend::setAsideStore(const std::string& name, StoreCopy copy) {
+  js::setAsideStore(copyName(name, copy));
+}
 
 void WebBackend::keepAwake(bool on) { js::keepAwake(on); }
 void WebBackend::exitApp() { js::exitApp(); }

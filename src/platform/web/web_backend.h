@@ -21,9 +21,9 @@ class WebBackend : public Backend {
   void playSound(int channel, const std::string& name) override;
   void stopSound(int channel) override;
   void setVolume(double volume) override;
-  std::optional<std::string> readStore(const std::string& name) override;
+  std::optional<std::string> readStore(const std::string& name, StoreCopy copy) override;
   bool writeStore(const std::string& name, const std::string& data) override;
-  void setAsideStore(const std::string& name) override;
+  void setAsideStore(const std::string& name, StoreCopy copy) override;
   void keepAwake(bool on) override;
   void exitApp() override;
   bool dialogsAvailable() override;
