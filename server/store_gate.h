@@ -25,7 +25,7 @@ struct StoreGateOptions {
   std::size_t threads = 4;                   // store threads for the page's reads
   std::size_t maxQueued = 256;               // reads waiting or running; more: 503
   std::size_t maxPosts = 4096;               // posts the store has not answered; more: 503
-  std::chrono::milliseconds deadline{2000};  // from the request's arrival to its answer
+  std::chrono::milliseconds deadline{1000};  // from the request's arrival to its answer
 };
 
 class StoreGate {
