@@ -1,4 +1,4 @@
-// A store that stops answering stops nothing else: with Redis frozen (SIGSTOP) or the SQLite
+// The store gate's bounds and deadline; and a store that stops answering stops nothing else: with Redis frozen (SIGSTOP) or the SQLite
 // file write-locked by another connection, the web build's files are served as usual, the
 // store's routes answer 503 with Retry-After, and everything works again once the store does.
 // A real redis-server and a real second SQLite connection; one I/O thread, so that a store
@@ -6,17 +6,21 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app.h"
 #include "http_client.h"
 #include "store_backends.h"
+#include "store_gate.h"
 
 namespace fs = std::filesystem;
 using namespace slots_server;
@@ -51,6 +55,86 @@ class WriteLock {
   bool locked_ = false;
 };
 
+// Replies as the gate gives them: each status, and how many times each reply was called.
+struct Replies {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> status;
+  Reply make(std::size_t i) {
+    {
+      std::lock_guard lock(mutex);
+      if (status.size() <= i) status.resize(i + 1, 0);
+    }
+    return [this, i, calls = std::make_shared<int>(0)](HttpResponse res) {
+      std::lock_guard lock(mutex);
+      status[i] = ++*calls == 1 ? static_cast<int>(res.result_int()) : -1;  // -1: called twice
+      changed.notify_all();
+    };
+  }
+  int wait(std::size_t i) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return status[i] != 0; });
+    return status[i];
+  }
+};
+
+HttpResponse ok() { return HttpResponse{boost::beast::http::status::ok, 11}; }
+
+TEST(StoreGate, ReadsBeyondTheQueueOrPastTheDeadlineAre503AndAReadNoLongerWantedIsNotMade) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> made{0};
+  auto blocked = [&] {
+    ++made;
+    released.wait();
+    return ok();
+  };
+  Replies r;
+  {
+    // One store thread, two places: the first read holds the thread, the second waits, the
+    // third is answered at once. A deadline no test run reaches.
+    StoreGate gate({1, 2, 1, std::chrono::minutes(10)});
+    gate.read(blocked, r.make(0));
+    gate.read(blocked, r.make(1));
+    gate.read(blocked, r.make(2));
+    EXPECT_EQ(r.status[2], 503);
+    release.set_value();
+    EXPECT_EQ(r.wait(0), 200);
+    EXPECT_EQ(r.wait(1), 200);
+  }
+  EXPECT_EQ(made, 2);
+  made = 0;
+  std::promise<void> release2;
+  released = release2.get_future().share();
+  {
+    StoreGate gate({1, 4, 1, std::chrono::milliseconds(1)});
+    gate.read(blocked, r.make(3));
+    gate.read(blocked, r.make(4));
+    EXPECT_EQ(r.wait(3), 503);
+    EXPECT_EQ(r.wait(4), 503);
+    release2.set_value();
+  }
+  EXPECT_EQ(made, 1) << "the read answered 503 while it waited is not made";
+  EXPECT_EQ(r.status[3], 503) << "each client is answered once";
+}
+
+TEST(StoreGate, PostsBeyondTheBoundAre503AtOnce) {
+  test_backends::SqliteBackend backend;
+  auto store = backend.open(kDefaultMaxRows);
+  Replies r;
+  {
+    WriteLock lock(backend.path());
+    ASSERT_TRUE(lock.locked());
+    StoreGate gate({1, 1, 1, std::chrono::minutes(10)});
+    gate.post(*store, {"a", 1, 1}, ok(), r.make(0));
+    gate.post(*store, {"b", 1, 1}, ok(), r.make(1));
+    EXPECT_EQ(r.status[1], 503);
+    lock.release();
+    EXPECT_EQ(r.wait(0), 200);
+  }
+  EXPECT_EQ(store->count(), 1);
+}
+
 struct Stall {
   const char* backend;
   bool pagesStall;  // SQLite's readers never wait for a writer: its pages go on
@@ -74,7 +158,7 @@ TEST_P(StoreStallTest, FilesAreServedStoreRoutesAnswer503AndAllRecovers) {
   o.threads = 1;
   o.posting.perAddress = {};
   o.store.threads = 2;
-  o.store.maxQueued = 4;
+  o.store.maxQueued = 8;
   o.store.deadline = std::chrono::milliseconds(300);
   auto server = std::make_unique<LeaderboardServer>(*store, o);
   server->start();
@@ -91,7 +175,7 @@ TEST_P(StoreStallTest, FilesAreServedStoreRoutesAnswer503AndAllRecovers) {
     lock = std::make_unique<WriteLock>(static_cast<test_backends::SqliteBackend&>(*backend).path());
     ASSERT_TRUE(lock->locked());
   }
-  // More store requests at once than store threads and queue places, each on its own connection.
+  // More store requests at once than store threads, each on its own connection.
   std::vector<std::future<test_http::Result>> posts, pages;
   for (int i = 0; i < 6; ++i) {
     auto request = [port = server->port(), page](bool post, int n) {
