@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,8 @@ struct Stall {
   const char* backend;
   bool pagesStall;  // SQLite's readers never wait for a writer: its pages go on
 };
+
+void PrintTo(const Stall& s, std::ostream* os) { *os << s.backend; }
 
 class StoreStallTest : public ::testing::TestWithParam<Stall> {};
 
