@@ -89,15 +89,18 @@ void StoreGate::read(std::function<HttpResponse()> work, Reply reply) {
 }
 
 void StoreGate::post(ScoreStore& store, const ScoreRow& row, HttpResponse stored, Reply reply) {
+  bool admitted = false;
+  {
+    std::lock_guard lock(mutex_);
+    admitted = !stopping_ && posts_ < options_.maxPosts;
+    if (admitted) ++posts_;
+  }
+  if (!admitted) return reply(storeUnavailable());
   std::shared_ptr<Answer> answer;
   {
     std::lock_guard lock(mutex_);
-    if (!stopping_ && posts_ < options_.maxPosts) {
-      ++posts_;
-      answer = admit(std::move(reply));
-    }
+    answer = admit(std::move(reply));
   }
-  if (!answer) return reply(storeUnavailable());
   // The I/O thread goes on with other connections while the post waits for the store.
   store.putAsync(row, [this, answer, stored = std::move(stored)](const std::exception_ptr& error) {
     if (error) logFailure("a score post", error);

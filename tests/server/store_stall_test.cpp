@@ -66,7 +66,7 @@ struct Replies {
       std::lock_guard lock(mutex);
       if (status.size() <= i) status.resize(i + 1, 0);
     }
-    return [this, i, calls = std::make_shared<int>(0)](HttpResponse res) {
+    return [this, i, calls = std::make_shared<int>(0)](const HttpResponse& res) {
       std::lock_guard lock(mutex);
       status[i] = ++*calls == 1 ? static_cast<int>(res.result_int()) : -1;  // -1: called twice
       changed.notify_all();
