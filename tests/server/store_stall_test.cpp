@@ -104,18 +104,32 @@ TEST(StoreGate, ReadsBeyondTheQueueOrPastTheDeadlineAre503AndAReadNoLongerWanted
     EXPECT_EQ(r.wait(1), 200);
   }
   EXPECT_EQ(made, 2);
-  made = 0;
-  std::promise<void> release2;
-  released = release2.get_future().share();
+
+  std::promise<void> started, release2;
+  std::shared_future<void> holding = release2.get_future().share();
+  std::atomic<int> late{0};
   {
-    StoreGate gate({1, 4, 1, std::chrono::milliseconds(1)});
-    gate.read(blocked, r.make(3));
-    gate.read(blocked, r.make(4));
+    // The first read holds the only store thread past the deadline; the second waits behind it.
+    StoreGate gate({1, 4, 1, std::chrono::milliseconds(300)});
+    gate.read(
+        [&] {
+          started.set_value();
+          holding.wait();
+          return ok();
+        },
+        r.make(3));
+    ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    gate.read(
+        [&] {
+          ++late;
+          return ok();
+        },
+        r.make(4));
     EXPECT_EQ(r.wait(3), 503);
     EXPECT_EQ(r.wait(4), 503);
     release2.set_value();
   }
-  EXPECT_EQ(made, 1) << "the read answered 503 while it waited is not made";
+  EXPECT_EQ(late, 0) << "the read answered 503 while it waited is not made";
   EXPECT_EQ(r.status[3], 503) << "each client is answered once";
 }
 
