@@ -1,5 +1,6 @@
 #include "store_gate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -61,31 +62,39 @@ StoreGate::~StoreGate() {
     jobs_.clear();
   }
   queued_.notify_all();
-  watched_.notify_all();
   for (auto& t : workers_) t.join();
+  {
+    std::lock_guard lock(watchMutex_);
+    watchStopping_ = true;
+  }
+  watched_.notify_all();
   watcher_.join();
 }
 
-// Under mutex_: the answer, watched from now on for its deadline.
-std::shared_ptr<StoreGate::Answer> StoreGate::admit(Reply reply) {
+// The answer, watched from now on for its deadline.
+std::shared_ptr<StoreGate::Answer> StoreGate::watch(Reply reply) {
   auto answer = std::make_shared<Answer>(std::move(reply));
+  std::lock_guard lock(watchMutex_);
   bool first = deadlines_.empty();
-  deadlines_.emplace(std::chrono::steady_clock::now() + options_.deadline, answer);
+  deadlines_.emplace_back(std::chrono::steady_clock::now() + options_.deadline, answer);
   if (first) watched_.notify_one();
   return answer;
 }
 
 void StoreGate::read(std::function<HttpResponse()> work, Reply reply) {
+  bool admitted = false;
   {
     std::lock_guard lock(mutex_);
-    if (!stopping_ && reads_ < options_.maxQueued) {
-      ++reads_;
-      jobs_.push_back({admit(std::move(reply)), std::move(work)});
-      queued_.notify_one();
-      return;
-    }
+    admitted = !stopping_ && reads_ < options_.maxQueued;
+    if (admitted) ++reads_;
   }
-  reply(storeUnavailable());
+  if (!admitted) return reply(storeUnavailable());
+  Job job{watch(std::move(reply)), std::move(work)};
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  queued_.notify_one();
 }
 
 void StoreGate::post(ScoreStore& store, const ScoreRow& row, HttpResponse stored, Reply reply) {
@@ -96,11 +105,7 @@ void StoreGate::post(ScoreStore& store, const ScoreRow& row, HttpResponse stored
     if (admitted) ++posts_;
   }
   if (!admitted) return reply(storeUnavailable());
-  std::shared_ptr<Answer> answer;
-  {
-    std::lock_guard lock(mutex_);
-    answer = admit(std::move(reply));
-  }
+  std::shared_ptr<Answer> answer = watch(std::move(reply));
   // The I/O thread goes on with other connections while the post waits for the store.
   store.putAsync(row, [this, answer, stored = std::move(stored)](const std::exception_ptr& error) {
     if (error) logFailure("a score post", error);
@@ -141,24 +146,28 @@ void StoreGate::workLoop() {
 }
 
 void StoreGate::watchLoop() {
-  std::unique_lock lock(mutex_);
+  constexpr auto kTick = std::chrono::milliseconds(10);
+  std::vector<std::shared_ptr<Answer>> late;
+  std::unique_lock lock(watchMutex_);
   for (;;) {
-    if (stopping_) return;
+    if (watchStopping_) return;
     if (deadlines_.empty()) {
       watched_.wait(lock);
       continue;
     }
-    auto due = deadlines_.top().first;
-    if (std::chrono::steady_clock::now() < due) {
-      watched_.wait_until(lock, due);
-      continue;
+    auto now = std::chrono::steady_clock::now();
+    while (!deadlines_.empty() && deadlines_.front().first <= now) {
+      if (!deadlines_.front().second->given()) late.push_back(std::move(deadlines_.front().second));
+      deadlines_.pop_front();
     }
-    std::shared_ptr<Answer> late = deadlines_.top().second;
-    deadlines_.pop();
-    if (late->given()) continue;
-    lock.unlock();
-    late->give(storeUnavailable());
-    lock.lock();
+    if (!late.empty()) {
+      lock.unlock();
+      for (auto& a : late) a->give(storeUnavailable());
+      late.clear();
+      lock.lock();
+    }
+    if (!deadlines_.empty())
+      watched_.wait_until(lock, std::max(deadlines_.front().first, now + kTick));
   }
 }
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <queue>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "http_server.h"
@@ -22,7 +22,7 @@
 namespace slots_server {
 
 struct StoreGateOptions {
-  std::size_t threads = 4;                   // store threads for the page's reads
+  std::size_t threads = 4;                   // store threads for the page's reads (and its HTML)
   std::size_t maxQueued = 256;               // reads waiting or running; more: 503
   std::size_t maxPosts = 4096;               // posts the store has not answered; more: 503
   std::chrono::milliseconds deadline{1000};  // from the request's arrival to its answer
@@ -50,22 +50,23 @@ class StoreGate {
     std::shared_ptr<Answer> answer;
     std::function<HttpResponse()> work;
   };
-  std::shared_ptr<Answer> admit(Reply reply);
+  std::shared_ptr<Answer> watch(Reply reply);
   void workLoop();
   void watchLoop();
 
   const StoreGateOptions options_;
   std::mutex mutex_;
-  std::condition_variable queued_, posted_, watched_;
+  std::condition_variable queued_, posted_;
   std::deque<Job> jobs_;
   std::size_t reads_ = 0;  // queued or running
   std::size_t posts_ = 0;  // handed to the store, not answered by it
   bool stopping_ = false;
-  using Deadline = std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<Answer>>;
-  struct Later {
-    bool operator()(const Deadline& a, const Deadline& b) const { return a.first > b.first; }
-  };
-  std::priority_queue<Deadline, std::vector<Deadline>, Later> deadlines_;
+  // Every answer still open, in the order of its deadline (the same span from each arrival);
+  // the watcher looks every few milliseconds, not at every one.
+  std::mutex watchMutex_;
+  std::condition_variable watched_;
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<Answer>>> deadlines_;
+  bool watchStopping_ = false;
   std::vector<std::thread> workers_;
   std::thread watcher_;
 };
