@@ -36,7 +36,8 @@ trap cleanup EXIT INT TERM
 start_server() {
   log="$work/server-$(date +%s%N).log"
   # shellcheck disable=SC2086
-  build-server/slots-server --port 0 ${threads:+--threads "$threads"} --max-per-address 0 "$@" >"$log" 2>&1 &
+  build-server/slots-server --port 0 ${threads:+--threads "$threads"} --max-per-address 0 \
+    --device-posts 0 --address-posts 0 "$@" >"$log" 2>&1 &
   pids="$pids $!"
   port=""
   for _ in $(seq 1 100); do

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -112,7 +113,7 @@ bool isFile(const std::filesystem::path& p) {
 }  // namespace
 
 LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
-    : store_(store), options_(std::move(options)) {
+    : store_(store), options_(std::move(options)), postLimits_(options_.posting) {
   if (!options_.webRoot.empty()) {
     std::error_code ec;
     webRoot_ = std::filesystem::canonical(options_.webRoot, ec);
@@ -122,7 +123,10 @@ LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
   HttpLimits limits = options_.http;
   limits.threads = options_.threads;
   http_ = std::make_unique<HttpServer>(
-      limits, [this](HttpRequest& req, const Reply& reply) { answer(req, reply); });
+      limits, [this](HttpRequest& req, const std::string& client, const Reply& reply) {
+        answer(req, client, reply);
+      });
+  gate_ = std::make_unique<StoreGate>(options_.store);
 }
 
 LeaderboardServer::~LeaderboardServer() { stop(); }
@@ -138,14 +142,14 @@ HttpResponse finished(HttpResponse res) {
 
 }  // namespace
 
-void LeaderboardServer::answer(HttpRequest& req, const Reply& reply) {
+void LeaderboardServer::answer(HttpRequest& req, const std::string& client, const Reply& reply) {
   HttpResponse res;
   try {
     std::string path = decodedPath(req.target());
     bool isGet = req.method() == http::verb::get || req.method() == http::verb::head;
     std::string_view pagePrefix = kPagePrefix;
     if (req.method() == http::verb::post) {
-      if (path == kScorePath || path + "/" == kScorePath) return scorePost(req, reply);
+      if (path == kScorePath || path + "/" == kScorePath) return scorePost(req, client, reply);
       res = text(http::status::not_found, "not found");
     } else if (!isGet) {
       res = text(http::status::method_not_allowed, "method not allowed");
@@ -154,8 +158,8 @@ void LeaderboardServer::answer(HttpRequest& req, const Reply& reply) {
                path.find('/', pagePrefix.size()) != std::string::npos &&
                path.find('/', pagePrefix.size()) + 1 < path.size()) {
       std::size_t slash = path.find('/', pagePrefix.size());
-      res = page(std::string_view(path).substr(pagePrefix.size(), slash - pagePrefix.size()),
-                 std::string_view(path).substr(slash + 1));
+      return page(std::string_view(path).substr(pagePrefix.size(), slash - pagePrefix.size()),
+                  std::string_view(path).substr(slash + 1), reply);
     } else {
       res = staticFile(req, path);
     }
@@ -168,54 +172,52 @@ void LeaderboardServer::answer(HttpRequest& req, const Reply& reply) {
   reply(finished(std::move(res)));
 }
 
-void LeaderboardServer::scorePost(const HttpRequest& req, const Reply& reply) {
+void LeaderboardServer::scorePost(const HttpRequest& req, const std::string& client,
+                                  const Reply& reply) {
   if (!startsWithNoCase(req[http::field::content_type], "application/x-www-form-urlencoded"))
     return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
   auto checked = checkScorePost(req.body());
   if (auto* refusal = std::get_if<Refusal>(&checked))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
-  {
-    std::lock_guard lock(postsMutex_);
-    ++postsInFlight_;
+  const auto& row = std::get<ScoreRow>(checked);
+  if (auto wait = postLimits_.take(client, row.deviceId); wait.count() > 0) {
+    HttpResponse res = text(http::status::too_many_requests, "too many posts, try again later");
+    auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    res.set(http::field::retry_after, std::to_string(std::max<long long>(1, seconds)));
+    return reply(finished(std::move(res)));
   }
-  // The I/O thread goes on with other connections while the post waits for its commit.
-  store_.putAsync(std::get<ScoreRow>(checked), [this, reply](const std::exception_ptr& error) {
-    if (error) {
-      try {
-        std::rethrow_exception(error);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "slots-server: a score post failed: %s\n", e.what());
-      } catch (...) {}
-    }
-    reply(finished(error ? text(http::status::internal_server_error, "server error")
-                         : text(http::status::ok, "score saved")));
-    std::lock_guard lock(postsMutex_);
-    if (--postsInFlight_ == 0) postsDone_.notify_all();
-  });
+  gate_->post(store_, row, text(http::status::ok, "score saved"),
+              [reply](HttpResponse res) { reply(finished(std::move(res))); });
 }
 
-HttpResponse LeaderboardServer::page(std::string_view balanceText, std::string_view deviceId) {
+void LeaderboardServer::page(std::string_view balanceText, std::string_view deviceId,
+                             const Reply& reply) {
   auto balance = checkScore(balanceText);
   if (auto* refusal = std::get_if<Refusal>(&balance))
-    return text(http::status::bad_request, refusal->reason);
+    return reply(finished(text(http::status::bad_request, refusal->reason)));
   auto id = checkDeviceId(deviceId);
   if (auto* refusal = std::get_if<Refusal>(&id))
-    return text(http::status::bad_request, refusal->reason);
+    return reply(finished(text(http::status::bad_request, refusal->reason)));
   PageData d;
   d.myDeviceId = std::get<std::string>(id);
   d.pathBalance = std::get<double>(balance);
-  d.top = store_.top(options_.topCount);
-  d.mine = store_.find(d.myDeviceId);
-  if (!d.mine) d.pathRank = store_.rankOf(d.pathBalance);
-  d.players = store_.count();
-  HttpResponse res{http::status::ok, 11};
-  res.set(http::field::content_type, "text/html; charset=utf-8");
-  res.set(http::field::cache_control, "no-store");
-  // Nothing but the inline styles may load or run, whatever a stored value holds.
-  res.set("Content-Security-Policy",
-          "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'");
-  res.body() = renderLeaderboard(d);
-  return res;
+  gate_->read(
+      [this, d = std::move(d)]() mutable {
+        d.top = store_.top(options_.topCount);
+        d.mine = store_.find(d.myDeviceId);
+        if (!d.mine) d.pathRank = store_.rankOf(d.pathBalance);
+        d.players = store_.count();
+        HttpResponse res{http::status::ok, 11};
+        res.set(http::field::content_type, "text/html; charset=utf-8");
+        res.set(http::field::cache_control, "no-store");
+        // Nothing but the inline styles may load or run, whatever a stored value holds.
+        res.set(
+            "Content-Security-Policy",
+            "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'");
+        res.body() = renderLeaderboard(d);
+        return res;
+      },
+      [reply](HttpResponse res) { reply(finished(std::move(res))); });
 }
 
 HttpResponse LeaderboardServer::staticFile(const HttpRequest& req, const std::string& path) {
@@ -263,9 +265,7 @@ void LeaderboardServer::start() {
 }
 
 void LeaderboardServer::stop() {
-  std::unique_lock lock(postsMutex_);
-  postsDone_.wait(lock, [&] { return postsInFlight_ == 0; });
-  lock.unlock();
+  gate_->waitForPosts();
   http_->stop();
 }
 

@@ -1,15 +1,15 @@
 // The leaderboard server: the score post, the leaderboard page and the web build's files.
 #pragma once
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "http_server.h"
+#include "post_limits.h"
 #include "store.h"
+#include "store_gate.h"
 
 namespace slots_server {
 
@@ -24,6 +24,8 @@ struct ServerOptions {
   std::size_t threads = defaultThreads();  // I/O threads; a waiting connection holds none
   HttpLimits http;                         // deadlines, header, body and connection caps
   std::size_t topCount = 50;               // rows on the leaderboard page
+  StoreGateOptions store;                  // store threads, queue bounds, the store's deadline
+  PostLimitOptions posting;                // posts per device and per address; beyond: 429
 
   static std::size_t defaultThreads();  // 1 per core, between 2 and 16
 };
@@ -45,21 +47,21 @@ class LeaderboardServer {
   void stop();
 
  private:
-  void answer(HttpRequest& req, const Reply& reply);
+  void answer(HttpRequest& req, const std::string& client, const Reply& reply);
   // Answers a refused post at once; a good one once the store has it.
-  void scorePost(const HttpRequest& req, const Reply& reply);
-  HttpResponse page(std::string_view balance, std::string_view deviceId);
+  void scorePost(const HttpRequest& req, const std::string& client, const Reply& reply);
+  // Answers a malformed path at once; the page once the store threads have read it.
+  void page(std::string_view balance, std::string_view deviceId, const Reply& reply);
   HttpResponse staticFile(const HttpRequest& req, const std::string& path);
 
   ScoreStore& store_;
   ServerOptions options_;
   std::filesystem::path webRoot_;  // canonical
+  PostLimits postLimits_;
   std::unique_ptr<HttpServer> http_;
   int port_ = -1;
-  // Posts the store has not answered yet: the server is not taken down under them.
-  std::mutex postsMutex_;
-  std::condition_variable postsDone_;
-  std::size_t postsInFlight_ = 0;
+  // After http_: its answers go to connections, which must outlive it.
+  std::unique_ptr<StoreGate> gate_;
 };
 
 }  // namespace slots_server

@@ -146,7 +146,7 @@ class Session : public std::enable_shared_from_this<Session> {
     unsigned version = req.version();
     bool head = req.method() == http::verb::head;
     auto self = shared_from_this();
-    handler_(req, [self, keepAlive, version, head](HttpResponse res) {
+    handler_(req, address_, [self, keepAlive, version, head](HttpResponse res) {
       res.version(version);
       res.keep_alive(keepAlive);
       res.prepare_payload();

@@ -18,8 +18,9 @@ using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
 // Called once per answer; may be called from any thread, later than the handler returns.
 using Reply = std::function<void(HttpResponse)>;
-// Called on an I/O thread for every complete request that passed the limits.
-using HttpHandler = std::function<void(HttpRequest&, Reply)>;
+// Called on an I/O thread for every complete request that passed the limits, with the client's
+// address as the connection's caps count it.
+using HttpHandler = std::function<void(HttpRequest&, const std::string& clientAddress, Reply)>;
 
 struct HttpLimits {
   std::size_t threads = 4;                          // I/O threads

@@ -2,6 +2,7 @@
 //   slots-server [--host 127.0.0.1] [--port 8080] [--store sqlite:FILE | redis://HOST:PORT[/DB]]
 //                [--db FILE] [--web-root DIR]
 //                [--threads N] [--max-connections N] [--max-per-address N]
+//                [--max-players N] [--device-posts N] [--address-posts N]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ namespace {
 const char* kUsage =
     "usage: slots-server [--host ADDRESS] [--port N] [--store STORE] [--db FILE] [--web-root DIR]\n"
     "                    [--threads N] [--max-connections N] [--max-per-address N]\n"
+    "                    [--max-players N] [--device-posts N] [--address-posts N]\n"
     "  --host      address to listen on (default 127.0.0.1)\n"
     "  --port      port, 0 for any free one (default 8080)\n"
     "  --store     where the scores are kept: sqlite:FILE (the default, see --db), or\n"
@@ -29,7 +31,13 @@ const char* kUsage =
     "  --threads   I/O threads (default 1 per core, 2 to 16)\n"
     "  --max-connections  open connections in all; more are answered 503 (default 10000)\n"
     "  --max-per-address  open connections per client address, 0 for no cap (default 64;\n"
-    "                     0 behind a proxy, where every client is the proxy's address)\n";
+    "                     0 behind a proxy, where every client is the proxy's address)\n"
+    "  --max-players      rows the board keeps; past it the lowest (the oldest of equal\n"
+    "                     scores first) go (default 1000000)\n"
+    "  --device-posts     score posts a second per device, in bursts of 5 times that; more\n"
+    "                     are answered 429 (default 2, 0 for no limit)\n"
+    "  --address-posts    score posts a second per client address, in bursts of 10 times\n"
+    "                     that (default 10, 0 for no limit)\n";
 
 // The user's data folder, so that scores outlive a fresh build folder.
 std::string defaultDb() {
@@ -57,6 +65,7 @@ int main(int argc, char** argv) {
   slots_server::ServerOptions options;
   std::string db = defaultDb();
   std::string redisUrl;  // set: the scores are on Redis
+  std::size_t maxPlayers = slots_server::kDefaultMaxRows;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -112,6 +121,21 @@ int main(int argc, char** argv) {
       (arg == "--max-connections" ? options.http.maxConnections
                                   : options.http.maxConnectionsPerAddress) =
           static_cast<std::size_t>(n);
+    } else if (arg == "--max-players") {
+      if (!number(value.c_str(), 1, 1000000000, n)) {
+        std::fprintf(stderr, "slots-server: --max-players needs a number from 1 to 1000000000\n");
+        return 2;
+      }
+      maxPlayers = static_cast<std::size_t>(n);
+    } else if (arg == "--device-posts" || arg == "--address-posts") {
+      if (!number(value.c_str(), 0, 1000000, n)) {
+        std::fprintf(stderr, "slots-server: %s needs a number from 0 to 1000000\n", arg.c_str());
+        return 2;
+      }
+      bool device = arg == "--device-posts";
+      auto rate = static_cast<double>(n);
+      (device ? options.posting.perDevice : options.posting.perAddress) = {
+          rate, rate * (device ? 5 : 10)};
     } else {
       std::fprintf(stderr, "slots-server: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;
@@ -121,11 +145,15 @@ int main(int argc, char** argv) {
   try {
     std::unique_ptr<slots_server::ScoreStore> store;
     if (!redisUrl.empty()) {
-      store = std::make_unique<slots_server::RedisStore>(*slots_server::parseRedisUrl(redisUrl));
+      auto redis = std::make_unique<slots_server::RedisStore>(
+          *slots_server::parseRedisUrl(redisUrl), "slots:", maxPlayers);
+      if (std::string warning = redis->persistenceWarning(); !warning.empty())
+        std::fprintf(stderr, "slots-server: warning: %s\n", warning.c_str());
+      store = std::move(redis);
     } else {
       std::filesystem::path dbPath(db);
       if (dbPath.has_parent_path()) std::filesystem::create_directories(dbPath.parent_path());
-      store = std::make_unique<slots_server::SqliteStore>(db);
+      store = std::make_unique<slots_server::SqliteStore>(db, maxPlayers);
     }
     slots_server::LeaderboardServer server(*store, options);
     server.bind();

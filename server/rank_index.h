@@ -5,9 +5,12 @@
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace slots_server {
 
@@ -21,6 +24,19 @@ class RankIndex {
     return static_cast<long>(tree_.order_of_key({score, std::numeric_limits<long long>::min()}));
   }
   long size() const { return static_cast<long>(tree_.size()); }
+  // Up to `n` entries from the bottom of the board: the lowest score first, and among equal
+  // scores the earliest post first (a player long gone before one who just arrived).
+  std::vector<std::pair<double, long long>> lowest(std::size_t n) const {
+    std::vector<std::pair<double, long long>> out;
+    auto groupEnd = tree_.end();
+    while (out.size() < n && groupEnd != tree_.begin()) {
+      auto groupBegin =
+          tree_.lower_bound({std::prev(groupEnd)->first, std::numeric_limits<long long>::min()});
+      for (auto it = groupBegin; it != groupEnd && out.size() < n; ++it) out.push_back(*it);
+      groupEnd = groupBegin;
+    }
+    return out;
+  }
   void clear() { tree_.clear(); }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <hiredis.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +22,10 @@ std::string exact(double v) {
 }
 
 // Members are "<999999999999999 - seq, 15 digits>:<device id>" (Lua's numbers are doubles: the
-// prefix stays below 2^53). KEYS: order, rows, seq. ARGV: device id, score text, level.
-// A post that repeats the stored score keeps its sequence number, so its place among equals.
+// prefix stays below 2^53). KEYS: order, rows, seq. ARGV: device id, score text, level, the most
+// rows kept. A post that repeats the stored score keeps its sequence number, so its place among
+// equals. A new device past the bound takes the bottom rows off: the lowest score, and among
+// equal scores the earliest post (the highest member) first.
 const char* kPutScript = R"LUA(
 local old = redis.call('HGET', KEYS[2], ARGV[1])
 local seq
@@ -37,6 +40,18 @@ end
 if not seq then seq = tostring(redis.call('INCR', KEYS[3])) end
 redis.call('ZADD', KEYS[1], ARGV[2], string.format('%015d', 999999999999999 - tonumber(seq)) .. ':' .. ARGV[1])
 redis.call('HSET', KEYS[2], ARGV[1], ARGV[2] .. ' ' .. seq .. ' ' .. ARGV[3])
+if not old then
+  local excess = math.min(redis.call('ZCARD', KEYS[1]) - tonumber(ARGV[4]), 100)
+  while excess > 0 do
+    local bottom = redis.call('ZRANGE', KEYS[1], 0, 0, 'WITHSCORES')
+    local group = redis.call('ZREVRANGEBYSCORE', KEYS[1], bottom[2], bottom[2], 'LIMIT', 0, excess)
+    for _, m in ipairs(group) do
+      redis.call('ZREM', KEYS[1], m)
+      redis.call('HDEL', KEYS[2], string.sub(m, 17))
+    end
+    excess = excess - #group
+  end
+end
 return 1
 )LUA";
 
@@ -148,8 +163,9 @@ class RedisStore::Lease {
   redisContext* c_ = nullptr;
 };
 
-RedisStore::RedisStore(RedisAddress address, const std::string& keyPrefix)
+RedisStore::RedisStore(RedisAddress address, const std::string& keyPrefix, std::size_t maxRows)
     : address_(std::move(address)),
+      maxRows_(std::max<std::size_t>(1, maxRows)),
       order_(keyPrefix + "order"),
       rows_(keyPrefix + "rows"),
       seq_(keyPrefix + "seq") {
@@ -204,7 +220,8 @@ std::vector<std::string> RedisStore::putCommand(const ScoreRow& row, bool bySha)
           seq_,
           row.deviceId,
           exact(row.score),
-          std::to_string(row.level)};
+          std::to_string(row.level),
+          std::to_string(maxRows_)};
 }
 
 void RedisStore::put(const ScoreRow& row) {
@@ -340,6 +357,27 @@ long RedisStore::rankOf(double score) {
   Lease c(*this);
   Reply r = c.command({"ZCOUNT", order_, "(" + exact(score), "+inf"});
   return static_cast<long>(r->integer) + 1;
+}
+
+std::string RedisStore::persistenceWarning() {
+  std::string appendonly, save;
+  try {
+    Lease c(*this);
+    Reply a = c.command({"CONFIG", "GET", "appendonly"});
+    Reply s = c.command({"CONFIG", "GET", "save"});
+    if (a->type == REDIS_REPLY_ARRAY && a->elements == 2) appendonly = str(a->element[1]);
+    if (s->type == REDIS_REPLY_ARRAY && s->elements == 2) save = str(s->element[1]);
+  } catch (const std::exception& e) {
+    return std::string("cannot tell whether Redis keeps the scores across a restart (") + e.what() +
+           "); run it with deploy/redis.conf";
+  }
+  if (appendonly == "yes") return "";
+  if (save.empty())
+    return "Redis has persistence off (appendonly no, no save points): a restart of Redis loses "
+           "every score; run it with deploy/redis.conf";
+  return "Redis keeps only snapshots (appendonly no, save \"" + save +
+         "\"): a crash of Redis loses the scores posted since the last one; run it with "
+         "deploy/redis.conf";
 }
 
 long RedisStore::count() {

@@ -36,8 +36,10 @@ std::optional<RedisAddress> parseRedisUrl(std::string_view url);
 class RedisStore final : public ScoreStore {
  public:
   // Connects once to check the address; throws std::runtime_error naming it when it cannot.
-  // `keyPrefix` names the board's keys ("slots:" + "order", "rows", "seq").
-  explicit RedisStore(RedisAddress address, const std::string& keyPrefix = "slots:");
+  // `keyPrefix` names the board's keys ("slots:" + "order", "rows", "seq"). Keeps at most
+  // `maxRows` rows.
+  explicit RedisStore(RedisAddress address, const std::string& keyPrefix = "slots:",
+                      std::size_t maxRows = kDefaultMaxRows);
   ~RedisStore() override;
   RedisStore(const RedisStore&) = delete;
   RedisStore& operator=(const RedisStore&) = delete;
@@ -50,6 +52,9 @@ class RedisStore final : public ScoreStore {
   std::optional<RankedRow> find(std::string_view deviceId) override;
   long rankOf(double score) override;
   long count() override;
+  // What is wrong with how the Redis reached keeps its data across a restart or a crash, or
+  // empty when its append-only file is on.
+  std::string persistenceWarning();
 
  private:
   class Lease;
@@ -68,6 +73,7 @@ class RedisStore final : public ScoreStore {
   std::vector<std::string> putCommand(const ScoreRow& row, bool bySha) const;
 
   const RedisAddress address_;
+  const std::size_t maxRows_;
   const std::string order_, rows_, seq_;
   // Idle connections; a call takes one or opens another, so calls never wait for each other.
   std::mutex mutex_;

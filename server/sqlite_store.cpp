@@ -112,9 +112,10 @@ struct SqliteStore::Writer {
                "score = excluded.score, level = excluded.level, seq = excluded.seq"),
         begin(db, "BEGIN IMMEDIATE"),
         commit(db, "COMMIT"),
-        all(db, "SELECT score, seq FROM scores") {}
+        all(db, "SELECT score, seq FROM scores"),
+        prune(db, "DELETE FROM scores WHERE score = ?1 AND seq = ?2") {}
   Connection conn;
-  Statement old, upsert, begin, commit, all;
+  Statement old, upsert, begin, commit, all, prune;
   long long sequence = 0;  // orders posts: the later post of equal score ranks after
   std::unique_ptr<Connection> checkpointer;
 };
@@ -145,7 +146,8 @@ class SqliteStore::ReaderLease {
   std::unique_ptr<Reader> reader_;
 };
 
-SqliteStore::SqliteStore(const std::string& path) : path_(path) {
+SqliteStore::SqliteStore(const std::string& path, std::size_t maxRows)
+    : path_(path), maxRows_(std::max<std::size_t>(1, maxRows)) {
   sqlite3* db = openConnection(path, true);
   try {
     // WAL with synchronous=NORMAL: a commit costs no fsync; a power cut may lose the last posts,
@@ -236,12 +238,14 @@ struct SqliteStore::Change {
 };
 
 void SqliteStore::writeLoop() {
+  pruneBottom();  // the bound may have been lowered since the file was written
   for (;;) {
     std::vector<Pending> group = takeGroup();
     if (group.empty()) return;
     std::exception_ptr error;
     const std::vector<Change> changes = commitGroup(group, error);
     applyRanks(changes);
+    pruneBottom();  // before the answers: an answered post finds the board within its bound
     answerGroup(group, error);
   }
 }
@@ -311,6 +315,40 @@ void SqliteStore::applyRanks(const std::vector<Change>& changes) {
       ranks_.add(c.after.first, c.after.second);
     }
   }
+}
+
+// Past the bound, deletes the bottom rows in a transaction of their own, then drops them from
+// the ranks; a failure leaves them for the next group.
+void SqliteStore::pruneBottom() {
+  std::vector<std::pair<double, long long>> victims;
+  {
+    std::shared_lock lock(ranksMutex_);
+    auto size = static_cast<std::size_t>(ranks_.size());
+    if (size <= maxRows_) return;
+    victims = ranks_.lowest(size - maxRows_);
+  }
+  Writer& w = *writer_;
+  try {
+    {
+      Resetter r{w.begin};
+      w.begin.step();
+    }
+    for (const auto& [score, seq] : victims) {
+      Resetter r{w.prune};
+      w.prune.bind(1, score);
+      w.prune.bind(2, seq);
+      w.prune.step();
+    }
+    Resetter r{w.commit};
+    w.commit.step();
+  } catch (const std::exception& e) {
+    if (!sqlite3_get_autocommit(w.conn.db))
+      sqlite3_exec(w.conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    std::fprintf(stderr, "slots-server: pruning the board's bottom rows failed: %s\n", e.what());
+    return;
+  }
+  std::unique_lock lock(ranksMutex_);
+  for (const auto& [score, seq] : victims) ranks_.remove(score, seq);
 }
 
 // Answers each post of the group with the transaction's error, or none.

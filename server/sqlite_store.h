@@ -25,8 +25,8 @@ namespace slots_server {
 class SqliteStore final : public ScoreStore {
  public:
   // Opens or creates the database file and its table; throws std::runtime_error naming the
-  // file when it cannot. The file's folder must exist.
-  explicit SqliteStore(const std::string& path);
+  // file when it cannot. The file's folder must exist. Keeps at most `maxRows` rows.
+  explicit SqliteStore(const std::string& path, std::size_t maxRows = kDefaultMaxRows);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -51,12 +51,14 @@ class SqliteStore final : public ScoreStore {
   std::vector<Pending> takeGroup();
   std::vector<Change> commitGroup(const std::vector<Pending>& group, std::exception_ptr& error);
   void applyRanks(const std::vector<Change>& changes);
+  void pruneBottom();
   static void answerGroup(std::vector<Pending>& group, const std::exception_ptr& error);
   void checkpointLoop();
   std::unique_ptr<Reader> takeReader();
   void giveBack(std::unique_ptr<Reader> r);
 
   const std::string path_;
+  const std::size_t maxRows_;
   std::unique_ptr<Writer> writer_;
 
   // Posts waiting for the writer.

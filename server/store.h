@@ -24,6 +24,11 @@ struct RankedRow {
   ScoreRow row;
 };
 
+// Rows a board keeps by default; past it the bottom rows go (RankIndex::lowest's order). A
+// device pruned from the bottom still sees the rank its balance would have, and comes back
+// with its next post.
+inline constexpr std::size_t kDefaultMaxRows = 1000000;
+
 // Small on purpose, so that another backend (a Redis sorted set for several server
 // instances) can stand in. Every call may come from any worker thread at the same time.
 // Failures of the backend are thrown as std::runtime_error.

@@ -33,7 +33,7 @@ class Instance {
   explicit Instance(const std::string& redisUrl) {
     port_ = freePort();
     pid_ = spawnProgram({SLOTS_SERVER_BINARY, "--port", std::to_string(port_), "--store", redisUrl,
-                         "--max-per-address", "0", "--threads", "2"});
+                         "--max-per-address", "0", "--address-posts", "0", "--threads", "2"});
     for (int i = 0; i < 500 && pid_ > 0 && !portAnswers(port_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -133,6 +133,16 @@ TEST(Deploy, NginxWithTheDeployConfigurationServesTwoInstances) {
   auto bad = front.Post(slots_server::kScorePath, "status=postScore", kForm);
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->status, 400);
+  // Posts from one address, each from another device: nginx keeps the limit per address that
+  // the instances cannot (a burst of 100, then 10 a second).
+  int firstRefused = 0;
+  for (int i = 2; i <= 200 && firstRefused == 0; ++i) {
+    auto r = front.Post(slots_server::kScorePath, form("many" + std::to_string(i), "5", 1), kForm);
+    ASSERT_TRUE(r);
+    if (r->status == 429) firstRefused = i;
+    else ASSERT_EQ(r->status, 200) << i;
+  }
+  EXPECT_GT(firstRefused, 100) << "the first post refused";
 
   stopProgram(nginx);
   fs::remove_all(dir);

@@ -1,5 +1,5 @@
-// A real redis-server for the tests: its own process on a free loopback port, no persistence,
-// a folder of its own, stopped by its process id.
+// A real redis-server for the tests: its own process on a free loopback port, no persistence
+// unless told, a folder of its own, stopped by its process id.
 #pragma once
 
 #include <netinet/in.h>
@@ -68,17 +68,23 @@ inline bool onPath(const std::string& program) {
 
 class RedisServer {
  public:
-  // Not running() when redis-server is not installed or would not start.
-  RedisServer() {
+  // Not running() when redis-server is not installed or would not start. `config`: a
+  // configuration file read first; `options` come after it (the port and folder last).
+  explicit RedisServer(std::vector<std::string> options = {"--save", "", "--appendonly", "no"},
+                       const std::string& config = "") {
     if (!onPath("redis-server")) return;
     char tmpl[] = "/tmp/slots-redis-test-XXXXXX";
     if (!mkdtemp(tmpl)) return;
     dir_ = tmpl;
     for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
       port_ = freePort();
-      pid_ = spawnProgram({"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
-                           "--save", "", "--appendonly", "no", "--dir", dir_.string(), "--logfile",
-                           (dir_ / "redis.log").string(), "--daemonize", "no"});
+      std::vector<std::string> args = {"redis-server"};
+      if (!config.empty()) args.push_back(config);
+      args.insert(args.end(), options.begin(), options.end());
+      args.insert(args.end(),
+                  {"--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir", dir_.string(),
+                   "--logfile", (dir_ / "redis.log").string(), "--daemonize", "no"});
+      pid_ = spawnProgram(args);
       for (int i = 0; i < 500 && pid_ > 0 && !portAnswers(port_); ++i) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // the port was taken after all
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -90,6 +96,7 @@ class RedisServer {
     }
   }
   ~RedisServer() {
+    if (pid_ > 0) resume();  // a stopped process takes no SIGTERM
     stopProgram(pid_);
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
@@ -97,6 +104,9 @@ class RedisServer {
   RedisServer& operator=(const RedisServer&) = delete;
 
   bool running() const { return pid_ > 0; }
+  // Freezes the server (SIGSTOP): connections stay open, nothing is answered.
+  void pause() const { ::kill(pid_, SIGSTOP); }
+  void resume() const { ::kill(pid_, SIGCONT); }
   int port() const { return port_; }
   std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
 

@@ -72,6 +72,8 @@ class ServerTest : public ::testing::Test {
     o.port = 0;
     o.webRoot = web;
     o.threads = 4;
+    o.posting
+        .perAddress = {};  // every client here is loopback; the limits have a test of their own
     server = std::make_unique<LeaderboardServer>(*store, o);
     server->start();
     client = std::make_unique<test_http::Client>("127.0.0.1", server->port());

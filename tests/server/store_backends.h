@@ -18,7 +18,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   // A store on this backend's data; called again, the same data.
-  virtual std::unique_ptr<slots_server::ScoreStore> open() = 0;
+  virtual std::unique_ptr<slots_server::ScoreStore> open(
+      std::size_t maxRows = slots_server::kDefaultMaxRows) = 0;
 };
 
 class SqliteBackend final : public Backend {
@@ -30,9 +31,10 @@ class SqliteBackend final : public Backend {
   ~SqliteBackend() override {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
-  std::unique_ptr<slots_server::ScoreStore> open() override {
-    return std::make_unique<slots_server::SqliteStore>((dir_ / "scores.sqlite3").string());
+  std::unique_ptr<slots_server::ScoreStore> open(std::size_t maxRows) override {
+    return std::make_unique<slots_server::SqliteStore>(path(), maxRows);
   }
+  std::string path() const { return (dir_ / "scores.sqlite3").string(); }
 
  private:
   std::filesystem::path dir_;
@@ -41,11 +43,12 @@ class SqliteBackend final : public Backend {
 class RedisBackend final : public Backend {
  public:
   bool running() const { return server_.running(); }
-  std::unique_ptr<slots_server::ScoreStore> open() override {
+  std::unique_ptr<slots_server::ScoreStore> open(std::size_t maxRows) override {
     slots_server::RedisAddress a;
     a.port = server_.port();
-    return std::make_unique<slots_server::RedisStore>(a);
+    return std::make_unique<slots_server::RedisStore>(a, "slots:", maxRows);
   }
+  const test_support::RedisServer& server() const { return server_; }
 
  private:
   test_support::RedisServer server_;

@@ -1,5 +1,6 @@
 // The score store's contract, run against every backend: the latest post wins, competition
-// ranks, the earlier of equal scores first, and nothing lost to posts at once or to a reopen.
+// ranks, the earlier of equal scores first, nothing lost to posts at once or to a reopen, and
+// the board's bound.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,6 +120,39 @@ TEST_P(StoreTest, PostsAtOnceAreAllKeptAndEachIsStoredWhenAnswered) {
   EXPECT_EQ(store->rankOf(0), kThreads * kPosts);
 }
 
+TEST_P(StoreTest, PastItsBoundTheBoardDropsTheLowestRowsTheEarliestOfEqualScoresFirst) {
+  store = backend->open(3);
+  struct Post {
+    const char* id;
+    double score;
+    std::vector<std::pair<long, std::string>> after;
+  };
+  using R = std::vector<std::pair<long, std::string>>;
+  for (const Post& p :
+       std::vector<Post>{
+           {"a", 50, R{{1, "a"}}},
+           {"b", 10, R{{1, "a"}, {2, "b"}}},
+           {"c", 10, R{{1, "a"}, {2, "b"}, {2, "c"}}},
+           {"d", 30, R{{1, "a"}, {2, "d"}, {3, "c"}}},   // "b" posted 10 before "c"
+           {"e", 5, R{{1, "a"}, {2, "d"}, {3, "c"}}},    // a newcomer at the bottom goes at once
+           {"c", 60, R{{1, "c"}, {2, "a"}, {3, "d"}}},   // a stored device moves, nothing goes
+           {"b", 40, R{{1, "c"}, {2, "a"}, {3, "b"}}}})  // back with a new post
+  {
+    store->put({p.id, p.score, 1});
+    EXPECT_EQ(ranking(), p.after) << p.id << " " << p.score;
+  }
+  EXPECT_EQ(store->count(), 3);
+  EXPECT_FALSE(store->find("d"));
+  EXPECT_EQ(store->rankOf(45), 3);
+  reopen();
+  EXPECT_EQ(ranking(), (R{{1, "c"}, {2, "a"}, {3, "b"}}));
+  // Opened with a lower bound, the next post takes the board down to it.
+  store.reset();
+  store = backend->open(2);
+  store->put({"f", 70, 1});
+  EXPECT_EQ(ranking(), (R{{1, "f"}, {2, "c"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(test_backends::kNames),
                          [](const auto& p) { return std::string(p.param); });
 
@@ -172,6 +206,28 @@ TEST(RedisStore, PostsGoOnWhenRedisForgetsTheScriptAndBoardsKeepToTheirDatabase)
   second.put({"elsewhere", 1, 1});
   EXPECT_EQ(store.count(), 2);
   EXPECT_FALSE(store.find("elsewhere"));
+}
+
+TEST(RedisStore, WarnsWhenRedisWouldLoseTheScoresAcrossARestartOrACrash) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string config;
+    const char* warning;  // a part of it; empty: none
+  };
+  const std::string deployed = std::string(SLOTS_DEPLOY_DIR) + "/redis.conf";
+  for (const Case& c :
+       {Case{"no persistence", {"--save", "", "--appendonly", "no"}, "", "off"},
+        Case{"snapshots only", {"--save", "60 1", "--appendonly", "no"}, "", "only snapshots"},
+        Case{"the deploy configuration", {}, deployed, ""}}) {
+    test_support::RedisServer redis(c.options, c.config);
+    if (!redis.running()) GTEST_SKIP() << "redis-server is not installed";
+    RedisAddress a;
+    a.port = redis.port();
+    std::string warning = RedisStore(a).persistenceWarning();
+    if (*c.warning == 0) EXPECT_EQ(warning, "") << c.name;
+    else EXPECT_NE(warning.find(c.warning), std::string::npos) << c.name << ": " << warning;
+  }
 }
 
 }  // namespace
