@@ -3,15 +3,20 @@
 // game's inner state, and the game is played there as a player plays it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { serveAndLaunch, openPage, firstFrame, productionDist } from './support.mjs';
 
 const env = serveAndLaunch(productionDist);
 
 test('the production page has no window.slots nor driver, and a machine is played by its buttons', async () => {
-  for (const f of ['host.js', 'slots.js'])
+  // The build serves them under content-hashed names (host.3f9ac1d2e4b5.js).
+  const served = readdirSync(productionDist);
+  for (const name of ['host', 'slots']) {
+    const f = served.find((n) => new RegExp('^' + name + '\\.[0-9a-f]+\\.js$').test(n));
+    assert.ok(f, name + '.js is served');
     assert.doesNotMatch(readFileSync(join(productionDist, f), 'utf8'), /_slots_command/, f + ' reaches the driver');
+  }
   const { context, page, problems } = await openPage(env.browser);
   try {
     await page.goto(env.server.url);
