@@ -88,7 +88,8 @@ void StoreGate::read(std::function<HttpResponse()> work, Reply reply) {
   reply(storeUnavailable());
 }
 
-void StoreGate::post(ScoreStore& store, const ScoreRow& row, HttpResponse stored, Reply reply) {
+void StoreGate::post(ScoreStore& store, const ScoreRow& row, const std::string& tokenHash,
+                     HttpResponse stored, HttpResponse refused, Reply reply) {
   std::shared_ptr<Answer> answer;
   {
     std::lock_guard lock(mutex_);
@@ -99,12 +100,15 @@ void StoreGate::post(ScoreStore& store, const ScoreRow& row, HttpResponse stored
   }
   if (!answer) return reply(storeUnavailable());
   // The I/O thread goes on with other connections while the post waits for the store.
-  store.putAsync(row, [this, answer, stored = std::move(stored)](const std::exception_ptr& error) {
-    if (error) logFailure("a score post", error);
-    answer->give(error ? storeUnavailable() : stored);
-    std::lock_guard lock(mutex_);
-    if (--posts_ == 0) posted_.notify_all();
-  });
+  store.putAsync(
+      row, tokenHash,
+      [this, answer, stored = std::move(stored), refused = std::move(refused)](
+          const std::exception_ptr& error, PostResult result) {
+        if (error) logFailure("a score post", error);
+        answer->give(error ? storeUnavailable() : result == PostResult::Stored ? stored : refused);
+        std::lock_guard lock(mutex_);
+        if (--posts_ == 0) posted_.notify_all();
+      });
 }
 
 void StoreGate::waitForPosts() {
