@@ -104,7 +104,8 @@ std::variant<Deal, DealRefused> Dealer::deal(const DealRequest& request) {
     for (const Deal& old : d->recent) {
       if (old.seq != request.seq) continue;
       if (old.kind == request.kind && old.commitment == request.commitment) return old;
-      return DealRefused{409, "deal " + std::to_string(request.seq) + " was dealt for another choice",
+      return DealRefused{409,
+                         "deal " + std::to_string(request.seq) + " was dealt for another choice",
                          d->last + 1};
     }
     return DealRefused{410, "deal " + std::to_string(request.seq) + " is too old to ask again",
@@ -117,7 +118,8 @@ std::variant<Deal, DealRefused> Dealer::deal(const DealRequest& request) {
     if (request.kind == k.name) count = k.values;
   if (d->drbg.reseedCounter() >= options_.reseedEvery) d->drbg.reseedFromSystem();
   // The commitment goes in as additional input: the values are bound to the choice.
-  std::string additional = request.kind + " " + std::to_string(request.seq) + " " + request.commitment;
+  std::string additional =
+      request.kind + " " + std::to_string(request.seq) + " " + request.commitment;
   std::vector<unsigned char> bytes = d->drbg.generate(8 * count, additional);
   Deal deal{request.seq, request.kind, request.commitment, {}};
   for (std::size_t i = 0; i < count; ++i) {

@@ -37,8 +37,9 @@ struct DealKind {
 // respin: the crazy respin's; wheel: the prize wheel's; double: double-or-nothing's; pick:
 // the multiplier pick's.
 inline constexpr DealKind kDealKinds[] = {
-    {"spin", "machine bet", 12},  {"respin", "machine bet", 12}, {"wheel", "machine", 4},
-    {"double", "color", 1},       {"pick", "box", 1},
+    {"spin", "machine bet", 12}, {"respin", "machine bet", 12},
+    {"wheel", "machine", 4},     {"double", "color", 1},
+    {"pick", "box", 1},
 };
 
 struct DealRequest {
@@ -87,7 +88,7 @@ class Dealer {
     explicit Device(HmacDrbg g) : drbg(std::move(g)) {}
     std::mutex mutex;
     HmacDrbg drbg;
-    std::uint64_t last = 0;  // the highest number dealt
+    std::uint64_t last = 0;   // the highest number dealt
     std::deque<Deal> recent;  // oldest first
   };
   std::shared_ptr<Device> device(const std::string& id);
