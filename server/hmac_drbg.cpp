@@ -1,8 +1,11 @@
 #include "hmac_drbg.h"
 
-#include <openssl/hmac.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -12,19 +15,41 @@ namespace {
 
 using Block = std::array<unsigned char, 32>;
 
-// HMAC-SHA-256 of the concatenation of the parts.
-Block hmac(const Block& key, std::initializer_list<std::string_view> parts) {
-  // HMAC_CTX is deprecated in OpenSSL 3 but EVP_MAC costs a fetch per call; the one-shot HMAC()
-  // wants one buffer, so the parts are joined first.
-  std::string joined;
-  for (std::string_view p : parts) joined.append(p);
+// The HMAC-SHA-256 algorithm, fetched once; a context of it per thread, keyed afresh per call
+// (a fetch per call would cost more than the hashing).
+EVP_MAC_CTX* macContext() {
+  static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  thread_local std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> ctx(
+      mac ? EVP_MAC_CTX_new(mac) : nullptr, &EVP_MAC_CTX_free);
+  if (!ctx) throw std::runtime_error("HMAC-SHA-256 is not available");
+  return ctx.get();
+}
+
+// Keys the thread's context.
+void keyContext(const Block& key) {
+  char digest[] = "SHA256";
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+                         OSSL_PARAM_construct_end()};
+  if (EVP_MAC_init(macContext(), key.data(), key.size(), params) != 1)
+    throw std::runtime_error("HMAC-SHA-256 failed");
+}
+
+// HMAC-SHA-256 of the concatenation of the parts under the key the context holds.
+Block keyedHmac(std::initializer_list<std::string_view> parts) {
+  EVP_MAC_CTX* ctx = macContext();
+  bool ok = EVP_MAC_init(ctx, nullptr, 0, nullptr) == 1;  // the same key again
+  for (std::string_view p : parts)
+    ok = ok && EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(p.data()), p.size()) == 1;
   Block out{};
-  unsigned int n = 0;
-  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-            reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), out.data(), &n) ||
-      n != out.size())
+  std::size_t n = 0;
+  if (!ok || EVP_MAC_final(ctx, out.data(), &n, out.size()) != 1 || n != out.size())
     throw std::runtime_error("HMAC-SHA-256 failed");
   return out;
+}
+
+Block hmac(const Block& key, std::initializer_list<std::string_view> parts) {
+  keyContext(key);
+  return keyedHmac(parts);
 }
 
 std::string_view view(const Block& b) {
@@ -77,8 +102,9 @@ std::vector<unsigned char> HmacDrbg::generate(std::size_t n, std::string_view ad
   if (!additional.empty()) update(additional);
   std::vector<unsigned char> out;
   out.reserve(n + value_.size());
+  keyContext(key_);
   while (out.size() < n) {
-    value_ = hmac(key_, {view(value_)});
+    value_ = keyedHmac({view(value_)});
     out.insert(out.end(), value_.begin(), value_.end());
   }
   out.resize(n);
