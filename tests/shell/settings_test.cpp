@@ -178,3 +178,46 @@ TEST(Leaderboard, AFailedPostIsKeptForTheConnectionsReturn) {
   EXPECT_EQ(g.entries("http.post").size(), 1u);
   EXPECT_FALSE(g.main->scorePost->keeping());
 }
+
+TEST(Leaderboard, TheDeviceRegistersOnItsFirstContactAndItsPostsCarryTheToken) {
+  const std::string token(64, 'c');
+  struct Case {
+    const char* what;
+    bool delivered;
+    std::string answer;
+    std::string kept;        // the token kept in the profile, "" for none
+    std::size_t askedAgain;  // registrations when the connection is back
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the server's token", true, "{\"token\":\"" + token + "\"}", token, 0},
+           {"the id is taken", true, "this device id is registered already", "", 0},
+           {"a token that is not one", true, "{\"token\":\"c0ffee\"}", "", 0},
+           {"no answer", false, "", "", 1},
+       }) {
+    GameHarness g;
+    g.preset("{}");
+    g.backend->setHoldPosts(true);
+    g.start();
+    auto asked = g.entries("http.post");
+    ASSERT_EQ(asked.size(), 1u) << c.what;
+    EXPECT_EQ(asked[0].str("url"), "http://127.0.0.1:8080/post/vantoric/register/") << c.what;
+    EXPECT_EQ(asked[0]["fields"].str("deviceID"), "HEADLESS-TEST-DEVICE") << c.what;
+    g.backend->answerHeldPosts(c.delivered, c.answer);
+    g.backend->setHoldPosts(false);
+    EXPECT_EQ(g.profile().str("deviceToken"), c.kept) << c.what;
+    g.rt->notices.connection(true);
+    EXPECT_EQ(g.entries("http.post").size(), c.askedAgain) << c.what;
+
+    g.advance(4000);
+    g.tap("lobby.iconHolder.game9");
+    g.entries();
+    g.main->showLeaderBoard();
+    auto posts = g.entries("http.post");
+    ASSERT_EQ(posts.size(), 1u) << c.what;
+    EXPECT_EQ(posts[0]["fields"].str("score"), "50000") << c.what;
+    EXPECT_EQ(posts[0]["headers"].str("X-Device-Token"), c.kept) << c.what;
+    // The next run keeps the token and asks for none.
+    g.start();
+    EXPECT_EQ(g.entries("http.post").size(), c.kept.empty() ? 1u : 0u) << c.what;
+  }
+}

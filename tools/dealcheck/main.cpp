@@ -50,8 +50,8 @@ Fit chiSquare(const rules::StopDistribution& exact, const std::map<double, long>
   if (pooledExpected > 0) add(pooledExpected, pooledSeen);
   f.df = bins - 1;
   if (f.df > 0)
-    f.p = boost::math::cdf(boost::math::complement(
-        boost::math::chi_squared_distribution<double>(f.df), f.chi2));
+    f.p = boost::math::cdf(
+        boost::math::complement(boost::math::chi_squared_distribution<double>(f.df), f.chi2));
   return f;
 }
 
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         std::size_t next = 0;
         auto uniform = [&] {
           if (next == values.size()) throw std::runtime_error("a spin took more values than dealt");
-          return static_cast<double>(values[next++]) / static_cast<double>(slots_server::kDealScale);
+          return static_cast<double>(values[next++]) /
+                 static_cast<double>(slots_server::kDealScale);
         };
         double oddRandom = rules::drawPerSpin(uniform());
         double oddWinRandom = rules::drawPerSpin(uniform());
