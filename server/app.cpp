@@ -307,11 +307,12 @@ void LeaderboardServer::page(std::string_view balanceText, std::string_view devi
   d.pathBalance = std::get<double>(balance);
   gate_->read(
       [this, d = std::move(d)]() mutable {
-        d.top = store_.top(Board::Verified, options_.topCount);
-        d.unverified = store_.top(Board::Unverified, options_.topCount);
-        d.mine = store_.find(d.myDeviceId);
-        d.players = store_.count(Board::Verified);
-        d.unverifiedPlayers = store_.count(Board::Unverified);
+        ScoreStore::View v = store_.view(d.myDeviceId, options_.topCount);
+        d.top = std::move(v.verified);
+        d.unverified = std::move(v.unverified);
+        d.mine = std::move(v.mine);
+        d.players = v.verifiedCount;
+        d.unverifiedPlayers = v.unverifiedCount;
         HttpResponse res{http::status::ok, 11};
         res.set(http::field::content_type, "text/html; charset=utf-8");
         res.set(http::field::cache_control, "no-store");

@@ -98,6 +98,30 @@ local score, seq, level, verified = string.match(row, '^(%S+) (%S+) (%S+) ?(%S*)
 return {score, level, verified == '1' and '1' or '0', redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf')}
 )LUA";
 
+// KEYS: the verified list, the unverified list, rows. ARGV: limit, device id. Both lists' sizes,
+// the best rows of each as kTopScript gives them, and the device's row as kFindScript gives it
+// (an empty array for none).
+const char* kViewScript = R"LUA(
+local function best(list)
+  local out = {}
+  for _, m in ipairs(redis.call('ZREVRANGE', list, 0, tonumber(ARGV[1]) - 1)) do
+    local id = string.sub(m, 17)
+    local score, seq, level = string.match(redis.call('HGET', KEYS[3], id), '^(%S+) (%S+) (%S+)')
+    out[#out + 1] = id
+    out[#out + 1] = score
+    out[#out + 1] = level
+  end
+  return out
+end
+local mine = {}
+local row = redis.call('HGET', KEYS[3], ARGV[2])
+if row then
+  local score, seq, level, verified = string.match(row, '^(%S+) (%S+) (%S+) ?(%S*)$')
+  mine = {score, level, verified == '1' and '1' or '0', redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf')}
+end
+return {redis.call('ZCARD', KEYS[1]), redis.call('ZCARD', KEYS[2]), best(KEYS[1]), best(KEYS[2]), mine}
+)LUA";
+
 // KEYS: the list of a board from before rows were verified, the unverified list. Its rows were
 // never verified: they move to the unverified list (their rows read as unverified).
 const char* kMigrateScript = R"LUA(
@@ -372,28 +396,27 @@ std::optional<std::string> RedisStore::deviceTokenHash(std::string_view deviceId
   return str(r.get());
 }
 
-std::vector<RankedRow> RedisStore::top(Board board, std::size_t limit) {
-  std::vector<RankedRow> out;
-  if (limit == 0) return out;
-  Lease c(*this);
-  Reply r = c.command({"EVAL", kTopScript, "2", board == Board::Verified ? ranked_ : unranked_,
-                       rows_, std::to_string(limit)});
+namespace {
+
+// Rows as kTopScript answers them, ranked within their list.
+std::vector<RankedRow> rankedRows(const redisReply* r, bool verified) {
   if (r->type != REDIS_REPLY_ARRAY)
     throw std::runtime_error("redis: the top rows came back malformed");
+  std::vector<RankedRow> out;
   for (std::size_t i = 0; i + 2 < r->elements; i += 3) {
     RankedRow rr{static_cast<long>(out.size()) + 1,
                  {str(r->element[i]), toDouble(str(r->element[i + 1])),
-                  std::atoi(str(r->element[i + 2]).c_str()), board == Board::Verified}};
+                  std::atoi(str(r->element[i + 2]).c_str()), verified}};
     if (!out.empty() && out.back().row.score == rr.row.score) rr.rank = out.back().rank;
     out.push_back(std::move(rr));
   }
   return out;
 }
 
-std::optional<RankedRow> RedisStore::find(std::string_view deviceId) {
-  Lease c(*this);
-  Reply r = c.command({"EVAL", kFindScript, "2", ranked_, rows_, std::string(deviceId)});
-  if (r->type == REDIS_REPLY_NIL) return std::nullopt;
+// A row as kFindScript answers it; nullopt for none.
+std::optional<RankedRow> foundRow(const redisReply* r, std::string_view deviceId) {
+  if (r->type == REDIS_REPLY_NIL || (r->type == REDIS_REPLY_ARRAY && r->elements == 0))
+    return std::nullopt;
   if (r->type != REDIS_REPLY_ARRAY || r->elements != 4)
     throw std::runtime_error("redis: a row came back malformed");
   RankedRow rr;
@@ -401,6 +424,42 @@ std::optional<RankedRow> RedisStore::find(std::string_view deviceId) {
             std::atoi(str(r->element[1]).c_str()), str(r->element[2]) == "1"};
   rr.rank = static_cast<long>(r->element[3]->integer) + 1;
   return rr;
+}
+
+}  // namespace
+
+ScoreStore::View RedisStore::view(std::string_view deviceId, std::size_t limit) {
+  Lease c(*this);
+  Reply r = c.command({"EVAL", kViewScript, "3", ranked_, unranked_, rows_,
+                       std::to_string(std::max<std::size_t>(limit, 1)), std::string(deviceId)});
+  if (r->type != REDIS_REPLY_ARRAY || r->elements != 5)
+    throw std::runtime_error("redis: the page's rows came back malformed");
+  View v;
+  v.verifiedCount = static_cast<long>(r->element[0]->integer);
+  v.unverifiedCount = static_cast<long>(r->element[1]->integer);
+  v.verified = rankedRows(r->element[2], true);
+  v.unverified = rankedRows(r->element[3], false);
+  if (limit == 0) {
+    v.verified.clear();
+    v.unverified.clear();
+  }
+  v.mine = foundRow(r->element[4], deviceId);
+  return v;
+}
+
+std::vector<RankedRow> RedisStore::top(Board board, std::size_t limit) {
+  std::vector<RankedRow> out;
+  if (limit == 0) return out;
+  Lease c(*this);
+  Reply r = c.command({"EVAL", kTopScript, "2", board == Board::Verified ? ranked_ : unranked_,
+                       rows_, std::to_string(limit)});
+  return rankedRows(r.get(), board == Board::Verified);
+}
+
+std::optional<RankedRow> RedisStore::find(std::string_view deviceId) {
+  Lease c(*this);
+  Reply r = c.command({"EVAL", kFindScript, "2", ranked_, rows_, std::string(deviceId)});
+  return foundRow(r.get(), deviceId);
 }
 
 long RedisStore::rankOf(double score) {

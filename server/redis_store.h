@@ -54,6 +54,8 @@ class RedisStore final : public ScoreStore {
   long rankOf(double score) override;
   long count(Board board) override;
   using ScoreStore::count;
+  // One script: one round trip per page.
+  View view(std::string_view deviceId, std::size_t limit) override;
   // What is wrong with how the Redis reached keeps its data across a restart or a crash, or
   // empty when its append-only file is on.
   std::string persistenceWarning();

@@ -88,6 +88,18 @@ class ScoreStore {
   virtual long count(Board board) = 0;
   // How many devices have a row.
   long count() { return count(Board::Verified) + count(Board::Unverified); }
+
+  // What the leaderboard page shows, read at once: the best `limit` rows of each list, the
+  // device's row and both lists' sizes. A backend that can answers it in one round trip.
+  struct View {
+    std::vector<RankedRow> verified, unverified;
+    std::optional<RankedRow> mine;
+    long verifiedCount = 0, unverifiedCount = 0;
+  };
+  virtual View view(std::string_view deviceId, std::size_t limit) {
+    return {top(Board::Verified, limit), top(Board::Unverified, limit), find(deviceId),
+            count(Board::Verified), count(Board::Unverified)};
+  }
 };
 
 }  // namespace slots_server

@@ -203,6 +203,24 @@ TEST_P(StoreTest, ARegisteredRowChangesOnlyByItsTokenAndAVerifiedRowNeverByAPlai
   EXPECT_EQ(store->count(Board::Unverified), 2);
   EXPECT_EQ(store->find("reg")->rank, 2) << "where its score would stand among verified players";
   EXPECT_EQ(store->rankOf(1e15), 1);
+  // The page's view, read at once, says the same.
+  for (const char* device : {"reg", "solo", "nobody"}) {
+    ScoreStore::View v = store->view(device, 10);
+    EXPECT_EQ(v.verifiedCount, 1) << device;
+    EXPECT_EQ(v.unverifiedCount, 2) << device;
+    ASSERT_EQ(v.verified.size(), 1u) << device;
+    EXPECT_TRUE(v.verified[0].row.verified) << device;
+    ASSERT_EQ(v.unverified.size(), 2u) << device;
+    EXPECT_EQ(v.unverified[1].row.deviceId, "plain") << device;
+    EXPECT_FALSE(v.unverified[1].row.verified) << device;
+    auto alone = store->find(device);
+    ASSERT_EQ(v.mine.has_value(), alone.has_value()) << device;
+    if (!alone) continue;
+    EXPECT_EQ(v.mine->rank, alone->rank) << device;
+    EXPECT_EQ(v.mine->row.score, alone->row.score) << device;
+    EXPECT_EQ(v.mine->row.level, alone->row.level) << device;
+    EXPECT_EQ(v.mine->row.verified, alone->row.verified) << device;
+  }
   // The registration and the lists survive a reopen.
   reopen();
   EXPECT_EQ(store->deviceTokenHash("reg"), mine);
