@@ -285,7 +285,9 @@ void LeaderboardServer::dealPost(const HttpRequest& req, const Reply& reply) {
           dealt = dealer_.deal(request);
         } catch (const std::runtime_error& e) {
           std::fprintf(stderr, "slots-server: a deal failed: %s\n", e.what());
-          return storeUnavailable();
+          HttpResponse res = text(http::status::service_unavailable, "no deal now, try again");
+          res.set(http::field::retry_after, "1");
+          return res;
         }
         if (auto* refused = std::get_if<DealRefused>(&dealt))
           return json(static_cast<http::status>(refused->status), Dealer::json(*refused));

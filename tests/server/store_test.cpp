@@ -4,6 +4,7 @@
 // may change a row: registered devices by their token only, verified rows never by a post
 // without one.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -309,6 +310,57 @@ TEST(RedisStore, WarnsWhenRedisWouldLoseTheScoresAcrossARestartOrACrash) {
     std::string warning = RedisStore(a).persistenceWarning();
     if (*c.warning == 0) EXPECT_EQ(warning, "") << c.name;
     else EXPECT_NE(warning.find(c.warning), std::string::npos) << c.name << ": " << warning;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A board written before rows were verified keeps every row, all of them unverified.
+TEST(StoreUpgrade, ABoardFromBeforeVerificationKeepsItsRowsAsUnverified) {
+  test_backends::SqliteBackend sqlite;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(sqlite.path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE scores(device_id TEXT PRIMARY KEY NOT NULL, score REAL NOT "
+                     "NULL, level INTEGER NOT NULL, seq INTEGER NOT NULL);"
+                     "CREATE INDEX scores_by_rank ON scores(score DESC, seq ASC);"
+                     "INSERT INTO scores VALUES('old-a', 900, 4, 1), ('old-b', 300, 2, 2);",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+  }
+  test_support::RedisServer redis;
+  std::vector<std::unique_ptr<ScoreStore>> stores;
+  stores.push_back(sqlite.open(kDefaultMaxRows));
+  if (redis.running()) {
+    std::string cli = "redis-cli -p " + std::to_string(redis.port()) + " ";
+    ASSERT_EQ(std::system((cli +
+                           "ZADD slots:order 900 999999999999998:old-a 300 "
+                           "999999999999997:old-b >/dev/null && " +
+                           cli + "HSET slots:rows old-a '900 1 4' old-b '300 2 2' >/dev/null && " +
+                           cli + "SET slots:seq 2 >/dev/null")
+                              .c_str()),
+              0);
+    RedisAddress a;
+    a.port = redis.port();
+    stores.push_back(std::make_unique<RedisStore>(a));
+  }
+  for (auto& store : stores) {
+    EXPECT_EQ(store->count(Board::Verified), 0);
+    auto rows = store->top(Board::Unverified, 10);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].row.deviceId, "old-a");
+    EXPECT_EQ(rows[0].row.level, 4);
+    EXPECT_FALSE(rows[0].row.verified);
+    EXPECT_EQ(rows[1].row.deviceId, "old-b");
+    // The old rows take posts as before: an unregistered id, a plain post.
+    EXPECT_EQ(store->put({"old-b", 1000, 3}), PostResult::Stored);
+    EXPECT_EQ(store->top(Board::Unverified, 1).at(0).row.deviceId, "old-b");
+    EXPECT_EQ(store->count(), 2);
   }
 }
 
