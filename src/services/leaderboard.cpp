@@ -56,22 +56,6 @@ void submitScore(platform::Runtime& rt, double balance, double levelNumber,
 
 std::string ScorePost::token() const { return profile_.string("deviceToken").value_or(""); }
 
-void ScorePost::registerDevice(const std::string& deviceId) {
-  if (!token().empty() || registration_ != Registration::None || !rt_.device().online()) return;
-  registration_ = Registration::Asking;
-  std::weak_ptr<std::optional<Score>> alive = kept_;
-  rt_.postForm(config().leaderboardBase + "/post/vantoric/register/", {{"deviceID", deviceId}},
-               [this, alive](bool delivered, const std::string& body) {
-                 if (!alive.lock()) return;
-                 // Answered without a token (the id is taken): not asked again this run.
-                 registration_ = delivered ? Registration::Answered : Registration::None;
-                 if (auto t = tokenInAnswer(body)) {
-                   profile_.setString("deviceToken", *t);
-                   profile_.save();
-                 }
-               });
-}
-
 void ScorePost::send(double balance, double level, const std::string& deviceId,
                      std::function<void()> answered) {
   Score s{balance, level, deviceId};
@@ -83,8 +67,7 @@ void ScorePost::send(double balance, double level, const std::string& deviceId,
   post(s, std::move(answered));
 }
 
-void ScorePost::connectionBack(const std::string& deviceId) {
-  registerDevice(deviceId);
+void ScorePost::connectionBack() {
   if (!kept_->has_value() || !rt_.device().online()) return;
   Score s = **kept_;
   kept_->reset();
@@ -92,6 +75,29 @@ void ScorePost::connectionBack(const std::string& deviceId) {
 }
 
 void ScorePost::post(const Score& s, std::function<void()> answered) {
+  if (!token().empty() || registration_ != Registration::None)
+    return submit(s, std::move(answered));
+  registration_ = Registration::Asking;
+  std::weak_ptr<std::optional<Score>> alive = kept_;
+  rt_.postForm(
+      config().leaderboardBase + "/post/vantoric/register/", {{"deviceID", s.deviceId}},
+      [this, alive, s, answered = std::move(answered)](bool delivered, const std::string& body) {
+        auto k = alive.lock();
+        if (!k) return;
+        // Answered without a token (the id is taken): not asked again this run.
+        registration_ = delivered ? Registration::Answered : Registration::None;
+        if (auto t = tokenInAnswer(body)) {
+          profile_.setString("deviceToken", *t);
+          profile_.save();
+        }
+        if (delivered) return submit(s, answered);
+        // Not reached: the score waits with the registration, unless a newer one took its place.
+        if (!k->has_value()) *k = s;
+        if (answered) answered();
+      });
+}
+
+void ScorePost::submit(const Score& s, std::function<void()> answered) {
   // A failed post is kept for the connection's return, unless a newer score took its place.
   std::weak_ptr<std::optional<Score>> kept = kept_;
   submitScore(rt_, s.balance, s.level, s.deviceId, token(),

@@ -25,25 +25,22 @@ std::optional<std::string> tokenInAnswer(const std::string& body);
 // request that can only fail), and a failed one is kept too. A newer score replaces a kept one,
 // since the leaderboard ranks the balance held now; the kept one goes when the connection is back.
 //
-// The device registers its id with the server on its first contact and keeps the secret token
-// the server answers in the profile's store (key "deviceToken"); its score posts carry it, so
-// that no one else can change its entry. A device whose id the server already knows without its
-// token (a store cleared by hand) posts without one, and its posts are refused.
+// The device registers its id with the server on its first contact (before its first score post)
+// and keeps the secret token the server answers in the profile's store (key "deviceToken"); its
+// score posts carry it, so that no one else can change its entry. A device whose id the server
+// already knows without its token (a store cleared by hand) posts without one, and its posts are
+// refused.
 class ScorePost {
  public:
   ScorePost(platform::Runtime& rt, platform::Store& profile) : rt_(rt), profile_(profile) {}
-  // Asks the server for the device's token when it has none, once a run (again after a post
-  // that failed); offline, nothing.
-  void registerDevice(const std::string& deviceId);
   // The kept token, or "".
   std::string token() const;
   // Sends the score now when online, `answered` running once it was answered; offline, keeps it
   // and `answered` never runs.
   void send(double balance, double level, const std::string& deviceId,
             std::function<void()> answered);
-  // The `connection` notice: back online, the kept post goes (a registration first, when one
-  // is still owed).
-  void connectionBack(const std::string& deviceId);
+  // The `connection` notice: back online, the kept post goes.
+  void connectionBack();
   bool keeping() const { return kept_->has_value(); }
 
  private:
@@ -51,7 +48,10 @@ class ScorePost {
     double balance = 0, level = 0;
     std::string deviceId;
   };
+  // Registers first while the device has no token (once a run; again after a registration that
+  // failed), then submits.
   void post(const Score& s, std::function<void()> answered);
+  void submit(const Score& s, std::function<void()> answered);
   platform::Runtime& rt_;
   platform::Store& profile_;
   enum class Registration { None, Asking, Answered } registration_ = Registration::None;

@@ -32,9 +32,8 @@ Main::Main(platform::Runtime& runtime)
   rt.notices.key = [this](platform::KeyEvent& e) { handleKeys(e); };
   rt.notices.turned = [this](bool sideways) { handleTurned(sideways); };
   scorePost = std::make_unique<services::ScorePost>(rt, ddSo.store());
-  scorePost->registerDevice(rt.device().testDeviceId());
   rt.notices.connection = [this](bool online) {
-    if (online) scorePost->connectionBack(rt.device().testDeviceId());
+    if (online) scorePost->connectionBack();
   };
   auto& dev = rt.device();
   if (dev.dialogsAvailable() && dev.notificationsAvailable()) {
