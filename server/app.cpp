@@ -274,26 +274,45 @@ void LeaderboardServer::dealPost(const HttpRequest& req, const Reply& reply) {
   auto token = carriedTokenHash(req);
   if (!token || token->empty())
     return reply(finished(text(http::status::forbidden, "a deal needs the device's token")));
+  auto request = std::get<DealRequest>(std::move(checked));
+  // A device's token never changes once registered: a device seen before is answered here, on
+  // the I/O thread (the deal itself takes microseconds); the store is asked only the first time.
+  std::optional<std::string> owner;
+  {
+    std::lock_guard lock(tokensMutex_);
+    if (auto it = knownTokens_.find(request.deviceId); it != knownTokens_.end()) owner = it->second;
+  }
+  if (owner) return reply(finished(answerDeal(request, *token, *owner)));
   gate_->read(
-      [this, request = std::get<DealRequest>(std::move(checked)), token = *token] {
-        std::optional<std::string> owner = store_.deviceTokenHash(request.deviceId);
-        if (!owner || owner->size() != token.size() ||
-            CRYPTO_memcmp(owner->data(), token.data(), token.size()) != 0)
-          return text(http::status::forbidden, "the token is not this device's");
-        std::variant<Deal, DealRefused> dealt;
-        try {
-          dealt = dealer_.deal(request);
-        } catch (const std::runtime_error& e) {
-          std::fprintf(stderr, "slots-server: a deal failed: %s\n", e.what());
-          HttpResponse res = text(http::status::service_unavailable, "no deal now, try again");
-          res.set(http::field::retry_after, "1");
-          return res;
+      [this, request = std::move(request), token = *token] {
+        std::optional<std::string> stored = store_.deviceTokenHash(request.deviceId);
+        if (!stored) return text(http::status::forbidden, "the token is not this device's");
+        {
+          std::lock_guard lock(tokensMutex_);
+          if (knownTokens_.size() >= kKnownTokens) knownTokens_.clear();
+          knownTokens_.emplace(request.deviceId, *stored);
         }
-        if (auto* refused = std::get_if<DealRefused>(&dealt))
-          return json(static_cast<http::status>(refused->status), Dealer::json(*refused));
-        return json(http::status::ok, Dealer::json(std::get<Deal>(dealt)));
+        return answerDeal(request, token, *stored);
       },
       [reply](HttpResponse res) { reply(finished(std::move(res))); });
+}
+
+HttpResponse LeaderboardServer::answerDeal(const DealRequest& request, const std::string& token,
+                                           const std::string& owner) {
+  if (owner.size() != token.size() || CRYPTO_memcmp(owner.data(), token.data(), token.size()) != 0)
+    return text(http::status::forbidden, "the token is not this device's");
+  std::variant<Deal, DealRefused> dealt;
+  try {
+    dealt = dealer_.deal(request);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "slots-server: a deal failed: %s\n", e.what());
+    HttpResponse res = text(http::status::service_unavailable, "no deal now, try again");
+    res.set(http::field::retry_after, "1");
+    return res;
+  }
+  if (auto* refused = std::get_if<DealRefused>(&dealt))
+    return json(static_cast<http::status>(refused->status), Dealer::json(*refused));
+  return json(http::status::ok, Dealer::json(std::get<Deal>(dealt)));
 }
 
 void LeaderboardServer::page(std::string_view balanceText, std::string_view deviceId,

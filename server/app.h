@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "dealer.h"
 #include "http_server.h"
@@ -59,6 +61,8 @@ class LeaderboardServer {
   void registration(const HttpRequest& req, const std::string& client, const Reply& reply);
   // Answers a deal to a device that shows its token.
   void dealPost(const HttpRequest& req, const Reply& reply);
+  HttpResponse answerDeal(const DealRequest& request, const std::string& tokenHash,
+                          const std::string& ownerHash);
   // The refusal of a post over the device's or the address's rate, or nothing.
   std::optional<HttpResponse> overRate(const std::string& client, const std::string& deviceId);
   // Answers a malformed path at once; the page once the store threads have read it.
@@ -70,6 +74,10 @@ class LeaderboardServer {
   std::filesystem::path webRoot_;  // canonical
   PostLimits postLimits_;
   Dealer dealer_;
+  // Registered devices' token hashes seen by deals (they never change); emptied when full.
+  static constexpr std::size_t kKnownTokens = 100000;
+  std::mutex tokensMutex_;
+  std::unordered_map<std::string, std::string> knownTokens_;
   std::unique_ptr<HttpServer> http_;
   int port_ = -1;
   // After http_: its answers go to connections, which must outlive it.
