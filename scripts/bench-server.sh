@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
     *) echo "bench-server.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
-sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
+sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev libssl-dev \
   redis-server wrk curl python3
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-server --target slots-server slots-raw-sqlite-bench >/dev/null

@@ -19,7 +19,7 @@ done
 sh scripts/web-build.sh
 # Served by the leaderboard server, which also keeps the scores (built alone: the game's native
 # build needs are not wanted here).
-sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
+sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev libssl-dev \
   redis-server nginx brotli
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja >/dev/null
 cmake --build build-server --target slots-server

@@ -5,7 +5,7 @@
 # runs the browser tests.
 set -e
 cd "$(dirname "$0")/.."
-sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
+sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev libssl-dev \
   redis-server nginx brotli
 sh scripts/format.sh --check
 # Both native builds treat a compiler warning as an error (SLOTS_WERROR, cmake/warnings.cmake).

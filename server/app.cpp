@@ -12,7 +12,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include <openssl/crypto.h>
+
 #include "accept_encoding.h"
+#include "device_token.h"
 #include "input.h"
 #include "page.h"
 #include "static_files.h"
@@ -113,7 +116,10 @@ bool isFile(const std::filesystem::path& p) {
 }  // namespace
 
 LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
-    : store_(store), options_(std::move(options)), postLimits_(options_.posting) {
+    : store_(store),
+      options_(std::move(options)),
+      postLimits_(options_.posting),
+      dealer_(options_.dealer) {
   if (!options_.webRoot.empty()) {
     std::error_code ec;
     webRoot_ = std::filesystem::canonical(options_.webRoot, ec);
@@ -150,6 +156,9 @@ void LeaderboardServer::answer(HttpRequest& req, const std::string& client, cons
     std::string_view pagePrefix = kPagePrefix;
     if (req.method() == http::verb::post) {
       if (path == kScorePath || path + "/" == kScorePath) return scorePost(req, client, reply);
+      if (path == kRegisterPath || path + "/" == kRegisterPath)
+        return registration(req, client, reply);
+      if (path == kDealPath || path + "/" == kDealPath) return dealPost(req, reply);
       res = text(http::status::not_found, "not found");
     } else if (!isGet) {
       res = text(http::status::method_not_allowed, "method not allowed");
@@ -172,22 +181,138 @@ void LeaderboardServer::answer(HttpRequest& req, const std::string& client, cons
   reply(finished(std::move(res)));
 }
 
+namespace {
+
+HttpResponse json(http::status status, std::string_view body) {
+  HttpResponse res{status, 11};
+  res.set(http::field::content_type, "application/json");
+  res.set(http::field::cache_control, "no-store");
+  res.body() = std::string(body) + "\n";
+  return res;
+}
+
+bool formBody(const HttpRequest& req) {
+  return startsWithNoCase(req[http::field::content_type], "application/x-www-form-urlencoded");
+}
+
+// The hash of the request's token, "" when it carries none, nullopt when what it carries is not
+// a token.
+std::optional<std::string> carriedTokenHash(const HttpRequest& req) {
+  auto header = req.find(kTokenHeader);
+  if (header == req.end()) return std::string();
+  std::string_view token = header->value();
+  if (!wellFormedToken(token)) return std::nullopt;
+  return tokenHash(token);
+}
+
+}  // namespace
+
+std::optional<HttpResponse> LeaderboardServer::overRate(const std::string& client,
+                                                        const std::string& deviceId) {
+  auto wait = postLimits_.take(client, deviceId);
+  if (wait.count() <= 0) return std::nullopt;
+  HttpResponse res = text(http::status::too_many_requests, "too many posts, try again later");
+  auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+  res.set(http::field::retry_after, std::to_string(std::max<long long>(1, seconds)));
+  return res;
+}
+
 void LeaderboardServer::scorePost(const HttpRequest& req, const std::string& client,
                                   const Reply& reply) {
-  if (!startsWithNoCase(req[http::field::content_type], "application/x-www-form-urlencoded"))
+  if (!formBody(req))
     return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
   auto checked = checkScorePost(req.body());
   if (auto* refusal = std::get_if<Refusal>(&checked))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
   const auto& row = std::get<ScoreRow>(checked);
-  if (auto wait = postLimits_.take(client, row.deviceId); wait.count() > 0) {
-    HttpResponse res = text(http::status::too_many_requests, "too many posts, try again later");
-    auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
-    res.set(http::field::retry_after, std::to_string(std::max<long long>(1, seconds)));
-    return reply(finished(std::move(res)));
-  }
-  gate_->post(store_, row, text(http::status::ok, "score saved"),
+  auto token = carriedTokenHash(req);
+  if (!token) return reply(finished(text(http::status::bad_request, "malformed device token")));
+  if (auto refused = overRate(client, row.deviceId)) return reply(finished(std::move(*refused)));
+  gate_->post(store_, row, *token, text(http::status::ok, "score saved"),
+              text(http::status::forbidden,
+                   token->empty() ? "this device is registered: its posts carry its token"
+                                  : "the token is not this device's"),
               [reply](HttpResponse res) { reply(finished(std::move(res))); });
+}
+
+void LeaderboardServer::registration(const HttpRequest& req, const std::string& client,
+                                     const Reply& reply) {
+  if (!formBody(req))
+    return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
+  auto form = decodeForm(req.body());
+  if (auto* refusal = std::get_if<Refusal>(&form))
+    return reply(finished(text(http::status::bad_request, refusal->reason)));
+  const auto& fields = std::get<std::map<std::string, std::string>>(form);
+  auto it = fields.find("deviceID");
+  if (it == fields.end())
+    return reply(finished(text(http::status::bad_request, "deviceID is missing")));
+  auto id = checkDeviceId(it->second);
+  if (auto* refusal = std::get_if<Refusal>(&id))
+    return reply(finished(text(http::status::bad_request, refusal->reason)));
+  std::string deviceId = std::get<std::string>(id);
+  if (auto refused = overRate(client, deviceId)) return reply(finished(std::move(*refused)));
+  gate_->read(
+      [this, deviceId] {
+        // The token goes to the device once and is kept here only as its hash.
+        std::string token = newDeviceToken();
+        if (store_.registerDevice(deviceId, tokenHash(token)) == PostResult::Refused)
+          return text(http::status::conflict, "this device id is registered already");
+        return json(http::status::ok, "{\"token\":\"" + token + "\"}");
+      },
+      [reply](HttpResponse res) { reply(finished(std::move(res))); });
+}
+
+void LeaderboardServer::dealPost(const HttpRequest& req, const Reply& reply) {
+  if (!formBody(req))
+    return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
+  auto form = decodeForm(req.body());
+  if (auto* refusal = std::get_if<Refusal>(&form))
+    return reply(finished(text(http::status::bad_request, refusal->reason)));
+  auto checked = checkDealRequest(std::get<std::map<std::string, std::string>>(form));
+  if (auto* refusal = std::get_if<Refusal>(&checked))
+    return reply(finished(text(http::status::bad_request, refusal->reason)));
+  auto token = carriedTokenHash(req);
+  if (!token || token->empty())
+    return reply(finished(text(http::status::forbidden, "a deal needs the device's token")));
+  auto request = std::get<DealRequest>(std::move(checked));
+  // A device's token never changes once registered: a device seen before is answered here, on
+  // the I/O thread (the deal itself takes microseconds); the store is asked only the first time.
+  std::optional<std::string> owner;
+  {
+    std::lock_guard lock(tokensMutex_);
+    if (auto it = knownTokens_.find(request.deviceId); it != knownTokens_.end()) owner = it->second;
+  }
+  if (owner) return reply(finished(answerDeal(request, *token, *owner)));
+  gate_->read(
+      [this, request = std::move(request), token = *token] {
+        std::optional<std::string> stored = store_.deviceTokenHash(request.deviceId);
+        if (!stored) return text(http::status::forbidden, "the token is not this device's");
+        {
+          std::lock_guard lock(tokensMutex_);
+          if (knownTokens_.size() >= kKnownTokens) knownTokens_.clear();
+          knownTokens_.emplace(request.deviceId, *stored);
+        }
+        return answerDeal(request, token, *stored);
+      },
+      [reply](HttpResponse res) { reply(finished(std::move(res))); });
+}
+
+HttpResponse LeaderboardServer::answerDeal(const DealRequest& request, const std::string& token,
+                                           const std::string& owner) {
+  if (owner.size() != token.size() || CRYPTO_memcmp(owner.data(), token.data(), token.size()) != 0)
+    return text(http::status::forbidden, "the token is not this device's");
+  std::variant<Deal, DealRefused> dealt;
+  try {
+    dealt = dealer_.deal(request);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "slots-server: a deal failed: %s\n", e.what());
+    HttpResponse res = text(http::status::service_unavailable, "no deal now, try again");
+    res.set(http::field::retry_after, "1");
+    return res;
+  }
+  if (auto* refused = std::get_if<DealRefused>(&dealt))
+    return json(static_cast<http::status>(refused->status), Dealer::json(*refused));
+  return json(http::status::ok, Dealer::json(std::get<Deal>(dealt)));
 }
 
 void LeaderboardServer::page(std::string_view balanceText, std::string_view deviceId,
@@ -203,10 +328,12 @@ void LeaderboardServer::page(std::string_view balanceText, std::string_view devi
   d.pathBalance = std::get<double>(balance);
   gate_->read(
       [this, d = std::move(d)]() mutable {
-        d.top = store_.top(options_.topCount);
-        d.mine = store_.find(d.myDeviceId);
-        if (!d.mine) d.pathRank = store_.rankOf(d.pathBalance);
-        d.players = store_.count();
+        ScoreStore::View v = store_.view(d.myDeviceId, options_.topCount);
+        d.top = std::move(v.verified);
+        d.unverified = std::move(v.unverified);
+        d.mine = std::move(v.mine);
+        d.players = v.verifiedCount;
+        d.unverifiedPlayers = v.unverifiedCount;
         HttpResponse res{http::status::ok, 11};
         res.set(http::field::content_type, "text/html; charset=utf-8");
         res.set(http::field::cache_control, "no-store");

@@ -3,9 +3,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "dealer.h"
 #include "http_server.h"
 #include "post_limits.h"
 #include "store.h"
@@ -14,6 +18,8 @@
 namespace slots_server {
 
 inline constexpr const char* kScorePath = "/post/vantoric/score/";
+inline constexpr const char* kRegisterPath = "/post/vantoric/register/";
+inline constexpr const char* kDealPath = "/post/vantoric/deal/";
 inline constexpr const char* kPagePrefix = "/get/vantoric/webviewleaderboard/alltime/";
 
 // Every setting here is chosen for a phone game's traffic on the open internet.
@@ -26,6 +32,7 @@ struct ServerOptions {
   std::size_t topCount = 50;               // rows on the leaderboard page
   StoreGateOptions store;                  // store threads, queue bounds, the store's deadline
   PostLimitOptions posting;                // posts per device and per address; beyond: 429
+  DealerOptions dealer;
 
   static std::size_t defaultThreads();  // 1 per core, between 2 and 16
 };
@@ -50,6 +57,14 @@ class LeaderboardServer {
   void answer(HttpRequest& req, const std::string& client, const Reply& reply);
   // Answers a refused post at once; a good one once the store has it.
   void scorePost(const HttpRequest& req, const std::string& client, const Reply& reply);
+  // Registers a device: answers its token once the store has the token's hash.
+  void registration(const HttpRequest& req, const std::string& client, const Reply& reply);
+  // Answers a deal to a device that shows its token.
+  void dealPost(const HttpRequest& req, const Reply& reply);
+  HttpResponse answerDeal(const DealRequest& request, const std::string& tokenHash,
+                          const std::string& ownerHash);
+  // The refusal of a post over the device's or the address's rate, or nothing.
+  std::optional<HttpResponse> overRate(const std::string& client, const std::string& deviceId);
   // Answers a malformed path at once; the page once the store threads have read it.
   void page(std::string_view balance, std::string_view deviceId, const Reply& reply);
   HttpResponse staticFile(const HttpRequest& req, const std::string& path);
@@ -58,6 +73,11 @@ class LeaderboardServer {
   ServerOptions options_;
   std::filesystem::path webRoot_;  // canonical
   PostLimits postLimits_;
+  Dealer dealer_;
+  // Registered devices' token hashes seen by deals (they never change); emptied when full.
+  static constexpr std::size_t kKnownTokens = 100000;
+  std::mutex tokensMutex_;
+  std::unordered_map<std::string, std::string> knownTokens_;
   std::unique_ptr<HttpServer> http_;
   int port_ = -1;
   // After http_: its answers go to connections, which must outlive it.

@@ -91,19 +91,58 @@ tr.me td:first-child{color:#2a0c45}
 tr.gap td{background:none;text-align:center;color:#8f74ad;padding:0}
 @media (max-width:400px){.w{display:none}}
 .empty{text-align:center;color:#cdb4e8;padding:24px 0}
+h2{margin:18px 0 2px;font-size:1.1em;color:#cdb4e8;text-transform:uppercase;letter-spacing:.06em}
+.note{margin:0 0 4px;color:#cdb4e8;font-size:.8em}
+.mark{color:#7be08a;font-weight:700}
+.mark.u{color:#cdb4e8}
+tr.me .mark{color:#2a0c45}
+.sr{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
 </style></head><body>
 <h1>All-time leaders</h1>
 )";
 
-// `label` is HTML made by the caller from escaped parts.
+// `label` is HTML made by the caller from escaped parts; `rank` 0 for an unverified row.
 void row(std::string& out, long rank, const std::string& label, int level, bool showLevel,
-         double score, bool me) {
-  out += me ? "<tr class=\"me\">" : "<tr>";
-  out += "<td>#" + escapeHtml(std::to_string(rank)) + "</td>";
-  out += "<td class=\"p\">" + label + "</td>";
+         double score, bool me, bool verified) {
+  out += std::string(me ? "<tr class=\"me\"" : "<tr") + " data-verified=\"" +
+         (verified ? "true" : "false") + "\">";
+  out += rank > 0 ? "<td>#" + escapeHtml(std::to_string(rank)) + "</td>"
+                  : std::string("<td>&ndash;</td>");
+  out += "<td class=\"p\">" + label +
+         (verified ? "<span class=\"mark\"> &#10003;<span class=\"sr\"> verified</span></span>"
+                   : "<span class=\"mark u\"> ?<span class=\"sr\"> unverified</span></span>") +
+         "</td>";
   out += "<td class=\"n\">" +
          (showLevel ? escapeHtml(std::to_string(level)) : std::string("&ndash;")) + "</td>";
   out += "<td class=\"n\">" + escapeHtml(groupDigits(score)) + "</td></tr>\n";
+}
+
+const char* kTableHead =
+    "<table><colgroup><col class=\"r\"><col><col class=\"l\"><col class=\"s\"></colgroup>"
+    "<thead><tr><th>#</th><th>Player</th><th class=\"n\">Lvl</th>"
+    "<th class=\"n\">Score</th></tr></thead><tbody>\n";
+
+// One list's rows, and the player's own row below them when it belongs to the list but is not
+// among them. `own`: the player's row in this list, if it belongs here.
+void list(std::string& out, const std::vector<RankedRow>& rows, const PageData& d,
+          const std::optional<RankedRow>& own, bool verified) {
+  out += kTableHead;
+  bool shown = false;
+  for (const RankedRow& r : rows) {
+    bool me = own && d.mine && r.row.deviceId == d.myDeviceId;
+    shown = shown || me;
+    std::string label =
+        me ? "You" : "<span class=\"w\">Player </span>" + escapeHtml(playerTag(r.row.deviceId));
+    row(out, verified ? r.rank : 0, label, r.row.level, true, r.row.score, me, verified);
+  }
+  if (own && !shown) {
+    if (!rows.empty())
+      out += "<tr class=\"gap\"><td colspan=\"4\">&middot; &middot; &middot;</td></tr>\n";
+    bool stored = d.mine.has_value();
+    row(out, verified ? own->rank : 0, "You", own->row.level, stored, own->row.score, true,
+        verified);
+  }
+  out += "</tbody></table>\n";
 }
 
 }  // namespace
@@ -111,36 +150,26 @@ void row(std::string& out, long rank, const std::string& label, int level, bool 
 std::string renderLeaderboard(const PageData& d) {
   std::string out = kHead;
   out += "<p class=\"sub\">" + escapeHtml(groupDigits(static_cast<double>(d.players))) +
-         (d.players == 1 ? " player" : " players") + "</p>\n";
+         (d.players == 1 ? " verified player" : " verified players") + " &middot; " +
+         escapeHtml(groupDigits(static_cast<double>(d.unverifiedPlayers))) + " unverified</p>\n";
 
-  long myRank = d.mine ? d.mine->rank : d.pathRank;
-  double myScore = d.mine ? d.mine->row.score : d.pathBalance;
+  // The player's row: the stored one, or the address's balance, which no replay has seen.
+  RankedRow me = d.mine ? *d.mine : RankedRow{0, {d.myDeviceId, d.pathBalance, 0, false}};
+  bool verified = me.row.verified;
   out += "<div class=\"you\"><span>You &middot; " + escapeHtml(playerLabel(d.myDeviceId)) +
-         "</span><span>Rank <b>#" + escapeHtml(std::to_string(myRank)) + "</b></span><span><b>" +
-         escapeHtml(groupDigits(myScore)) + "</b> credits</span></div>\n";
+         "</span><span>" +
+         (verified ? "Rank <b>#" + escapeHtml(std::to_string(me.rank)) + "</b>"
+                   : std::string("<b>Unverified</b>")) +
+         "</span><span><b>" + escapeHtml(groupDigits(me.row.score)) + "</b> credits</span></div>\n";
 
-  if (d.top.empty() && !d.mine) {
-    out += "<p class=\"empty\">No scores yet &mdash; yours is the first.</p>\n";
-  }
+  if (d.top.empty() && !verified) out += "<p class=\"empty\">No verified scores yet.</p>\n";
+  else list(out, d.top, d, verified ? std::optional(me) : std::nullopt, true);
+
   out +=
-      "<table><colgroup><col class=\"r\"><col><col class=\"l\"><col class=\"s\"></colgroup>"
-      "<thead><tr><th>#</th><th>Player</th><th class=\"n\">Lvl</th>"
-      "<th class=\"n\">Score</th></tr></thead><tbody>\n";
-  bool shown = false;
-  for (const RankedRow& r : d.top) {
-    bool me = d.mine && r.row.deviceId == d.myDeviceId;
-    shown = shown || me;
-    std::string label =
-        me ? "You" : "<span class=\"w\">Player </span>" + escapeHtml(playerTag(r.row.deviceId));
-    row(out, r.rank, label, r.row.level, true, r.row.score, me);
-  }
-  if (!shown) {
-    if (!d.top.empty())
-      out += "<tr class=\"gap\"><td colspan=\"4\">&middot; &middot; &middot;</td></tr>\n";
-    if (d.mine) row(out, d.mine->rank, "You", d.mine->row.level, true, d.mine->row.score, true);
-    else row(out, d.pathRank, "You", 0, false, d.pathBalance, true);
-  }
-  out += "</tbody></table>\n</body></html>\n";
+      "<h2>Unverified</h2>\n<p class=\"note\">Scores the server has not replayed from dealt "
+      "play. They hold no rank.</p>\n";
+  list(out, d.unverified, d, verified ? std::nullopt : std::optional(me), false);
+  out += "</body></html>\n";
   return out;
 }
 

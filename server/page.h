@@ -22,15 +22,18 @@ std::string playerTag(std::string_view deviceId);
 std::string playerLabel(std::string_view deviceId);
 
 struct PageData {
-  std::vector<RankedRow> top;     // best first
-  std::optional<RankedRow> mine;  // the requesting device's stored row
+  std::vector<RankedRow> top;         // verified, best first
+  std::vector<RankedRow> unverified;  // best first
+  std::optional<RankedRow> mine;      // the requesting device's stored row
   std::string myDeviceId;
-  double pathBalance = 0;  // the balance in the page's address
-  long pathRank = 0;       // that balance's rank, for a device without a row
-  long players = 0;
+  double pathBalance = 0;  // the balance in the page's address, for a device without a row
+  long players = 0;        // verified
+  long unverifiedPlayers = 0;
 };
 
-// A self-contained page: inline styles only, no scripts, no external resources.
+// A self-contained page: inline styles only, no scripts, no external resources. Verified players
+// are ranked; unverified rows (a post the server has not replayed, and a player's balance from
+// the address) are listed apart without a rank. Every player row carries data-verified.
 std::string renderLeaderboard(const PageData& data);
 
 }  // namespace slots_server

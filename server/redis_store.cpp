@@ -22,32 +22,51 @@ std::string exact(double v) {
 }
 
 // Members are "<999999999999999 - seq, 15 digits>:<device id>" (Lua's numbers are doubles: the
-// prefix stays below 2^53). KEYS: order, rows, seq. ARGV: device id, score text, level, the most
-// rows kept. A post that repeats the stored score keeps its sequence number, so its place among
-// equals. A new device past the bound takes the bottom rows off: the lowest score, and among
-// equal scores the earliest post (the highest member) first.
+// prefix stays below 2^53). KEYS: the verified list, the unverified list, rows, seq, devices.
+// ARGV: device id, score text, level, the most rows a list keeps, "1" for a verified row, the
+// hash of the post's token ("" for none). Who may change the row is decided here (see
+// ScoreStore); the hashes are compared as they are: their timing tells nothing of the token. A
+// post that repeats the stored score in the same list keeps its sequence number, so its place
+// among equals. A row new to its list past the bound takes the list's bottom rows off: the
+// lowest score, and among equal scores the earliest post (the highest member) first. Returns 1
+// when stored, 0 when refused.
 const char* kPutScript = R"LUA(
-local old = redis.call('HGET', KEYS[2], ARGV[1])
-local seq
+local verified = ARGV[5] == '1'
+local old = redis.call('HGET', KEYS[3], ARGV[1])
+local oldScore, oldSeq, oldVerified
 if old then
-  local oldScore, oldSeq = string.match(old, '^(%S+) (%S+)')
-  if oldScore == ARGV[2] then
-    seq = oldSeq
-  else
-    redis.call('ZREM', KEYS[1], string.format('%015d', 999999999999999 - tonumber(oldSeq)) .. ':' .. ARGV[1])
+  oldScore, oldSeq, oldVerified = string.match(old, '^(%S+) (%S+) %S+ ?(%S*)$')
+  oldVerified = oldVerified == '1'
+end
+if not verified then
+  local owner = redis.call('HGET', KEYS[5], ARGV[1])
+  if owner then
+    if owner ~= ARGV[6] then return 0 end
+  elseif ARGV[6] ~= '' or (old and oldVerified) then
+    return 0
   end
 end
-if not seq then seq = tostring(redis.call('INCR', KEYS[3])) end
-redis.call('ZADD', KEYS[1], ARGV[2], string.format('%015d', 999999999999999 - tonumber(seq)) .. ':' .. ARGV[1])
-redis.call('HSET', KEYS[2], ARGV[1], ARGV[2] .. ' ' .. seq .. ' ' .. ARGV[3])
-if not old then
-  local excess = math.min(redis.call('ZCARD', KEYS[1]) - tonumber(ARGV[4]), 100)
+local list = verified and KEYS[1] or KEYS[2]
+local seq
+if old then
+  if oldScore == ARGV[2] and oldVerified == verified then
+    seq = oldSeq
+  else
+    redis.call('ZREM', oldVerified and KEYS[1] or KEYS[2], string.format('%015d', 999999999999999 - tonumber(oldSeq)) .. ':' .. ARGV[1])
+  end
+end
+local moved = not seq
+if not seq then seq = tostring(redis.call('INCR', KEYS[4])) end
+redis.call('ZADD', list, ARGV[2], string.format('%015d', 999999999999999 - tonumber(seq)) .. ':' .. ARGV[1])
+redis.call('HSET', KEYS[3], ARGV[1], ARGV[2] .. ' ' .. seq .. ' ' .. ARGV[3] .. ' ' .. (verified and '1' or '0'))
+if moved then
+  local excess = math.min(redis.call('ZCARD', list) - tonumber(ARGV[4]), 100)
   while excess > 0 do
-    local bottom = redis.call('ZRANGE', KEYS[1], 0, 0, 'WITHSCORES')
-    local group = redis.call('ZREVRANGEBYSCORE', KEYS[1], bottom[2], bottom[2], 'LIMIT', 0, excess)
+    local bottom = redis.call('ZRANGE', list, 0, 0, 'WITHSCORES')
+    local group = redis.call('ZREVRANGEBYSCORE', list, bottom[2], bottom[2], 'LIMIT', 0, excess)
     for _, m in ipairs(group) do
-      redis.call('ZREM', KEYS[1], m)
-      redis.call('HDEL', KEYS[2], string.sub(m, 17))
+      redis.call('ZREM', list, m)
+      redis.call('HDEL', KEYS[3], string.sub(m, 17))
     end
     excess = excess - #group
   end
@@ -55,14 +74,14 @@ end
 return 1
 )LUA";
 
-// KEYS: order, rows. ARGV: limit. The best rows as device id, score text, level triples.
+// KEYS: a list, rows. ARGV: limit. The best rows as device id, score text, level triples.
 const char* kTopScript = R"LUA(
 local members = redis.call('ZREVRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1)
 local out = {}
 for i, m in ipairs(members) do
   local id = string.sub(m, 17)
   local row = redis.call('HGET', KEYS[2], id)
-  local score, seq, level = string.match(row, '^(%S+) (%S+) (%S+)$')
+  local score, seq, level = string.match(row, '^(%S+) (%S+) (%S+)')
   out[#out + 1] = id
   out[#out + 1] = score
   out[#out + 1] = level
@@ -70,12 +89,47 @@ end
 return out
 )LUA";
 
-// KEYS: order, rows. ARGV: device id. Score text, level and how many score higher; or nil.
+// KEYS: the verified list, rows. ARGV: device id. Score text, level, "1" when verified, and how
+// many verified rows score higher; or nil.
 const char* kFindScript = R"LUA(
 local row = redis.call('HGET', KEYS[2], ARGV[1])
 if not row then return nil end
-local score, seq, level = string.match(row, '^(%S+) (%S+) (%S+)$')
-return {score, level, redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf')}
+local score, seq, level, verified = string.match(row, '^(%S+) (%S+) (%S+) ?(%S*)$')
+return {score, level, verified == '1' and '1' or '0', redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf')}
+)LUA";
+
+// KEYS: the verified list, the unverified list, rows. ARGV: limit, device id. Both lists' sizes,
+// the best rows of each as kTopScript gives them, and the device's row as kFindScript gives it
+// (an empty array for none).
+const char* kViewScript = R"LUA(
+local function best(list)
+  local out = {}
+  for _, m in ipairs(redis.call('ZREVRANGE', list, 0, tonumber(ARGV[1]) - 1)) do
+    local id = string.sub(m, 17)
+    local score, seq, level = string.match(redis.call('HGET', KEYS[3], id), '^(%S+) (%S+) (%S+)')
+    out[#out + 1] = id
+    out[#out + 1] = score
+    out[#out + 1] = level
+  end
+  return out
+end
+local mine = {}
+local row = redis.call('HGET', KEYS[3], ARGV[2])
+if row then
+  local score, seq, level, verified = string.match(row, '^(%S+) (%S+) (%S+) ?(%S*)$')
+  mine = {score, level, verified == '1' and '1' or '0', redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf')}
+end
+return {redis.call('ZCARD', KEYS[1]), redis.call('ZCARD', KEYS[2]), best(KEYS[1]), best(KEYS[2]), mine}
+)LUA";
+
+// KEYS: the list of a board from before rows were verified, the unverified list. Its rows were
+// never verified: they move to the unverified list (their rows read as unverified).
+const char* kMigrateScript = R"LUA(
+if redis.call('EXISTS', KEYS[1]) == 1 then
+  redis.call('ZUNIONSTORE', KEYS[2], 2, KEYS[2], KEYS[1])
+  redis.call('DEL', KEYS[1])
+end
+return 1
 )LUA";
 
 struct ReplyDeleter {
@@ -166,11 +220,14 @@ class RedisStore::Lease {
 RedisStore::RedisStore(RedisAddress address, const std::string& keyPrefix, std::size_t maxRows)
     : address_(std::move(address)),
       maxRows_(std::max<std::size_t>(1, maxRows)),
-      order_(keyPrefix + "order"),
+      ranked_(keyPrefix + "ranked"),
+      unranked_(keyPrefix + "unranked"),
       rows_(keyPrefix + "rows"),
-      seq_(keyPrefix + "seq") {
+      seq_(keyPrefix + "seq"),
+      devices_(keyPrefix + "devices") {
   {
     Lease check(*this);
+    check.command({"EVAL", kMigrateScript, "2", keyPrefix + "order", unranked_});
     putSha_ = str(check.command({"SCRIPT", "LOAD", kPutScript}).get());
   }
   for (std::size_t i = 0; i < kWriters; ++i) writers_.push_back(std::make_unique<Writer>());
@@ -211,33 +268,28 @@ redisContext* RedisStore::connect() {
   return c;
 }
 
-std::vector<std::string> RedisStore::putCommand(const ScoreRow& row, bool bySha) const {
+std::vector<std::string> RedisStore::putCommand(const Pending& p, bool bySha) const {
   return {bySha ? "EVALSHA" : "EVAL",
           bySha ? putSha_ : kPutScript,
-          "3",
-          order_,
+          "5",
+          ranked_,
+          unranked_,
           rows_,
           seq_,
-          row.deviceId,
-          exact(row.score),
-          std::to_string(row.level),
-          std::to_string(maxRows_)};
+          devices_,
+          p.row.deviceId,
+          exact(p.row.score),
+          std::to_string(p.row.level),
+          std::to_string(maxRows_),
+          p.row.verified ? "1" : "0",
+          p.tokenHash};
 }
 
-void RedisStore::put(const ScoreRow& row) {
-  std::promise<void> stored;
-  putAsync(row, [&](const std::exception_ptr& e) {
-    if (e) stored.set_exception(e);
-    else stored.set_value();
-  });
-  stored.get_future().get();
-}
-
-void RedisStore::putAsync(const ScoreRow& row, Done done) {
+void RedisStore::putAsync(const ScoreRow& row, const std::string& tokenHash, Done done) {
   Writer& w = *writers_[std::hash<std::string>{}(row.deviceId) % writers_.size()];
   {
     std::lock_guard lock(w.mutex);
-    w.queue.push_back({row, std::move(done)});
+    w.queue.push_back({row, tokenHash, std::move(done)});
   }
   w.queued.notify_one();
 }
@@ -248,8 +300,9 @@ void RedisStore::writeLoop(Writer& w) {
     std::vector<Pending> group = takeGroup(w);
     if (group.empty()) break;
     std::vector<std::exception_ptr> errors(group.size());
-    sendGroup(c, group, errors);
-    answerGroup(group, errors);
+    std::vector<PostResult> results(group.size(), PostResult::Refused);
+    sendGroup(c, group, errors, results);
+    answerGroup(group, errors, results);
   }
   if (c) redisFree(c);
 }
@@ -269,7 +322,8 @@ std::vector<RedisStore::Pending> RedisStore::takeGroup(Writer& w) {
 // Sends the group in one pipeline on `c` (connecting when there is none) and notes each post's
 // error; a failed connection is closed and `c` set to null.
 void RedisStore::sendGroup(redisContext*& c, const std::vector<Pending>& group,
-                           std::vector<std::exception_ptr>& errors) {
+                           std::vector<std::exception_ptr>& errors,
+                           std::vector<PostResult>& results) {
   std::size_t replied = 0;
   try {
     if (!c) c = connect();
@@ -284,19 +338,24 @@ void RedisStore::sendGroup(redisContext*& c, const std::vector<Pending>& group,
           REDIS_OK)
         throw std::runtime_error(std::string("redis: ") + c->errstr);
     };
-    for (const Pending& p : group) append(putCommand(p.row, true));
+    for (const Pending& p : group) append(putCommand(p, true));
     for (std::size_t i = 0; i < group.size(); ++i, replied = i) {
       void* raw = nullptr;
       if (redisGetReply(c, &raw) != REDIS_OK)
         throw std::runtime_error(std::string("redis: ") + c->errstr);
       Reply r(static_cast<redisReply*>(raw));
-      if (r->type != REDIS_REPLY_ERROR) continue;
+      if (r->type != REDIS_REPLY_ERROR) {
+        if (r->type == REDIS_REPLY_INTEGER && r->integer == 1) results[i] = PostResult::Stored;
+        continue;
+      }
       std::string msg(r->str, r->len);
       if (msg.rfind("NOSCRIPT", 0) == 0) {
         // The server forgot the script (restarted, or flushed): once more, with its text.
         Lease once(*this);
         try {
-          once.command(putCommand(group[i].row, false));
+          Reply again = once.command(putCommand(group[i], false));
+          if (again->type == REDIS_REPLY_INTEGER && again->integer == 1)
+            results[i] = PostResult::Stored;
         } catch (...) { errors[i] = std::current_exception(); }
       } else {
         errors[i] = std::make_exception_ptr(std::runtime_error("redis: " + msg));
@@ -311,51 +370,101 @@ void RedisStore::sendGroup(redisContext*& c, const std::vector<Pending>& group,
   }
 }
 
-// Answers each post of the group with its error, or none.
+// Answers each post of the group with its error, or its result.
 void RedisStore::answerGroup(std::vector<Pending>& group,
-                             const std::vector<std::exception_ptr>& errors) {
+                             const std::vector<std::exception_ptr>& errors,
+                             const std::vector<PostResult>& results) {
   for (std::size_t i = 0; i < group.size(); ++i) {
     try {
-      group[i].done(errors[i]);
+      group[i].done(errors[i], errors[i] ? PostResult::Refused : results[i]);
     } catch (...) {
       // An answer that cannot be sent changes nothing stored.
     }
   }
 }
 
-std::vector<RankedRow> RedisStore::top(std::size_t limit) {
-  std::vector<RankedRow> out;
-  if (limit == 0) return out;
+PostResult RedisStore::registerDevice(const std::string& deviceId, const std::string& tokenHash) {
   Lease c(*this);
-  Reply r = c.command({"EVAL", kTopScript, "2", order_, rows_, std::to_string(limit)});
+  Reply r = c.command({"HSETNX", devices_, deviceId, tokenHash});
+  return r->integer == 1 ? PostResult::Stored : PostResult::Refused;
+}
+
+std::optional<std::string> RedisStore::deviceTokenHash(std::string_view deviceId) {
+  Lease c(*this);
+  Reply r = c.command({"HGET", devices_, std::string(deviceId)});
+  if (r->type == REDIS_REPLY_NIL) return std::nullopt;
+  return str(r.get());
+}
+
+namespace {
+
+// Rows as kTopScript answers them, ranked within their list.
+std::vector<RankedRow> rankedRows(const redisReply* r, bool verified) {
   if (r->type != REDIS_REPLY_ARRAY)
     throw std::runtime_error("redis: the top rows came back malformed");
+  std::vector<RankedRow> out;
   for (std::size_t i = 0; i + 2 < r->elements; i += 3) {
     RankedRow rr{static_cast<long>(out.size()) + 1,
                  {str(r->element[i]), toDouble(str(r->element[i + 1])),
-                  std::atoi(str(r->element[i + 2]).c_str())}};
+                  std::atoi(str(r->element[i + 2]).c_str()), verified}};
     if (!out.empty() && out.back().row.score == rr.row.score) rr.rank = out.back().rank;
     out.push_back(std::move(rr));
   }
   return out;
 }
 
-std::optional<RankedRow> RedisStore::find(std::string_view deviceId) {
-  Lease c(*this);
-  Reply r = c.command({"EVAL", kFindScript, "2", order_, rows_, std::string(deviceId)});
-  if (r->type == REDIS_REPLY_NIL) return std::nullopt;
-  if (r->type != REDIS_REPLY_ARRAY || r->elements != 3)
+// A row as kFindScript answers it; nullopt for none.
+std::optional<RankedRow> foundRow(const redisReply* r, std::string_view deviceId) {
+  if (r->type == REDIS_REPLY_NIL || (r->type == REDIS_REPLY_ARRAY && r->elements == 0))
+    return std::nullopt;
+  if (r->type != REDIS_REPLY_ARRAY || r->elements != 4)
     throw std::runtime_error("redis: a row came back malformed");
   RankedRow rr;
   rr.row = {std::string(deviceId), toDouble(str(r->element[0])),
-            std::atoi(str(r->element[1]).c_str())};
-  rr.rank = static_cast<long>(r->element[2]->integer) + 1;
+            std::atoi(str(r->element[1]).c_str()), str(r->element[2]) == "1"};
+  rr.rank = static_cast<long>(r->element[3]->integer) + 1;
   return rr;
+}
+
+}  // namespace
+
+ScoreStore::View RedisStore::view(std::string_view deviceId, std::size_t limit) {
+  Lease c(*this);
+  Reply r = c.command({"EVAL", kViewScript, "3", ranked_, unranked_, rows_,
+                       std::to_string(std::max<std::size_t>(limit, 1)), std::string(deviceId)});
+  if (r->type != REDIS_REPLY_ARRAY || r->elements != 5)
+    throw std::runtime_error("redis: the page's rows came back malformed");
+  View v;
+  v.verifiedCount = static_cast<long>(r->element[0]->integer);
+  v.unverifiedCount = static_cast<long>(r->element[1]->integer);
+  v.verified = rankedRows(r->element[2], true);
+  v.unverified = rankedRows(r->element[3], false);
+  if (limit == 0) {
+    v.verified.clear();
+    v.unverified.clear();
+  }
+  v.mine = foundRow(r->element[4], deviceId);
+  return v;
+}
+
+std::vector<RankedRow> RedisStore::top(Board board, std::size_t limit) {
+  std::vector<RankedRow> out;
+  if (limit == 0) return out;
+  Lease c(*this);
+  Reply r = c.command({"EVAL", kTopScript, "2", board == Board::Verified ? ranked_ : unranked_,
+                       rows_, std::to_string(limit)});
+  return rankedRows(r.get(), board == Board::Verified);
+}
+
+std::optional<RankedRow> RedisStore::find(std::string_view deviceId) {
+  Lease c(*this);
+  Reply r = c.command({"EVAL", kFindScript, "2", ranked_, rows_, std::string(deviceId)});
+  return foundRow(r.get(), deviceId);
 }
 
 long RedisStore::rankOf(double score) {
   Lease c(*this);
-  Reply r = c.command({"ZCOUNT", order_, "(" + exact(score), "+inf"});
+  Reply r = c.command({"ZCOUNT", ranked_, "(" + exact(score), "+inf"});
   return static_cast<long>(r->integer) + 1;
 }
 
@@ -380,9 +489,9 @@ std::string RedisStore::persistenceWarning() {
          "deploy/redis.conf";
 }
 
-long RedisStore::count() {
+long RedisStore::count(Board board) {
   Lease c(*this);
-  Reply r = c.command({"ZCARD", order_});
+  Reply r = c.command({"ZCARD", board == Board::Verified ? ranked_ : unranked_});
   return static_cast<long>(r->integer);
 }
 

@@ -1,7 +1,8 @@
-// ScoreStore on Redis, so that several server instances serve one board. A sorted set holds
-// every device by score; its members start with a number that falls as posts go on, so that
+// ScoreStore on Redis, so that several server instances serve one board. A sorted set per list
+// (verified, unverified) holds its devices by score; its members start with a number that falls as posts go on, so that
 // among equal scores (which Redis orders by member) the earlier post comes first from the top.
-// A hash holds each device's exact score, sequence number and level. Every change is one Lua
+// A hash holds each device's exact score, sequence number, level and whether it is verified;
+// another the registered devices' token hashes. Every change is one Lua
 // script, atomic among all instances. Posts go to a few writer threads, each with a connection
 // of its own, which send all posts waiting for them in one pipeline and answer each as its
 // reply comes; a device's posts always go to the same writer, so they stay in order.
@@ -36,22 +37,25 @@ std::optional<RedisAddress> parseRedisUrl(std::string_view url);
 class RedisStore final : public ScoreStore {
  public:
   // Connects once to check the address; throws std::runtime_error naming it when it cannot.
-  // `keyPrefix` names the board's keys ("slots:" + "order", "rows", "seq"). Keeps at most
-  // `maxRows` rows.
+  // `keyPrefix` names the board's keys ("slots:" + "ranked", "unranked", "rows", "seq",
+  // "devices"). Keeps at most `maxRows` rows in each list.
   explicit RedisStore(RedisAddress address, const std::string& keyPrefix = "slots:",
                       std::size_t maxRows = kDefaultMaxRows);
   ~RedisStore() override;
   RedisStore(const RedisStore&) = delete;
   RedisStore& operator=(const RedisStore&) = delete;
 
-  // Returns once Redis has run the post's script.
-  void put(const ScoreRow& row) override;
   // `done` runs on the writer thread.
-  void putAsync(const ScoreRow& row, Done done) override;
-  std::vector<RankedRow> top(std::size_t limit) override;
+  void putAsync(const ScoreRow& row, const std::string& tokenHash, Done done) override;
+  PostResult registerDevice(const std::string& deviceId, const std::string& tokenHash) override;
+  std::optional<std::string> deviceTokenHash(std::string_view deviceId) override;
+  std::vector<RankedRow> top(Board board, std::size_t limit) override;
   std::optional<RankedRow> find(std::string_view deviceId) override;
   long rankOf(double score) override;
-  long count() override;
+  long count(Board board) override;
+  using ScoreStore::count;
+  // One script: one round trip per page.
+  View view(std::string_view deviceId, std::size_t limit) override;
   // What is wrong with how the Redis reached keeps its data across a restart or a crash, or
   // empty when its append-only file is on.
   std::string persistenceWarning();
@@ -60,6 +64,7 @@ class RedisStore final : public ScoreStore {
   class Lease;
   struct Pending {
     ScoreRow row;
+    std::string tokenHash;
     Done done;
   };
   redisContext* connect();
@@ -67,14 +72,15 @@ class RedisStore final : public ScoreStore {
   void writeLoop(Writer& w);
   std::vector<Pending> takeGroup(Writer& w);
   void sendGroup(redisContext*& c, const std::vector<Pending>& group,
-                 std::vector<std::exception_ptr>& errors);
+                 std::vector<std::exception_ptr>& errors, std::vector<PostResult>& results);
   static void answerGroup(std::vector<Pending>& group,
-                          const std::vector<std::exception_ptr>& errors);
-  std::vector<std::string> putCommand(const ScoreRow& row, bool bySha) const;
+                          const std::vector<std::exception_ptr>& errors,
+                          const std::vector<PostResult>& results);
+  std::vector<std::string> putCommand(const Pending& p, bool bySha) const;
 
   const RedisAddress address_;
   const std::size_t maxRows_;
-  const std::string order_, rows_, seq_;
+  const std::string ranked_, unranked_, rows_, seq_, devices_;
   // Idle connections; a call takes one or opens another, so calls never wait for each other.
   std::mutex mutex_;
   std::vector<redisContext*> idle_;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <future>
@@ -66,6 +68,7 @@ ScoreRow readRow(sqlite3_stmt* s) {
                     static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
   r.score = sqlite3_column_double(s, 1);
   r.level = sqlite3_column_int(s, 2);
+  r.verified = sqlite3_column_int(s, 3) != 0;
   return r;
 }
 
@@ -105,17 +108,20 @@ struct Connection {
 struct SqliteStore::Writer {
   explicit Writer(sqlite3* db)
       : conn(db),
-        old(db, "SELECT score, seq FROM scores WHERE device_id = ?1"),
+        old(db, "SELECT score, seq, verified FROM scores WHERE device_id = ?1"),
+        owner(db, "SELECT token_hash FROM devices WHERE device_id = ?1"),
+        enroll(db, "INSERT OR IGNORE INTO devices(device_id, token_hash) VALUES(?1, ?2)"),
         upsert(db,
-               "INSERT INTO scores(device_id, score, level, seq) VALUES(?1, ?2, ?3, ?4) "
-               "ON CONFLICT(device_id) DO UPDATE SET "
-               "score = excluded.score, level = excluded.level, seq = excluded.seq"),
+               "INSERT INTO scores(device_id, score, level, seq, verified) "
+               "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(device_id) DO UPDATE SET "
+               "score = excluded.score, level = excluded.level, seq = excluded.seq, "
+               "verified = excluded.verified"),
         begin(db, "BEGIN IMMEDIATE"),
         commit(db, "COMMIT"),
-        all(db, "SELECT score, seq FROM scores"),
-        prune(db, "DELETE FROM scores WHERE score = ?1 AND seq = ?2") {}
+        all(db, "SELECT score, seq, verified FROM scores"),
+        prune(db, "DELETE FROM scores WHERE score = ?1 AND seq = ?2 AND verified = ?3") {}
   Connection conn;
-  Statement old, upsert, begin, commit, all, prune;
+  Statement old, owner, enroll, upsert, begin, commit, all, prune;
   long long sequence = 0;  // orders posts: the later post of equal score ranks after
   std::unique_ptr<Connection> checkpointer;
 };
@@ -123,16 +129,39 @@ struct SqliteStore::Writer {
 struct SqliteStore::Reader {
   explicit Reader(sqlite3* db)
       : conn(db),
-        top(db, "SELECT device_id, score, level FROM scores ORDER BY score DESC, seq ASC LIMIT ?1"),
-        find(db, "SELECT device_id, score, level FROM scores WHERE device_id = ?1") {}
+        top(db,
+            "SELECT device_id, score, level, verified FROM scores WHERE verified = ?2 "
+            "ORDER BY score DESC, seq ASC LIMIT ?1"),
+        find(db, "SELECT device_id, score, level, verified FROM scores WHERE device_id = ?1"),
+        owner(db, "SELECT token_hash FROM devices WHERE device_id = ?1") {}
   Connection conn;
-  Statement top, find;
+  Statement top, find, owner;
 };
 
 struct SqliteStore::Pending {
+  bool registration = false;  // a registration of row.deviceId, not a post
   ScoreRow row;
+  std::string tokenHash;
   Done done;
 };
+
+namespace {
+
+int list(bool verified) { return verified ? 0 : 1; }  // Board's order
+
+bool sameHash(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool hasColumn(sqlite3* db, const char* table, const char* column) {
+  std::string sql = std::string("SELECT ") + column + " FROM " + table + " LIMIT 0";
+  sqlite3_stmt* s = nullptr;
+  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK;
+  sqlite3_finalize(s);
+  return ok;
+}
+
+}  // namespace
 
 // A reader connection for one call, given back after it.
 class SqliteStore::ReaderLease {
@@ -160,8 +189,18 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t maxRows)
          " device_id TEXT PRIMARY KEY NOT NULL,"
          " score REAL NOT NULL,"
          " level INTEGER NOT NULL,"
-         " seq INTEGER NOT NULL)");
-    exec(db, "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(score DESC, seq ASC)");
+         " seq INTEGER NOT NULL,"
+         " verified INTEGER NOT NULL DEFAULT 0)");
+    // A file from before rows were verified: every row it holds is unverified.
+    if (!hasColumn(db, "scores", "verified"))
+      exec(db, "ALTER TABLE scores ADD COLUMN verified INTEGER NOT NULL DEFAULT 0");
+    exec(db, "DROP INDEX IF EXISTS scores_by_rank");
+    exec(db, "CREATE INDEX IF NOT EXISTS scores_by_list ON scores(verified, score DESC, seq ASC)");
+    // A registered device and the SHA-256 of its token; the token itself is never stored.
+    exec(db,
+         "CREATE TABLE IF NOT EXISTS devices("
+         " device_id TEXT PRIMARY KEY NOT NULL,"
+         " token_hash TEXT NOT NULL)");
   } catch (...) {
     sqlite3_close(db);
     throw;
@@ -172,7 +211,8 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t maxRows)
     Resetter r{all};
     while (all.step()) {
       long long seq = sqlite3_column_int64(all.get(), 1);
-      ranks_.add(sqlite3_column_double(all.get(), 0), seq);
+      ranks_[list(sqlite3_column_int(all.get(), 2) != 0)].add(sqlite3_column_double(all.get(), 0),
+                                                              seq);
       writer_->sequence = std::max(writer_->sequence, seq);
     }
   }
@@ -214,27 +254,38 @@ SqliteStore::~SqliteStore() {
   writer_.reset();  // the last connection to close checkpoints what is left
 }
 
-void SqliteStore::put(const ScoreRow& row) {
-  std::promise<void> stored;
-  putAsync(row, [&](const std::exception_ptr& e) {
-    if (e) stored.set_exception(e);
-    else stored.set_value();
-  });
-  stored.get_future().get();
-}
-
-void SqliteStore::putAsync(const ScoreRow& row, Done done) {
+void SqliteStore::putAsync(const ScoreRow& row, const std::string& tokenHash, Done done) {
   {
     std::lock_guard lock(queueMutex_);
-    queue_.push_back({row, std::move(done)});
+    queue_.push_back({false, row, tokenHash, std::move(done)});
   }
   queued_.notify_one();
 }
 
+PostResult SqliteStore::registerDevice(const std::string& deviceId, const std::string& tokenHash) {
+  std::promise<PostResult> result;
+  {
+    std::lock_guard lock(queueMutex_);
+    ScoreRow row;
+    row.deviceId = deviceId;
+    queue_.push_back({true, row, tokenHash, [&](const std::exception_ptr& e, PostResult r) {
+                        if (e) result.set_exception(e);
+                        else result.set_value(r);
+                      }});
+  }
+  queued_.notify_one();
+  return result.get_future().get();
+}
+
 // One post's place in the ranks: before it (none for a new device) and after it.
 struct SqliteStore::Change {
-  std::optional<std::pair<double, long long>> before;
-  std::pair<double, long long> after;
+  struct Entry {
+    double score;
+    long long seq;
+    bool verified;
+  };
+  std::optional<Entry> before;
+  Entry after;
 };
 
 void SqliteStore::writeLoop() {
@@ -243,10 +294,11 @@ void SqliteStore::writeLoop() {
     std::vector<Pending> group = takeGroup();
     if (group.empty()) return;
     std::exception_ptr error;
-    const std::vector<Change> changes = commitGroup(group, error);
+    std::vector<PostResult> results;
+    const std::vector<Change> changes = commitGroup(group, results, error);
     applyRanks(changes);
     pruneBottom();  // before the answers: an answered post finds the board within its bound
-    answerGroup(group, error);
+    answerGroup(group, results, error);
   }
 }
 
@@ -262,37 +314,34 @@ std::vector<SqliteStore::Pending> SqliteStore::takeGroup() {
   return group;
 }
 
-// Writes the group in one transaction and returns its changes to the ranks; on a failure rolls
-// back, sets `error` and returns none.
+// Writes the group in one transaction and returns its changes to the ranks, and each one's
+// result; on a failure rolls back, sets `error` and returns none.
 std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pending>& group,
+                                                          std::vector<PostResult>& results,
                                                           std::exception_ptr& error) {
   Writer& w = *writer_;
   std::vector<Change> changes;
+  results.assign(group.size(), PostResult::Refused);
   long long sequence = w.sequence;
   try {
     {
       Resetter r{w.begin};
       w.begin.step();
     }
-    for (const Pending& p : group) {
-      Change c;
-      {
-        Resetter r{w.old};
-        w.old.bind(1, p.row.deviceId);
-        if (w.old.step())
-          c.before.emplace(sqlite3_column_double(w.old.get(), 0),
-                           sqlite3_column_int64(w.old.get(), 1));
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      const Pending& p = group[i];
+      if (p.registration) {
+        Resetter r{w.enroll};
+        w.enroll.bind(1, p.row.deviceId);
+        w.enroll.bind(2, p.tokenHash);
+        w.enroll.step();
+        if (sqlite3_changes(w.conn.db) == 1) results[i] = PostResult::Stored;
+        continue;
       }
-      // A post that repeats the stored score keeps its place among equal scores.
-      c.after = {p.row.score,
-                 c.before && c.before->first == p.row.score ? c.before->second : ++sequence};
-      Resetter r{w.upsert};
-      w.upsert.bind(1, p.row.deviceId);
-      w.upsert.bind(2, p.row.score);
-      w.upsert.bind(3, static_cast<long long>(p.row.level));
-      w.upsert.bind(4, c.after.second);
-      w.upsert.step();
-      changes.push_back(c);
+      if (auto c = commitPost(p, sequence)) {
+        changes.push_back(*c);
+        results[i] = PostResult::Stored;
+      }
     }
     Resetter r{w.commit};
     w.commit.step();
@@ -306,26 +355,68 @@ std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pend
   return changes;
 }
 
+// Inside the group's transaction: stores the post when its sender may change the row (see
+// ScoreStore), and returns the change; nullopt when it is refused.
+std::optional<SqliteStore::Change> SqliteStore::commitPost(const Pending& p, long long& sequence) {
+  Writer& w = *writer_;
+  Change c;
+  {
+    Resetter r{w.old};
+    w.old.bind(1, p.row.deviceId);
+    if (w.old.step())
+      c.before =
+          Change::Entry{sqlite3_column_double(w.old.get(), 0), sqlite3_column_int64(w.old.get(), 1),
+                        sqlite3_column_int(w.old.get(), 2) != 0};
+  }
+  if (!p.row.verified) {
+    std::optional<std::string> owner;
+    {
+      Resetter r{w.owner};
+      w.owner.bind(1, p.row.deviceId);
+      if (w.owner.step())
+        owner = reinterpret_cast<const char*>(sqlite3_column_text(w.owner.get(), 0));
+    }
+    bool allowed = owner ? sameHash(*owner, p.tokenHash)
+                         : p.tokenHash.empty() && !(c.before && c.before->verified);
+    if (!allowed) return std::nullopt;
+  }
+  // A post that repeats the stored score in the same list keeps its place among equal scores.
+  bool same = c.before && c.before->score == p.row.score && c.before->verified == p.row.verified;
+  c.after = {p.row.score, same ? c.before->seq : ++sequence, p.row.verified};
+  Resetter r{w.upsert};
+  w.upsert.bind(1, p.row.deviceId);
+  w.upsert.bind(2, p.row.score);
+  w.upsert.bind(3, static_cast<long long>(p.row.level));
+  w.upsert.bind(4, c.after.seq);
+  w.upsert.bind(5, static_cast<long long>(p.row.verified ? 1 : 0));
+  w.upsert.step();
+  return c;
+}
+
 // Moves the committed posts in the ranks.
 void SqliteStore::applyRanks(const std::vector<Change>& changes) {
   if (!changes.empty()) {
     std::unique_lock lock(ranksMutex_);
     for (const Change& c : changes) {
-      if (c.before) ranks_.remove(c.before->first, c.before->second);
-      ranks_.add(c.after.first, c.after.second);
+      if (c.before) ranks_[list(c.before->verified)].remove(c.before->score, c.before->seq);
+      ranks_[list(c.after.verified)].add(c.after.score, c.after.seq);
     }
   }
 }
 
-// Past the bound, deletes the bottom rows in a transaction of their own, then drops them from
-// the ranks; a failure leaves them for the next group.
+// Past the bound of a list, deletes its bottom rows in a transaction of their own, then drops
+// them from the ranks; a failure leaves them for the next group.
 void SqliteStore::pruneBottom() {
-  std::vector<std::pair<double, long long>> victims;
+  std::vector<std::pair<double, long long>> victims[2];
   {
     std::shared_lock lock(ranksMutex_);
-    auto size = static_cast<std::size_t>(ranks_.size());
-    if (size <= maxRows_) return;
-    victims = ranks_.lowest(size - maxRows_);
+    bool any = false;
+    for (int l = 0; l < 2; ++l) {
+      auto size = static_cast<std::size_t>(ranks_[l].size());
+      if (size > maxRows_) victims[l] = ranks_[l].lowest(size - maxRows_);
+      any = any || !victims[l].empty();
+    }
+    if (!any) return;
   }
   Writer& w = *writer_;
   try {
@@ -333,11 +424,14 @@ void SqliteStore::pruneBottom() {
       Resetter r{w.begin};
       w.begin.step();
     }
-    for (const auto& [score, seq] : victims) {
-      Resetter r{w.prune};
-      w.prune.bind(1, score);
-      w.prune.bind(2, seq);
-      w.prune.step();
+    for (int l = 0; l < 2; ++l) {
+      for (const auto& [score, seq] : victims[l]) {
+        Resetter r{w.prune};
+        w.prune.bind(1, score);
+        w.prune.bind(2, seq);
+        w.prune.bind(3, static_cast<long long>(l == 0 ? 1 : 0));
+        w.prune.step();
+      }
     }
     Resetter r{w.commit};
     w.commit.step();
@@ -348,14 +442,16 @@ void SqliteStore::pruneBottom() {
     return;
   }
   std::unique_lock lock(ranksMutex_);
-  for (const auto& [score, seq] : victims) ranks_.remove(score, seq);
+  for (int l = 0; l < 2; ++l)
+    for (const auto& [score, seq] : victims[l]) ranks_[l].remove(score, seq);
 }
 
-// Answers each post of the group with the transaction's error, or none.
-void SqliteStore::answerGroup(std::vector<Pending>& group, const std::exception_ptr& error) {
-  for (Pending& p : group) {
+// Answers each post of the group with the transaction's error, or its result.
+void SqliteStore::answerGroup(std::vector<Pending>& group, const std::vector<PostResult>& results,
+                              const std::exception_ptr& error) {
+  for (std::size_t i = 0; i < group.size(); ++i) {
     try {
-      p.done(error);
+      group[i].done(error, error ? PostResult::Refused : results[i]);
     } catch (...) {
       // An answer that cannot be sent changes nothing stored.
     }
@@ -407,11 +503,21 @@ void SqliteStore::giveBack(std::unique_ptr<Reader> r) {
   readers_.push_back(std::move(r));
 }
 
-std::vector<RankedRow> SqliteStore::top(std::size_t limit) {
+std::optional<std::string> SqliteStore::deviceTokenHash(std::string_view deviceId) {
+  ReaderLease reader(*this);
+  Statement& s = reader->owner;
+  Resetter r{s};
+  s.bind(1, deviceId);
+  if (!s.step()) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+}
+
+std::vector<RankedRow> SqliteStore::top(Board board, std::size_t limit) {
   ReaderLease reader(*this);
   Statement& s = reader->top;
   Resetter r{s};
   s.bind(1, static_cast<long long>(limit));
+  s.bind(2, static_cast<long long>(board == Board::Verified ? 1 : 0));
   std::vector<RankedRow> out;
   while (s.step()) {
     RankedRow rr{static_cast<long>(out.size()) + 1, readRow(s.get())};
@@ -437,12 +543,12 @@ std::optional<RankedRow> SqliteStore::find(std::string_view deviceId) {
 
 long SqliteStore::rankOf(double score) {
   std::shared_lock lock(ranksMutex_);
-  return ranks_.higherThan(score) + 1;
+  return ranks_[0].higherThan(score) + 1;
 }
 
-long SqliteStore::count() {
+long SqliteStore::count(Board board) {
   std::shared_lock lock(ranksMutex_);
-  return ranks_.size();
+  return ranks_[board == Board::Verified ? 0 : 1].size();
 }
 
 }  // namespace slots_server

@@ -31,14 +31,16 @@ class SqliteStore final : public ScoreStore {
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  // Returns once the post's transaction has committed.
-  void put(const ScoreRow& row) override;
   // `done` runs on the writer thread after the commit.
-  void putAsync(const ScoreRow& row, Done done) override;
-  std::vector<RankedRow> top(std::size_t limit) override;
+  void putAsync(const ScoreRow& row, const std::string& tokenHash, Done done) override;
+  // Through the writer, as posts go: returns once committed.
+  PostResult registerDevice(const std::string& deviceId, const std::string& tokenHash) override;
+  std::optional<std::string> deviceTokenHash(std::string_view deviceId) override;
+  std::vector<RankedRow> top(Board board, std::size_t limit) override;
   std::optional<RankedRow> find(std::string_view deviceId) override;
   long rankOf(double score) override;
-  long count() override;
+  long count(Board board) override;
+  using ScoreStore::count;
 
  private:
   struct Reader;
@@ -49,10 +51,13 @@ class SqliteStore final : public ScoreStore {
 
   void writeLoop();
   std::vector<Pending> takeGroup();
-  std::vector<Change> commitGroup(const std::vector<Pending>& group, std::exception_ptr& error);
+  std::vector<Change> commitGroup(const std::vector<Pending>& group,
+                                  std::vector<PostResult>& results, std::exception_ptr& error);
+  std::optional<Change> commitPost(const Pending& p, long long& sequence);
   void applyRanks(const std::vector<Change>& changes);
   void pruneBottom();
-  static void answerGroup(std::vector<Pending>& group, const std::exception_ptr& error);
+  static void answerGroup(std::vector<Pending>& group, const std::vector<PostResult>& results,
+                          const std::exception_ptr& error);
   void checkpointLoop();
   std::unique_ptr<Reader> takeReader();
   void giveBack(std::unique_ptr<Reader> r);
@@ -67,9 +72,9 @@ class SqliteStore final : public ScoreStore {
   std::deque<Pending> queue_;
   bool stopping_ = false;
 
-  // Ranks of what has committed.
+  // Ranks of what has committed, one index per list (Board's order).
   std::shared_mutex ranksMutex_;
-  RankIndex ranks_;
+  RankIndex ranks_[2];
 
   // Idle reader connections; more are opened when all are busy.
   std::mutex readersMutex_;

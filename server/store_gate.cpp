@@ -97,7 +97,8 @@ void StoreGate::read(std::function<HttpResponse()> work, Reply reply) {
   queued_.notify_one();
 }
 
-void StoreGate::post(ScoreStore& store, const ScoreRow& row, HttpResponse stored, Reply reply) {
+void StoreGate::post(ScoreStore& store, const ScoreRow& row, const std::string& tokenHash,
+                     HttpResponse stored, HttpResponse refused, Reply reply) {
   bool admitted = false;
   {
     std::lock_guard lock(mutex_);
@@ -107,12 +108,15 @@ void StoreGate::post(ScoreStore& store, const ScoreRow& row, HttpResponse stored
   if (!admitted) return reply(storeUnavailable());
   std::shared_ptr<Answer> answer = watch(std::move(reply));
   // The I/O thread goes on with other connections while the post waits for the store.
-  store.putAsync(row, [this, answer, stored = std::move(stored)](const std::exception_ptr& error) {
-    if (error) logFailure("a score post", error);
-    answer->give(error ? storeUnavailable() : stored);
-    std::lock_guard lock(mutex_);
-    if (--posts_ == 0) posted_.notify_all();
-  });
+  store.putAsync(
+      row, tokenHash,
+      [this, answer, stored = std::move(stored), refused = std::move(refused)](
+          const std::exception_ptr& error, PostResult result) {
+        if (error) logFailure("a score post", error);
+        answer->give(error ? storeUnavailable() : result == PostResult::Stored ? stored : refused);
+        std::lock_guard lock(mutex_);
+        if (--posts_ == 0) posted_.notify_all();
+      });
 }
 
 void StoreGate::waitForPosts() {

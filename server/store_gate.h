@@ -38,9 +38,11 @@ class StoreGate {
   // Answers `work()`'s response, run on a store thread; or 503 when the deadline passes first.
   // An exception from `work` is answered 503 too (the store failed).
   void read(std::function<HttpResponse()> work, Reply reply);
-  // Hands the row to the store and answers `stored` once it is, 503 if the store fails or
-  // the deadline passes first (the row may still be stored: the latest post wins).
-  void post(ScoreStore& store, const ScoreRow& row, HttpResponse stored, Reply reply);
+  // Hands the row to the store and answers `stored` once it is, `refused` when the store
+  // refused it (see ScoreStore), 503 if the store fails or the deadline passes first (the row
+  // may still be stored: the latest post wins).
+  void post(ScoreStore& store, const ScoreRow& row, const std::string& tokenHash,
+            HttpResponse stored, HttpResponse refused, Reply reply);
   // Waits until the store has answered every post handed to it.
   void waitForPosts();
 

@@ -84,8 +84,10 @@ class Backend {
   // Web view, HTTP, outside addresses.
   virtual void showWebView(const std::string& url, Rect viewport) = 0;
   virtual void closeWebView() = 0;
-  // A form post; its answer comes back as Runtime::formAnswered(id, delivered).
-  virtual void postForm(int id, const std::string& url, const FormFields& fields) = 0;
+  // A form post with extra request headers; its answer comes back as
+  // Runtime::formAnswered(id, delivered, body), the body empty where the answer cannot be read.
+  virtual void postForm(int id, const std::string& url, const FormFields& fields,
+                        const FormFields& headers) = 0;
   // The player asked for less motion (the system's setting).
   virtual bool prefersReducedMotion() = 0;
   // Whether the device has a connection now; its changes come as the `connection` notice.

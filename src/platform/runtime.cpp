@@ -193,19 +193,19 @@ bool Runtime::showDialog(const DialogRequest& request,
   return true;
 }
 
-void Runtime::postForm(const std::string& url, const FormFields& fields,
-                       std::function<void(bool)> answered) {
+void Runtime::postForm(const std::string& url, const FormFields& fields, FormAnswered answered,
+                       const FormFields& headers) {
   int id = nextPost_++;
   posts_[id] = std::move(answered);
-  backend_->postForm(id, url, fields);
+  backend_->postForm(id, url, fields, headers);
 }
 
-void Runtime::formAnswered(int id, bool delivered) {
+void Runtime::formAnswered(int id, bool delivered, const std::string& body) {
   auto it = posts_.find(id);
   if (it == posts_.end()) return;
   auto fn = std::move(it->second);
   posts_.erase(it);
-  if (fn) fn(delivered);
+  if (fn) fn(delivered, body);
 }
 
 void Runtime::dialogAnswered(int id, const std::string& label) {

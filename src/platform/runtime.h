@@ -144,10 +144,12 @@ class Runtime {
   bool dialogOpen() const { return !dialogs_.empty(); }
   int openDialogId() const { return dialogs_.empty() ? 0 : dialogs_.begin()->first; }
 
-  // A form post; `answered` is called once the server answered (true) or the post failed.
-  void postForm(const std::string& url, const FormFields& fields,
-                std::function<void(bool delivered)> answered);
-  void formAnswered(int id, bool delivered);
+  // A form post; `answered` is called once the server answered (true) or the post failed, with
+  // the answer's body where it can be read.
+  using FormAnswered = std::function<void(bool delivered, const std::string& body)>;
+  void postForm(const std::string& url, const FormFields& fields, FormAnswered answered,
+                const FormFields& headers = {});
+  void formAnswered(int id, bool delivered, const std::string& body = "");
 
  private:
   // Frames may be counted off without running them until the time returned (the next timer, or
@@ -170,7 +172,7 @@ class Runtime {
   };
   std::map<int, OpenDialog> dialogs_;
   int nextDialog_ = 1;
-  std::map<int, std::function<void(bool)>> posts_;
+  std::map<int, FormAnswered> posts_;
   int nextPost_ = 1;
 };
 

@@ -6,20 +6,35 @@
 
 namespace platform {
 class Runtime;
-}
+class Store;
+}  // namespace platform
 
 namespace services {
 
-// Posts the balance as the score of the device `deviceId`, with its level; `answered` runs once
-// the post was answered or failed (its answer is not read).
+// The header a registered device's posts carry its token in.
+inline constexpr const char* deviceTokenHeader = "X-Device-Token";
+
+// Posts the balance as the score of the device `deviceId`, with its level and, when it has one,
+// the device's token; `answered` runs once the post was answered or failed (its answer is not
+// read).
 void submitScore(platform::Runtime& rt, double balance, double level, const std::string& deviceId,
-                 std::function<void(bool delivered)> answered);
+                 const std::string& token, std::function<void(bool delivered)> answered);
+// The token in the server's answer to a registration ({"token":"<64 hex digits>"}), or nullopt.
+std::optional<std::string> tokenInAnswer(const std::string& body);
 // The leaderboard's score post, kept while it cannot go: without a connection it is not sent (a
 // request that can only fail), and a failed one is kept too. A newer score replaces a kept one,
 // since the leaderboard ranks the balance held now; the kept one goes when the connection is back.
+//
+// The device registers its id with the server on its first contact (before its first score post)
+// and keeps the secret token the server answers in the profile's store (key "deviceToken"); its
+// score posts carry it, so that no one else can change its entry. A device whose id the server
+// already knows without its token (a store cleared by hand) posts without one, and its posts are
+// refused.
 class ScorePost {
  public:
-  explicit ScorePost(platform::Runtime& rt) : rt_(rt) {}
+  ScorePost(platform::Runtime& rt, platform::Store& profile) : rt_(rt), profile_(profile) {}
+  // The kept token, or "".
+  std::string token() const;
   // Sends the score now when online, `answered` running once it was answered; offline, keeps it
   // and `answered` never runs.
   void send(double balance, double level, const std::string& deviceId,
@@ -33,8 +48,13 @@ class ScorePost {
     double balance = 0, level = 0;
     std::string deviceId;
   };
+  // Registers first while the device has no token (once a run; again after a registration that
+  // failed), then submits.
   void post(const Score& s, std::function<void()> answered);
+  void submit(const Score& s, std::function<void()> answered);
   platform::Runtime& rt_;
+  platform::Store& profile_;
+  enum class Registration { None, Asking, Answered } registration_ = Registration::None;
   // Shared with the posts under way, which may be answered after this is gone.
   std::shared_ptr<std::optional<Score>> kept_ = std::make_shared<std::optional<Score>>();
 };

@@ -33,7 +33,7 @@ Main::Main(platform::Runtime& runtime)
   rt.notices.deactivate = [this] { handleDeactivate(); };
   rt.notices.key = [this](platform::KeyEvent& e) { handleKeys(e); };
   rt.notices.turned = [this](bool sideways) { handleTurned(sideways); };
-  scorePost = std::make_unique<services::ScorePost>(rt);
+  scorePost = std::make_unique<services::ScorePost>(rt, ddSo.store());
   rt.notices.connection = [this](bool online) {
     if (online) scorePost->connectionBack();
   };

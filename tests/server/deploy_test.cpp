@@ -13,6 +13,7 @@
 #include "app.h"
 #include "http_client.h"
 #include "page.h"
+#include "page_rows.h"
 #include "redis_server.h"
 
 namespace fs = std::filesystem;
@@ -51,10 +52,7 @@ std::string form(const std::string& device, const std::string& score, int level)
          test_http::encodeQueryParam("{\"levelNumber\": " + std::to_string(level) + "}");
 }
 
-std::string myRow(const std::string& rank, int level, const std::string& score) {
-  return "<tr class=\"me\"><td>#" + rank + "</td><td class=\"p\">You</td><td class=\"n\">" +
-         std::to_string(level) + "</td><td class=\"n\">" + score + "</td></tr>";
-}
+using test_page::myRow;
 
 const char* kForm = "application/x-www-form-urlencoded";
 
@@ -66,13 +64,13 @@ TEST(Deploy, TwoInstancesOnOneRedisServeOneBoard) {
   test_http::Client ca("127.0.0.1", a.port()), cb("127.0.0.1", b.port());
   ASSERT_EQ(ca.Post(slots_server::kScorePath, form("alpha", "7000", 4), kForm)->status, 200);
   ASSERT_EQ(cb.Post(slots_server::kScorePath, form("beta", "9000", 2), kForm)->status, 200);
-  // Each instance shows what the other stored, in one order.
+  // Each instance shows what the other stored (unverified: plain posts), in one order.
   auto onB = cb.Get(std::string(slots_server::kPagePrefix) + "7000/alpha");
   ASSERT_TRUE(onB);
-  EXPECT_NE(onB->body.find(myRow("2", 4, "7,000")), std::string::npos) << onB->body;
+  EXPECT_NE(onB->body.find(myRow(0, "4", "7,000")), std::string::npos) << onB->body;
   auto onA = ca.Get(std::string(slots_server::kPagePrefix) + "9000/beta");
   ASSERT_TRUE(onA);
-  EXPECT_NE(onA->body.find(myRow("1", 2, "9,000")), std::string::npos) << onA->body;
+  EXPECT_NE(onA->body.find(myRow(0, "2", "9,000")), std::string::npos) << onA->body;
   EXPECT_LT(onA->body.find(slots_server::playerTag("beta")),
             onA->body.find(slots_server::playerTag("alpha")));
 }
@@ -126,7 +124,7 @@ TEST(Deploy, NginxWithTheDeployConfigurationServesTwoInstances) {
     auto page = front.Get(std::string(slots_server::kPagePrefix) + "123456/through-nginx");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_NE(page->body.find(myRow("1", 9, "123,456")), std::string::npos) << page->body;
+    EXPECT_NE(page->body.find(myRow(0, "9", "123,456")), std::string::npos) << page->body;
     EXPECT_EQ(page->get_header_value("Cache-Control"), "no-store");
   }
   // A refusal of an instance comes through as it is.

@@ -16,14 +16,17 @@
 
 #include "accept_encoding.h"
 #include "app.h"
+#include "device_token.h"
 #include "http_client.h"
 #include "input.h"
 #include "page.h"
+#include "page_rows.h"
 #include "sqlite_store.h"
 #include "static_files.h"
 
 namespace fs = std::filesystem;
 using namespace slots_server;
+using test_page::myRow;
 
 namespace {
 
@@ -127,11 +130,8 @@ TEST_F(ServerTest, PostedScoreAppearsOnThePage) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_NE(
-      r->body.find("<tr class=\"me\"><td>#1</td><td class=\"p\">You</td><td class=\"n\">7</td>"
-                   "<td class=\"n\">1,234,567</td></tr>"),
-      std::string::npos)
-      << r->body;
+  // A plain post is listed apart, unverified.
+  EXPECT_NE(r->body.find(myRow(0, "7", "1,234,567")), std::string::npos) << r->body;
   EXPECT_NE(r->body.find(playerTag(id)), std::string::npos);
   EXPECT_EQ(r->body.find(id), std::string::npos) << "the whole device id is never shown";
   EXPECT_EQ(r->body.find("http"), std::string::npos) << "no external resources";
@@ -213,39 +213,37 @@ TEST_F(ServerTest, TheLatestPostWins) {
   EXPECT_EQ(r->body.find("90,000"), std::string::npos);
 }
 
-TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
-  // Posted in this order; "b" and "c" tie, and "b" posted first.
-  const std::vector<std::pair<std::string, std::string>> posts = {
-      {"d", "10"}, {"b", "500"}, {"a", "9000"}, {"c", "500"}, {"e", "0"}};
-  for (const auto& [id, score] : posts) ASSERT_EQ(postScore(id, score, 1), 200);
-  auto top = store->top(50);
-  std::vector<std::pair<long, std::string>> got;
-  got.reserve(top.size());
-  for (const auto& r : top) got.emplace_back(r.rank, r.row.deviceId);
-  std::vector<std::pair<long, std::string>> want = {
-      {1, "a"}, {2, "b"}, {2, "c"}, {4, "d"}, {5, "e"}};
-  EXPECT_EQ(got, want);
-  // The same score again keeps "b" ahead of "c".
-  ASSERT_EQ(postScore("b", "500", 2), 200);
-  EXPECT_EQ(store->top(3)[1].row.deviceId, "b");
+TEST_F(ServerTest, RanksFollowVerifiedScoresAndTiesShareARank) {
+  // Stored as the server's replay stores them, in this order; "b" and "c" tie, "b" first.
+  const std::vector<std::pair<std::string, double>> rows = {
+      {"d", 10}, {"b", 500}, {"a", 9000}, {"c", 500}, {"e", 0}};
+  for (const auto& [id, score] : rows) store->put({id, score, 1, true});
+  store->put({"b", 500, 2, true});  // the same score again keeps "b" ahead of "c"
+  // Posts without a replay are listed apart, best first, and take no rank.
+  ASSERT_EQ(postScore("loose-low", "100", 1), 200);
+  ASSERT_EQ(postScore("loose-high", "99999", 1), 200);
 
-  // The page lists them in that order, and a device with no row sees the path's balance
-  // at the rank it would have.
   auto r = page("600", "newcomer");
   ASSERT_TRUE(r);
   std::size_t last = 0;
-  for (const char* id : {"a", "b", "c", "d", "e"}) {
+  for (const char* rank : {"#1", "#2", "#2", "#4", "#5"}) {
+    std::size_t at = r->body.find("<td>" + std::string(rank) + "</td>", last);
+    ASSERT_NE(at, std::string::npos) << rank;
+    last = at + 1;
+  }
+  last = 0;
+  for (const char* id : {"a", "b", "c", "d", "e", "loose-high", "loose-low"}) {
     std::size_t at = r->body.find(playerTag(id));
     ASSERT_NE(at, std::string::npos) << id;
     EXPECT_GT(at, last) << id;
     last = at;
   }
-  EXPECT_NE(r->body.find(
-                "<tr class=\"me\"><td>#2</td><td class=\"p\">You</td><td class=\"n\">&ndash;</td>"
-                "<td class=\"n\">600</td></tr>"),
-            std::string::npos)
-      << r->body;
-  // A stored device below the shown rows still finds its own row, highlighted.
+  EXPECT_GT(r->body.find(playerTag("loose-high")), r->body.find("<h2>Unverified</h2>"));
+  EXPECT_LT(r->body.find(playerTag("e")), r->body.find("<h2>Unverified</h2>"));
+  // A device without a row is shown with the address's balance, apart: no replay has seen it.
+  EXPECT_NE(r->body.find(myRow(0, "", "600")), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("5 verified players &middot; 2 unverified"), std::string::npos);
+  // A verified device below the shown rows still finds its own row, ranked, highlighted.
   ServerOptions o;
   o.port = 0;
   o.topCount = 2;
@@ -254,22 +252,35 @@ TEST_F(ServerTest, RanksFollowScoresAndTiesShareARank) {
   test_http::Client c("127.0.0.1", small.port());
   auto r2 = c.Get(std::string(kPagePrefix) + "10/d");
   ASSERT_TRUE(r2);
-  EXPECT_NE(
-      r2->body.find("<tr class=\"me\"><td>#4</td><td class=\"p\">You</td><td class=\"n\">1</td>"
-                    "<td class=\"n\">10</td></tr>"),
-      std::string::npos)
-      << r2->body;
+  EXPECT_NE(r2->body.find(myRow(4, "1", "10")), std::string::npos) << r2->body;
+  EXPECT_NE(r2->body.find("Rank <b>#4</b>"), std::string::npos);
   EXPECT_EQ(r2->body.find(playerTag("e")), std::string::npos);
 }
 
-TEST_F(ServerTest, AnEmptyBoardStillShowsThePlayer) {
-  auto r = page("50000", "first");
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->status, 200);
-  EXPECT_NE(r->body.find("No scores yet"), std::string::npos);
-  EXPECT_NE(r->body.find("<tr class=\"me\"><td>#1</td>"), std::string::npos);
-  EXPECT_NE(r->body.find("50,000"), std::string::npos);
-  EXPECT_EQ(store->count(), 0) << "a page view stores nothing";
+TEST_F(ServerTest, EveryPlayerRowSaysWhetherItIsVerified) {
+  store->put({"ranked", 800, 3, true});
+  ASSERT_EQ(postScore("posted", "5000", 2), 200);
+  for (const char* device : {"ranked", "posted", "viewer"}) {
+    auto r = page("1", device);
+    ASSERT_TRUE(r);
+    // Each row of a player (not the gap, not the head) carries the flag and a visible mark.
+    std::size_t rows = 0, flagged = 0, marked = 0;
+    for (std::size_t at = r->body.find("<tr"); at != std::string::npos;
+         at = r->body.find("<tr", at + 1)) {
+      std::string tr = r->body.substr(at, r->body.find("</tr>", at) - at);
+      if (tr.find("<th") != std::string::npos || tr.find("gap") != std::string::npos) continue;
+      ++rows;
+      bool verified = tr.find("data-verified=\"true\"") != std::string::npos;
+      if (verified || tr.find("data-verified=\"false\"") != std::string::npos) ++flagged;
+      if (tr.find(verified ? "&#10003;" : "> ?<") != std::string::npos) ++marked;
+    }
+    EXPECT_EQ(rows, std::string(device) == "viewer" ? 3u : 2u) << device;
+    EXPECT_EQ(flagged, rows) << device;
+    EXPECT_EQ(marked, rows) << device;
+  }
+  auto mine = page("5000", "posted");
+  EXPECT_NE(mine->body.find("<b>Unverified</b>"), std::string::npos) << "the player's own box";
+  EXPECT_NE(page("800", "ranked")->body.find("Rank <b>#1</b>"), std::string::npos);
 }
 
 TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
@@ -292,7 +303,7 @@ TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
   for (auto& t : clients) t.join();
   EXPECT_EQ(failures, std::vector<int>(kClients, 0));
   EXPECT_EQ(store->count(), kClients * kPosts);
-  EXPECT_EQ(store->top(1).at(0).row.deviceId, "c11-24");
+  EXPECT_EQ(store->top(Board::Unverified, 1).at(0).row.deviceId, "c11-24");
 }
 
 TEST_F(ServerTest, HostileDeviceIdIsEscaped) {

@@ -20,6 +20,7 @@
 
 #include "app.h"
 #include "http_client.h"
+#include "page_rows.h"
 #include "store_backends.h"
 #include "store_gate.h"
 
@@ -223,7 +224,7 @@ TEST_P(StoreStallTest, FilesAreServedStoreRoutesAnswer503AndAllRecovers) {
   auto r = client.Get(std::string(kPagePrefix) + "900/after");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_NE(r->body.find("<tr class=\"me\"><td>#1</td>"), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find(test_page::myRow(0, "1", "900")), std::string::npos) << r->body;
   server.reset();
   fs::remove_all(web);
 }

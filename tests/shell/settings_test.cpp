@@ -63,8 +63,13 @@ TEST(Settings, BackdropClosesTheOverlay) {
   EXPECT_FALSE(g.shellState()["settingPage"].asBool());
 }
 
+// A device that registered on an earlier run: its score posts go on their own.
+const char* registered =
+    R"({"deviceToken": "cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc"})";
+
 TEST(Leaderboard, EachOpeningPostsTheScoreAndShowsThePage) {
   GameHarness g;
+  g.preset(registered);
   g.start();
   g.advance(4000);
   g.tap("lobby.iconHolder.game9");
@@ -95,6 +100,7 @@ TEST(Leaderboard, ThePageIsLoadedOnlyOnceItsPostWasAnswered) {
   for (const Case& c : {Case{"post stored", true, false, 1}, Case{"post failed", false, false, 1},
                         Case{"closed while posting", true, true, 0}}) {
     GameHarness g;
+    g.preset(registered);
     g.start();
     g.advance(4000);
     g.tap("lobby.iconHolder.game9");
@@ -115,6 +121,7 @@ TEST(Leaderboard, ThePageIsLoadedOnlyOnceItsPostWasAnswered) {
   }
   // A post answered after the leaderboard was closed and opened again opens no second page.
   GameHarness g;
+  g.preset(registered);
   g.start();
   g.advance(4000);
   g.tap("lobby.iconHolder.game9");
@@ -129,6 +136,7 @@ TEST(Leaderboard, ThePageIsLoadedOnlyOnceItsPostWasAnswered) {
 
 TEST(Leaderboard, OfflineACardOfTheGameAndThePostSentWhenTheConnectionIsBack) {
   GameHarness g;
+  g.preset(registered);
   g.start();
   g.advance(4000);
   g.tap("lobby.iconHolder.game9");
@@ -165,6 +173,7 @@ TEST(Leaderboard, OfflineACardOfTheGameAndThePostSentWhenTheConnectionIsBack) {
 
 TEST(Leaderboard, AFailedPostIsKeptForTheConnectionsReturn) {
   GameHarness g;
+  g.preset(registered);
   g.start();
   g.advance(4000);
   g.tap("lobby.iconHolder.game9");
@@ -177,4 +186,71 @@ TEST(Leaderboard, AFailedPostIsKeptForTheConnectionsReturn) {
   g.rt->notices.connection(true);
   EXPECT_EQ(g.entries("http.post").size(), 1u);
   EXPECT_FALSE(g.main->scorePost->keeping());
+}
+
+TEST(Leaderboard, TheDeviceRegistersOnItsFirstContactAndItsPostsCarryTheToken) {
+  const std::string token(64, 'c');
+  struct Case {
+    const char* what;
+    bool delivered;
+    std::string answer;
+    std::string kept;  // the token kept in the profile, "" for none
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the server's token", true, "{\"token\":\"" + token + "\"}", token},
+           {"the id is taken", true, "this device id is registered already", ""},
+           {"a token that is not one", true, "{\"token\":\"c0ffee\"}", ""},
+           {"no answer", false, "", ""},
+       }) {
+    GameHarness g;
+    g.start();
+    g.advance(4000);
+    g.tap("lobby.iconHolder.game9");
+    g.backend->setHoldPosts(true);
+    g.entries();
+    g.main->showLeaderBoard();
+    auto asked = g.entries("http.post");
+    ASSERT_EQ(asked.size(), 1u) << c.what << ": the registration comes first";
+    EXPECT_EQ(asked[0].str("url"), "http://127.0.0.1:8080/post/vantoric/register/") << c.what;
+    EXPECT_EQ(asked[0]["fields"].str("deviceID"), "HEADLESS-TEST-DEVICE") << c.what;
+    g.backend->answerHeldPosts(c.delivered, c.answer);
+    EXPECT_EQ(g.profile().str("deviceToken"), c.kept) << c.what;
+    std::vector<platform::Json> posts, pages;
+    auto take = [&] {
+      posts.clear();
+      for (auto& e : g.entries()) {
+        if (e.str("type") == "http.post") posts.push_back(e);
+        if (e.str("type") == "webview.show") pages.push_back(e);
+      }
+    };
+    take();
+    if (c.delivered) {
+      ASSERT_EQ(posts.size(), 1u) << c.what;
+      EXPECT_EQ(posts[0]["fields"].str("score"), "50000") << c.what;
+      EXPECT_EQ(posts[0]["headers"].str("X-Device-Token"), c.kept) << c.what;
+      g.backend->answerHeldPosts(true);
+      take();
+    } else {
+      EXPECT_TRUE(posts.empty()) << c.what;
+      EXPECT_TRUE(g.main->scorePost->keeping()) << c.what << ": the score waits";
+      // Back online, the registration is asked for again, then the score goes.
+      g.backend->setHoldPosts(false);
+      g.rt->notices.connection(true);
+      auto again = g.entries("http.post");
+      ASSERT_EQ(again.size(), 2u) << c.what;
+      EXPECT_EQ(again[0].str("url"), "http://127.0.0.1:8080/post/vantoric/register/") << c.what;
+      EXPECT_EQ(again[1]["fields"].str("score"), "50000") << c.what;
+    }
+    EXPECT_EQ(pages.size(), 1u) << c.what << ": the page follows the post's answer";
+    // The next run keeps the token; without one it asks again once.
+    g.backend->setHoldPosts(false);
+    g.start();
+    g.advance(4000);
+    g.tap("lobby.iconHolder.game9");
+    g.entries();
+    g.main->showLeaderBoard();
+    g.cmd("key back");
+    g.main->showLeaderBoard();
+    EXPECT_EQ(g.entries("http.post").size(), c.kept.empty() ? 3u : 2u) << c.what;
+  }
 }

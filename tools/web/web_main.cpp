@@ -115,8 +115,8 @@ EMSCRIPTEN_KEEPALIVE void slots_dialog_answered(int id, const char* label) {
   if (game().rt) game().rt->dialogAnswered(id, label);
 }
 
-EMSCRIPTEN_KEEPALIVE void slots_form_answered(int id, int delivered) {
-  if (game().rt) game().rt->formAnswered(id, delivered != 0);
+EMSCRIPTEN_KEEPALIVE void slots_form_answered(int id, int delivered, const char* body) {
+  if (game().rt) game().rt->formAnswered(id, delivered != 0, body ? body : "");
 }
 
 EMSCRIPTEN_KEEPALIVE void slots_ad_notice(const char* notice) {

@@ -358,20 +358,27 @@ export function closeWebView() {
   webView = null;
 }
 
-export function postForm(id, url, fieldsJson) {
-  const answered = (delivered) => M._slots_form_answered(id, delivered ? 1 : 0);
+export function postForm(id, url, fieldsJson, headersJson) {
+  const answered = (delivered, text) =>
+    withString(text || '', (p) => M._slots_form_answered(id, delivered ? 1 : 0, p));
   const u = httpUrl(url);
   if (!u) return answered(false);
   const body = new URLSearchParams(JSON.parse(fieldsJson));
+  const sameOrigin = u.origin === location.origin;
   // A form post is a simple request: it needs no preflight. Across origins its answer is
-  // opaque: that it came is all the game learns.
+  // opaque (that it came is all the game learns), and it carries no headers of ours, which
+  // would need one.
   fetch(u.href, {
     method: 'POST',
     body,
-    mode: u.origin === location.origin ? 'same-origin' : 'no-cors',
+    headers: sameOrigin && headersJson ? JSON.parse(headersJson) : [],
+    mode: sameOrigin ? 'same-origin' : 'no-cors',
     credentials: 'omit',
     keepalive: true,
-  }).then((r) => answered(r.type === 'opaque' || r.ok), () => answered(false));
+  }).then((r) => {
+    if (r.type === 'opaque') return answered(true);
+    return r.text().then((t) => answered(r.ok, t), () => answered(r.ok));
+  }, () => answered(false));
 }
 
 export function openUrl(url) {

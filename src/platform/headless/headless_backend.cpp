@@ -203,20 +203,27 @@ void HeadlessBackend::showWebView(const std::string& url, Rect v) {
 
 void HeadlessBackend::closeWebView() { record("webview.close"); }
 
-void HeadlessBackend::postForm(int id, const std::string& url, const FormFields& fields) {
+void HeadlessBackend::postForm(int id, const std::string& url, const FormFields& fields,
+                               const FormFields& headers) {
   Json j, f;
   j.set("url", url);
   f.object();
   for (auto& [k, v] : fields) f.set(k, v);
   j.set("fields", f);
+  if (!headers.empty()) {
+    Json h;
+    h.object();
+    for (auto& [k, v] : headers) h.set(k, v);
+    j.set("headers", h);
+  }
   record("http.post", j);
   if (!online_) runtime().formAnswered(id, false);
   else if (holdPosts_) heldPosts_.push_back(id);
   else runtime().formAnswered(id, true);
 }
 
-void HeadlessBackend::answerHeldPosts(bool delivered) {
-  for (int id : std::exchange(heldPosts_, {})) runtime().formAnswered(id, delivered);
+void HeadlessBackend::answerHeldPosts(bool delivered, const std::string& body) {
+  for (int id : std::exchange(heldPosts_, {})) runtime().formAnswered(id, delivered, body);
 }
 
 void HeadlessBackend::announce(const std::string& text) {

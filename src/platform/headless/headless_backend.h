@@ -30,14 +30,14 @@ class HeadlessBackend : public Backend {
   const std::vector<Json>& log() const { return log_; }
   const Options& options() const { return opt_; }
   void setFailSaves(bool fail) { opt_.failSaves = fail; }
-  // There is no network here: a form post is answered as delivered at once, unless posts are
-  // held; held ones wait for answerHeldPosts.
+  // There is no network here: a form post is answered as delivered at once (with an empty
+  // body), unless posts are held; held ones wait for answerHeldPosts.
   void setHoldPosts(bool hold) { holdPosts_ = hold; }
   // Without a connection a post fails at once. The `connection` notice is the caller's to send.
   void setOnline(bool online) { online_ = online; }
   bool online() override { return online_; }
   bool prefersReducedMotion() override { return opt_.reducedMotion; }
-  void answerHeldPosts(bool delivered);
+  void answerHeldPosts(bool delivered, const std::string& body = "");
   bool exited() const { return exited_; }
   bool awake() const { return awake_; }
   double volume() const { return volume_; }
@@ -69,7 +69,8 @@ class HeadlessBackend : public Backend {
   void cancelAllNotifications() override;
   void showWebView(const std::string& url, Rect viewport) override;
   void closeWebView() override;
-  void postForm(int id, const std::string& url, const FormFields& fields) override;
+  void postForm(int id, const std::string& url, const FormFields& fields,
+                const FormFields& headers) override;
   void openUrl(const std::string& url) override;
   void announce(const std::string& text) override;
   void vibrate(int ms) override;

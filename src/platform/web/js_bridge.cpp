@@ -43,8 +43,8 @@ EM_JS(void, slots_js_call_s_if, (const char* method, const char* s), {
   var f = SlotsHost[UTF8ToString(method)];
   if (f) f(UTF8ToString(s));
 });
-EM_JS(void, slots_js_post_form, (int id, const char* url, const char* fields), {
-  SlotsHost['postForm'](id, UTF8ToString(url), UTF8ToString(fields));
+EM_JS(void, slots_js_post_form, (int id, const char* url, const char* fields, const char* headers), {
+  SlotsHost['postForm'](id, UTF8ToString(url), UTF8ToString(fields), UTF8ToString(headers));
 });
 EM_JS(int, slots_js_online, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(int, slots_js_reduced_motion, (), {
@@ -127,8 +127,9 @@ void showWebView(const std::string& url, double x, double y, double w, double h)
   slots_js_web_view(url.c_str(), x, y, w, h);
 }
 void closeWebView() { slots_js_ask("closeWebView"); }
-void postForm(int id, const std::string& url, const std::string& fieldsJson) {
-  slots_js_post_form(id, url.c_str(), fieldsJson.c_str());
+void postForm(int id, const std::string& url, const std::string& fieldsJson,
+              const std::string& headersJson) {
+  slots_js_post_form(id, url.c_str(), fieldsJson.c_str(), headersJson.c_str());
 }
 void openUrl(const std::string& url) { slots_js_call_s("openUrl", url.c_str()); }
 // A page without a live region (one still cached from before) says nothing.

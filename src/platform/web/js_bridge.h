@@ -37,7 +37,8 @@ void cancelNotification(int id);
 void cancelAllNotifications();
 void showWebView(const std::string& url, double x, double y, double w, double h);
 void closeWebView();
-void postForm(int id, const std::string& url, const std::string& fieldsJson);
+void postForm(int id, const std::string& url, const std::string& fieldsJson,
+              const std::string& headersJson);
 void openUrl(const std::string& url);
 void announce(const std::string& text);
 bool online();

@@ -60,16 +60,20 @@ void WebBackend::showWebView(const std::string& url, Rect v) {
 }
 void WebBackend::closeWebView() { js::closeWebView(); }
 
-void WebBackend::postForm(int id, const std::string& url, const FormFields& fields) {
-  Json f;
-  f.array();
-  for (auto& [k, v] : fields) {
-    Json pair;
-    pair.push(k);
-    pair.push(v);
-    f.push(pair);
-  }
-  js::postForm(id, url, f.dump());
+void WebBackend::postForm(int id, const std::string& url, const FormFields& fields,
+                          const FormFields& headers) {
+  auto pairs = [](const FormFields& list) {
+    Json f;
+    f.array();
+    for (auto& [k, v] : list) {
+      Json pair;
+      pair.push(k);
+      pair.push(v);
+      f.push(pair);
+    }
+    return f.dump();
+  };
+  js::postForm(id, url, pairs(fields), pairs(headers));
 }
 void WebBackend::openUrl(const std::string& url) { js::openUrl(url); }
 void WebBackend::announce(const std::string& text) { js::announce(text); }

@@ -35,7 +35,8 @@ class WebBackend : public Backend {
   void cancelAllNotifications() override;
   void showWebView(const std::string& url, Rect viewport) override;
   void closeWebView() override;
-  void postForm(int id, const std::string& url, const FormFields& fields) override;
+  void postForm(int id, const std::string& url, const FormFields& fields,
+                const FormFields& headers) override;
   void openUrl(const std::string& url) override;
   void announce(const std::string& text) override;
   bool online() override;

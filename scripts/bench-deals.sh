@@ -1,0 +1,78 @@
+#!/bin/sh
+# Measures the dealer's route (not a test): a slots-server of its own on SQLite, N players
+# registered, each dealing spins in turn on a keep-alive connection of its own (wrk) for a few
+# seconds; prints deals a second and the latency percentiles a deal adds to a spin (any answer
+# but 200 is counted as Non-2xx).
+#   scripts/bench-deals.sh [--players N] [--seconds N]
+set -e
+cd "$(dirname "$0")/.."
+players=64
+seconds=5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --players) players="$2"; shift 2 ;;
+    --seconds) seconds="$2"; shift 2 ;;
+    -h|--help) sed -n '2,5p' "$0"; exit 0 ;;
+    *) echo "bench-deals.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
+  libssl-dev python3 wrk
+[ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-server -j8 --target slots-server >/dev/null
+
+work=$(mktemp -d /tmp/slots-bench-deals-XXXXXX)
+server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+build-server/slots-server --port 0 --db "$work/scores.sqlite3" --max-per-address 0 --address-posts 0 \
+  --device-posts 0 >"$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do grep -q "http://" "$work/server.log" && break; sleep 0.05; done
+port=$(sed -n 's|.*http://[^:]*:\([0-9]*\)/.*|\1|p' "$work/server.log" | head -1)
+[ -n "$port" ] || { cat "$work/server.log"; exit 1; }
+
+# The players register first; each wrk thread then deals as one of them on one connection,
+# so that its numbers go in turn.
+python3 - "$port" "$players" >"$work/tokens" <<'PY'
+import http.client, json, sys
+port, players = int(sys.argv[1]), int(sys.argv[2])
+c = http.client.HTTPConnection("127.0.0.1", port)
+for i in range(players):
+    c.request("POST", "/post/vantoric/register/", f"deviceID=bench-{i}",
+              {"Content-Type": "application/x-www-form-urlencoded"})
+    print(json.loads(c.getresponse().read())["token"])
+PY
+cat >"$work/deal.lua" <<LUA
+local tokens, next = {}, 0
+for line in io.lines("$work/tokens") do tokens[#tokens + 1] = line end
+function setup(thread)
+  next = next + 1
+  thread:set("device", next - 1)
+  thread:set("token", tokens[next])
+end
+local seq, refused = 0, 0
+function request()
+  seq = seq + 1
+  return wrk.format("POST", "/post/vantoric/deal/", {
+    ["Content-Type"] = "application/x-www-form-urlencoded", ["X-Device-Token"] = token },
+    "deviceID=bench-" .. device .. "&seq=" .. seq .. "&kind=spin&machine=gameOne&bet=5")
+end
+-- wrk builds one request before it starts: the number it took is resynchronised from the
+-- refusal's "next" (one refusal per player).
+function response(status, headers, body)
+  local next = status == 409 and string.match(body, '"next":(%d+)')
+  if next then seq = tonumber(next) - 1 end
+end
+function done(summary, latency)
+  io.write(string.format("deals/s %.0f; latency ms p50 %.2f p90 %.2f p99 %.2f max %.2f\n",
+    summary.requests / (summary.duration / 1e6), latency:percentile(50) / 1000,
+    latency:percentile(90) / 1000, latency:percentile(99) / 1000, latency.max / 1000))
+end
+LUA
+echo "== $players players dealing spins in turn, one keep-alive connection each, ${seconds} s"
+wrk -t "$players" -c "$players" -d "${seconds}s" -s "$work/deal.lua" "http://127.0.0.1:$port" |
+  grep -E "deals/s|Non-2xx|Socket errors"
