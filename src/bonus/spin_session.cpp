@@ -93,8 +93,7 @@ double SpinSession::winOn(rules::MachineId id, const std::array<double, 3>& stop
 }
 
 std::optional<SpinSession::Resumed> SpinSession::attach(services::PlayerProfile& profile,
-                                                        rules::MachineId id,
-                                                        const BonusState& pick,
+                                                        rules::MachineId id, const BonusState& pick,
                                                         std::function<int()> streak) {
   profile_ = &profile;
   id_ = id;
@@ -268,8 +267,7 @@ void SpinSession::write() {
   auto sessions = readStored(store);
   sessions.erase(std::remove_if(sessions.begin(), sessions.end(),
                                 [this](const Json& s) {
-                                  return !s.flag("resume", false) &&
-                                         s.num("visit", 0) == visit_;
+                                  return !s.flag("resume", false) && s.num("visit", 0) == visit_;
                                 }),
                  sessions.end());
   // A visit that has ended keeps its entry only while work of it is under way; the pick and its
@@ -292,9 +290,9 @@ void SpinSession::write() {
     }
     // Reel 3 will rest (or rests) on the wheel stop and the wheel has not come up yet.
     const bool wheelOwed =
-        !wheelUp_ && (spinning() ? rules::afterReelFeature(id_, drawn_[2]) ==
-                                       rules::machineRules(id_).wheelStop
-                                 : shown_[2] && *shown_[2] == rules::machineRules(id_).wheelStop);
+        !wheelUp_ &&
+        (spinning() ? rules::afterReelFeature(id_, drawn_[2]) == rules::machineRules(id_).wheelStop
+                    : shown_[2] && *shown_[2] == rules::machineRules(id_).wheelStop);
     if (wheelOwed) s.set("wheelOwed", true);
     if (wheelUp_) s.set("wheelUp", true);
     if (crazy_) s.set("crazy", true);
@@ -362,7 +360,8 @@ struct Replay {
       return;
     }
     const bool pickOpen = pickOpened || s.flag("pickOpen", false);
-    if (left || pickOpen || s.flag("crazy", false) || !SpinSession::crazyRespinFollows(id, amount, bet))
+    if (left || pickOpen || s.flag("crazy", false) ||
+        !SpinSession::crazyRespinFollows(id, amount, bet))
       return;
     // The respin lands on the same stops and pays the win again, doubled in a doubled-win period.
     std::array<double, 3> stops{};
@@ -380,8 +379,8 @@ struct Replay {
     const auto& sector = rules::wheelSectors(r.wheel)[static_cast<size_t>(drawWinId(random))];
     const double bet = s.num("bet", 0);
     const double prize = (sector.jackpot ? s.num("progressive", 50) : sector.prizeBets) * bet;
-    services::ledgerAward(prize, sector.jackpot ? services::WinSource::jackpot
-                                                : services::WinSource::wheelPrize);
+    services::ledgerAward(
+        prize, sector.jackpot ? services::WinSource::jackpot : services::WinSource::wheelPrize);
     countUp(prize, diamondsForBet(bet));
   }
 };
@@ -402,7 +401,8 @@ Recovery settleStoredSessions(services::PlayerProfile& profile, platform::Random
   // A visit kept to be resumed by an earlier start-up is settled already.
   std::vector<Json> resumes, lost;
   for (auto& s : sessions) (s.flag("resume", false) ? resumes : lost).push_back(s);
-  for (const auto& s : lost) run.streak = std::max(run.streak, static_cast<int>(s.num("streak", 0)));
+  for (const auto& s : lost)
+    run.streak = std::max(run.streak, static_cast<int>(s.num("streak", 0)));
 
   const auto credits = profile.credits().takeAll();
   for (const auto& c : credits) {
@@ -462,8 +462,7 @@ Recovery settleStoredSessions(services::PlayerProfile& profile, platform::Random
     break;
   }
   writeStored(store, resumes);
-  if (!resumes.empty())
-    out.resumeOn = rules::machineFromName(resumes.front().str("machine"));
+  if (!resumes.empty()) out.resumeOn = rules::machineFromName(resumes.front().str("machine"));
 
   profile.setBalance(profile.balanceOr0() + run.added);
   if (run.diamond != profile.diamondOr0()) profile.setDiamond(run.diamond);

@@ -64,11 +64,11 @@ int drawWinId(platform::Random& random);
 
 // What the decision reads at the end of a count-up.
 struct CountUpEnd {
-  double amount = 0;      // what the count-up credited
-  uint64_t owed = 0;      // its credit (0: none)
-  double bet = 0;         // the bet in force
-  bool onStage = true;    // the machine is still in front
-  bool pickOpen = false;  // a multiplier pick is open over the machine
+  double amount = 0;        // what the count-up credited
+  uint64_t owed = 0;        // its credit (0: none)
+  double bet = 0;           // the bet in force
+  bool onStage = true;      // the machine is still in front
+  bool pickOpen = false;    // a multiplier pick is open over the machine
   bool wheelPrize = false;  // the count-up of a collected wheel prize
 };
 
@@ -167,14 +167,14 @@ class SpinSession {
   double bet_ = 0;
   std::array<double, 3> drawn_{};
   std::array<std::optional<double>, 3> shown_;
-  double win_ = 0;         // the pay rules' win on the drawn stops, at the spin's bet
-  bool doubled_ = false;     // the tap fell in a doubled-win period
+  double win_ = 0;          // the pay rules' win on the drawn stops, at the spin's bet
+  bool doubled_ = false;    // the tap fell in a doubled-win period
   double progressive_ = 0;  // the jackpot on the screen at the tap
   bool wheelUp_ = false;
   bool crazy_ = false;
-  uint64_t spinCredit_ = 0;     // the spin's (or the respin's) credit, until it settles
-  uint64_t countingCredit_ = 0; // the settled spin's credit, until its count-up ends
-  uint64_t respinCredit_ = 0;   // the credit of the waiting or running crazy respin
+  uint64_t spinCredit_ = 0;      // the spin's (or the respin's) credit, until it settles
+  uint64_t countingCredit_ = 0;  // the settled spin's credit, until its count-up ends
+  uint64_t respinCredit_ = 0;    // the credit of the waiting or running crazy respin
   uint64_t wheelCredit_ = 0;
   uint64_t donCredit_ = 0;
 };

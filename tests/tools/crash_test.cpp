@@ -122,8 +122,9 @@ std::string randomLine(const std::vector<double>& values) {
   return line;
 }
 
-std::array<double, 3> stopsWhere(const std::function<bool(double, double, double)>& fits) {
-  const auto& r = rules::machineRules(machineId);
+std::array<double, 3> stopsWhere(const std::function<bool(double, double, double)>& fits,
+                                 MachineId id = machineId) {
+  const auto& r = rules::machineRules(id);
   for (double a = 0; a <= r.highestStop; a += 1)
     for (double b = 0; b <= r.highestStop; b += 1)
       for (double c = 0; c <= r.highestStop; c += 1)
@@ -341,4 +342,226 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
       "crash test: %d kills, %d credits lost, %d credited twice, %d unreadable stores, %d other "
       "mismatches; %d start-ups found credits in flight\n",
       kills, lost, twice, unreadable, other, inFlight);
+}
+
+namespace {
+
+// --- a kill at a known moment of each phase, against the same play without it ---
+
+// Stops of a kind on a machine: a plain win (no fast spin, no wheel; at most `maxBets` bets), a
+// loss, or reel 3 on the wheel stop.
+enum class Stops { win, smallWin, loss, wheel };
+std::array<double, 3> stopsOf(MachineId id, Stops kind) {
+  const auto& r = rules::machineRules(id);
+  auto fast = [&](double v) {
+    return std::find(r.reels.fastSpinSymbols.begin(), r.reels.fastSpinSymbols.end(), v) !=
+           r.reels.fastSpinSymbols.end();
+  };
+  return stopsWhere(
+      [&](double a, double b, double c) {
+        if (fast(a) && fast(b)) return false;
+        const double multiple = rules::evaluate(id, a, b, c).multiple;
+        switch (kind) {
+          case Stops::wheel: return c == r.wheelStop;
+          case Stops::loss: return c != r.wheelStop && multiple == 0;
+          case Stops::win: return c != r.wheelStop && multiple > r.crazyRespinMaxBets;
+          case Stops::smallWin:
+            return c != r.wheelStop && multiple > 0 && multiple <= r.crazyRespinMaxBets;
+        }
+        return false;
+      },
+      id);
+}
+
+// Scripts of a machine at bet 3, by the player's steps.
+struct Play {
+  explicit Play(MachineId on) : id(on), m(rules::machineName(on)) {}
+  MachineId id;
+  std::string m;
+  std::vector<std::string> lines;
+
+  Play& open() {
+    const int icon = id == MachineId::gameTwelve ? 12 : id == MachineId::gameEleven ? 11 : 9;
+    lines.push_back("advance 4000");
+    lines.push_back("tap lobby.iconHolder.game" + std::to_string(icon));
+    return *this;
+  }
+  Play& spin(Stops kind, std::vector<double> extra = {}) {
+    auto values = testing_support::spinOnto(id, stopsOf(id, kind));
+    values.insert(values.end(), extra.begin(), extra.end());
+    lines.push_back(randomLine(values));
+    lines.push_back("tap " + m + ".buttonCont.spinBtn");
+    return *this;
+  }
+  Play& wait(double ms) {
+    lines.push_back("advance " + platform::formatJsonNumber(ms));
+    return *this;
+  }
+  Play& tap(const std::string& path) {
+    lines.push_back("tap " + m + "." + path);
+    return *this;
+  }
+  Play& random(double v) {
+    lines.push_back(randomLine({v}));
+    return *this;
+  }
+  // Ended count-ups of the run, by losing spins.
+  Play& losses(int n) {
+    for (int i = 0; i < n; ++i) spin(Stops::loss).wait(2500);
+    return *this;
+  }
+  // The pick's first box draws 8x; its confirmation closed; a won spin then pays 8 times.
+  Play& pickAndUse() {
+    random(0.35).tap("miniGame.box1").tap("congratsPageMc.thankYou");
+    return spin(Stops::win).wait(5000);
+  }
+  Play& line(const std::string& command) {
+    lines.push_back(command);
+    return *this;
+  }
+};
+
+double sectorValue(int sector) { return (sector + 0.5) / 12; }
+
+struct KillCase {
+  const char* phase;
+  Play before;   // played, then the driver is killed
+  Play live;     // how live play goes on
+  Play resumed;  // how play goes on after the start-up
+};
+
+// NOLINTNEXTLINE(readability-function-size): the table, one case a phase.
+std::vector<KillCase> killCases() {
+  const MachineId eight = MachineId::gameEight, twelve = MachineId::gameTwelve;
+  auto p = [](MachineId id) { return Play(id); };
+  std::vector<KillCase> cases;
+  cases.push_back(
+      {"tap", p(eight).open().spin(Stops::win), p(eight).wait(3000), p(eight).wait(4000)});
+  cases.push_back({"reels", p(eight).open().spin(Stops::win).wait(1000), p(eight).wait(3000),
+                   p(eight).wait(4000)});
+  // The in-machine wheel owed, the reels still turning: the machine opens again and turns it.
+  cases.push_back(
+      {"wheel owed", p(eight).open().spin(Stops::wheel).wait(1000),
+       p(eight).random(sectorValue(3)).wait(11000).tap("spinWheelPopUp.collectBtn").wait(3000),
+       p(eight)
+           .random(sectorValue(3))
+           .wait(4000)
+           .wait(11000)
+           .tap("spinWheelPopUp.collectBtn")
+           .wait(3000)});
+  // The separate wheel waits for its press: shown again to be spun.
+  cases.push_back({"wheel waiting", p(twelve).open().spin(Stops::wheel).wait(5000),
+                   p(twelve)
+                       .random(sectorValue(5))
+                       .tap("spinWheel.spinWheelBtn")
+                       .wait(8000)
+                       .tap("spinWheelPopUp.collectBtn")
+                       .wait(3000),
+                   p(twelve)
+                       .wait(4000)
+                       .wait(1000)
+                       .random(sectorValue(5))
+                       .tap("spinWheel.spinWheelBtn")
+                       .wait(8000)
+                       .tap("spinWheelPopUp.collectBtn")
+                       .wait(3000)});
+  cases.push_back({"wheel drawn", p(eight).open().spin(Stops::wheel, {sectorValue(3)}).wait(4000),
+                   p(eight).wait(9000).tap("spinWheelPopUp.collectBtn").wait(3000),
+                   p(eight).wait(4000)});
+  // The 25th count-up opens the pick.
+  cases.push_back({"pick open", p(eight).open().losses(24).spin(Stops::win).wait(3000),
+                   p(eight).pickAndUse(), p(eight).wait(4000).pickAndUse()});
+  cases.push_back({"multiplier won",
+                   p(eight)
+                       .open()
+                       .losses(24)
+                       .spin(Stops::win)
+                       .wait(3000)
+                       .random(0.35)
+                       .tap("miniGame.box1")
+                       .tap("congratsPageMc.thankYou"),
+                   p(eight).spin(Stops::win).wait(5000),
+                   p(eight).wait(4000).spin(Stops::win).wait(5000)});
+  // Killed in the reels of the 25th: its count-up opens the pick and earns no diamonds.
+  cases.push_back({"25th count-up", p(eight).open().losses(24).spin(Stops::win).wait(500),
+                   p(eight).wait(3000).pickAndUse(), p(eight).wait(4000).pickAndUse()});
+  // A small win on gameTwelve: the free respin pays it again.
+  cases.push_back({"crazy respin owed", p(twelve).open().spin(Stops::smallWin).wait(500),
+                   p(twelve).wait(9000), p(twelve).wait(4000)});
+  cases.push_back({"crazy respin", p(twelve).open().spin(Stops::smallWin).wait(3500),
+                   p(twelve).wait(6000), p(twelve).wait(4000)});
+  cases.push_back({"double-or-nothing stake",
+                   p(eight).open().spin(Stops::win).wait(3000).tap("DONbtn"),
+                   p(eight).line("key back").wait(4000), p(eight).wait(4000)});
+  cases.push_back({"double-or-nothing payout",
+                   p(eight)
+                       .open()
+                       .spin(Stops::win)
+                       .wait(3000)
+                       .tap("DONbtn")
+                       .random(0.125)
+                       .tap("DONGame.redBtn"),
+                   p(eight).wait(4500), p(eight).wait(4000)});
+  return cases;
+}
+
+struct Outcome {
+  double balance = 0, diamond = 0, level = 0;
+  bool inPlay = false;
+};
+
+Outcome outcomeOf(Driver& d) {
+  Json p = d.run("profile")["profile"];
+  return {p.num("balance", -1), p.num("diamond", -1), p.num("levelNumber", -1),
+          p.has("creditsInPlay")};
+}
+
+// Runs the lines; every tap must be taken.
+void play(Driver& d, const std::vector<std::string>& lines, const std::string& what) {
+  for (const auto& line : lines) {
+    Json a = d.run(line);
+    EXPECT_TRUE(a.flag("ok", false)) << what << ": " << line << " " << a.dump();
+    if (line.rfind("tap ", 0) == 0) { EXPECT_TRUE(a.flag("taken", false)) << what << ": " << line; }
+  }
+}
+
+const char* killPreset =
+    R"({"balance": 100000, "levelNumber": 33, "diamond": 0, "ratedStatus": "rated"})";
+
+}  // namespace
+
+TEST(CrashTest, AKillInEachPhaseEndsAsLivePlayEnds) {
+  signal(SIGPIPE, SIG_IGN);
+  int n = 10000;
+  for (const auto& c : killCases()) {
+    SCOPED_TRACE(c.phase);
+    Outcome live, recovered;
+    {
+      FreshStore store(++n);
+      writePreset(store.dir, killPreset);
+      Driver d(store.dir, "");
+      play(d, c.before.lines, c.phase);
+      play(d, c.live.lines, std::string(c.phase) + " live");
+      live = outcomeOf(d);
+      d.finish();
+    }
+    {
+      FreshStore store(++n);
+      writePreset(store.dir, killPreset);
+      {
+        Driver d(store.dir, "");
+        play(d, c.before.lines, c.phase);
+        d.killNow();
+      }
+      Driver again(store.dir, "");
+      play(again, c.resumed.lines, std::string(c.phase) + " resumed");
+      recovered = outcomeOf(again);
+      again.finish();
+    }
+    EXPECT_EQ(recovered.balance, live.balance);
+    EXPECT_EQ(recovered.diamond, live.diamond);
+    EXPECT_EQ(recovered.level, live.level);
+    EXPECT_FALSE(live.inPlay);
+    EXPECT_FALSE(recovered.inPlay);
+  }
 }
