@@ -104,7 +104,7 @@ std::optional<SpinSession::Resumed> SpinSession::attach(services::PlayerProfile&
   const std::string name(rules::machineName(id));
   for (auto it = sessions.begin(); it != sessions.end(); ++it)
     if (it->flag("resume", false) && it->str("machine") == name) {
-      resumed = Resumed{it->num("bet", 3), it->num("progressive", 50), it->flag("wheel", false),
+      resumed = Resumed{it->num("bet", 0), it->num("progressive", 50), it->flag("wheel", false),
                         it->flag("pickOpen", false), it->num("multiplier", 0)};
       sessions.erase(it);
       break;
@@ -453,7 +453,7 @@ Recovery settleStoredSessions(services::PlayerProfile& profile, platform::Random
     Json r(Json::Object{});
     r.set("resume", true);
     r.set("machine", it->str("machine"));
-    r.set("bet", it->num("bet", 3));
+    r.set("bet", it->num("bet", 0));
     r.set("progressive", it->num("progressive", 50));
     if (wheel) r.set("wheel", true);
     if (pick) r.set("pickOpen", true);

@@ -55,8 +55,11 @@ void MachineScreen::meOnStage() {
 
 // The visit a lost run left open goes on where it stood.
 void MachineScreen::resume(const bonus::SpinSession::Resumed& r) {
-  betMoney = r.bet;
-  showBet();
+  // The bet of the visit's last spin (none before the first).
+  if (r.bet > 0) {
+    betMoney = r.bet;
+    showBet();
+  }
   if (settings.progressiveJackpot) {
     progressiveVal = r.progressive;
     if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
