@@ -174,6 +174,7 @@ double SpinSession::settle(const PayFactors& factors) {
 
 AfterCountUp SpinSession::countUpEnded(const CountUpEnd& end, const PayFactors& respin) {
   AfterCountUp next;
+  lastEndFree_ = end.onStage && !end.pickOpen;
   if (end.owed != 0 && end.owed == countingCredit_) countingCredit_ = 0;
   if (end.wheelPrize) {
     wheelUp_ = false;

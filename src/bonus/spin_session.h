@@ -141,6 +141,12 @@ class SpinSession {
   // The stop a reel lands on: the drawn one, or in a crazy respin the one it shows.
   double landingStop(int reel) const;
   double win() const { return win_; }
+  rules::MachineId machine() const { return id_; }
+  // The progressive jackpot on the screen when the spin under way was bought.
+  double progressiveAtTap() const { return progressive_; }
+  // Whether the last ended count-up left a crazy respin free to follow (the machine in front and
+  // no pick open), the win itself aside.
+  bool lastEndLeftRespinFree() const { return lastEndFree_; }
   uint64_t spinCredit() const { return spinCredit_; }
   // The settled spin's credit while its count-up runs.
   uint64_t countingCredit() const { return countingCredit_; }
@@ -172,6 +178,7 @@ class SpinSession {
   double progressive_ = 0;  // the jackpot on the screen at the tap
   bool wheelUp_ = false;
   bool crazy_ = false;
+  bool lastEndFree_ = false;
   uint64_t spinCredit_ = 0;      // the spin's (or the respin's) credit, until it settles
   uint64_t countingCredit_ = 0;  // the settled spin's credit, until its count-up ends
   uint64_t respinCredit_ = 0;    // the credit of the waiting or running crazy respin
