@@ -84,6 +84,10 @@ bool SpinSession::crazyRespinFollows(rules::MachineId id, double amount, double 
          amount <= r.crazyRespinMaxBets * bet;
 }
 
+double SpinSession::wheelPrize(const rules::WheelSector& sector, double progressive, double bet) {
+  return (sector.jackpot ? progressive : sector.prizeBets) * bet;
+}
+
 double SpinSession::winOn(rules::MachineId id, const std::array<double, 3>& stops, double bet) {
   return rules::evaluate(id, rules::afterReelFeature(id, stops[0]),
                          rules::afterReelFeature(id, stops[1]),
@@ -139,6 +143,7 @@ void SpinSession::start(double bet, const std::array<double, 3>& stops, const Pa
 void SpinSession::startRespin() {
   phase_ = SpinPhase::reels;
   write();
+  profile_->save();
 }
 
 double SpinSession::landingStop(int reel) const {
@@ -152,6 +157,7 @@ void SpinSession::reelStopped(int reel, double value) {
   if (reel == 3 && phase_ == SpinPhase::reels) {
     phase_ = SpinPhase::evaluated;
     write();
+    profile_->save();
   }
 }
 
@@ -165,10 +171,8 @@ double SpinSession::settle(const PayFactors& factors) {
   write();
   // Something changed since the tap (the doubled-win period ended while the reels ran, a pick
   // multiplier was chosen): the count-up pays what the factors in force now make of the win.
-  if (written && written->amount != amount) {
-    credits.setAmount(owed, amount);
-    profile_->save();
-  }
+  if (written && written->amount != amount) credits.setAmount(owed, amount);
+  profile_->save();
   return amount;
 }
 
@@ -379,7 +383,7 @@ struct Replay {
     const auto& r = rules::machineRules(id);
     const auto& sector = rules::wheelSectors(r.wheel)[static_cast<size_t>(drawWinId(random))];
     const double bet = s.num("bet", 0);
-    const double prize = (sector.jackpot ? s.num("progressive", 50) : sector.prizeBets) * bet;
+    const double prize = SpinSession::wheelPrize(sector, s.num("progressive", 50), bet);
     services::ledgerAward(
         prize, sector.jackpot ? services::WinSource::jackpot : services::WinSource::wheelPrize);
     countUp(prize, diamondsForBet(bet));

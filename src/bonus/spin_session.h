@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "rules/machine_id.h"
+#include "rules/machine_rules.h"
 
 namespace platform {
 class Random;
@@ -100,12 +101,12 @@ class SpinSession {
   // is owed at what it would pay now (`factor`: doubling and multiplier). Saves.
   void start(double bet, const std::array<double, 3>& stops, const PayFactors& factors,
              double progressive);
-  // The waiting crazy respin starts its reels (no stake, the same stops).
+  // The waiting crazy respin starts its reels (no stake, the same stops). Saves.
   void startRespin();
-  // A reel has stopped on `value` (after a nudge, the nudged value); reel 3 ends the reels.
+  // A reel has stopped on `value` (after a nudge, the nudged value); reel 3 ends the reels (saves).
   void reelStopped(int reel, double value);
   // The spin (or the crazy respin) settles: the win times the factor in force now is what its
-  // count-up pays; the credit follows it. Returns the amount. Saves when the credit changed.
+  // count-up pays; the credit follows it. Returns the amount. Saves.
   double settle(const PayFactors& factors);
   // The end of any count-up on the machine: the decision, and the session's change that goes
   // with it (a wheel started, a crazy respin owed at `respinFactor`, the spin over). The caller
@@ -154,6 +155,8 @@ class SpinSession {
   // --- the pure decisions, shared with the start-up's recovery ---
   // Whether a count-up of `amount` on `id` at `bet` is followed by a crazy respin.
   static bool crazyRespinFollows(rules::MachineId id, double amount, double bet);
+  // A wheel sector's prize at `bet`: its bets, or the jackpot sector's progressive amount.
+  static double wheelPrize(const rules::WheelSector& sector, double progressive, double bet);
   // The spin's own win on three stops at `bet`, after the machine's reel feature.
   static double winOn(rules::MachineId id, const std::array<double, 3>& stops, double bet);
 

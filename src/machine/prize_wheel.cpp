@@ -169,7 +169,7 @@ void MachineScreen::activateSpinWheel() {
 }
 
 double MachineScreen::prizeFor(const rules::WheelSector& prize) const {
-  return (prize.jackpot ? progressiveVal : prize.prizeBets) * betMoney;
+  return bonus::SpinSession::wheelPrize(prize, progressiveVal, betMoney);
 }
 
 void MachineScreen::wheelPrizeDrawn(const rules::WheelSector& prize) {
