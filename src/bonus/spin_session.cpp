@@ -324,7 +324,6 @@ namespace {
 
 // The recovery of one lost run: its streak, the level it reaches, what it adds.
 struct Replay {
-  services::PlayerProfile& profile;
   platform::Random& random;
   int streak = 0;
   double level = 1, diamond = 0;
@@ -384,8 +383,6 @@ struct Replay {
     const auto& sector = rules::wheelSectors(r.wheel)[static_cast<size_t>(drawWinId(random))];
     const double bet = s.num("bet", 0);
     const double prize = SpinSession::wheelPrize(sector, s.num("progressive", 50), bet);
-    services::ledgerAward(
-        prize, sector.jackpot ? services::WinSource::jackpot : services::WinSource::wheelPrize);
     countUp(prize, diamondsForBet(bet));
   }
 };
@@ -400,7 +397,7 @@ Recovery settleStoredSessions(services::PlayerProfile& profile, platform::Random
                            !store.get(services::PendingCredits::legacyStakeKey).missing();
   if (!creditsLeft && sessions.empty()) return out;
 
-  Replay run{profile, random};
+  Replay run{random};
   run.level = profile.levelNumber().value_or(1);
   run.diamond = profile.diamondOr0();
   // A visit kept to be resumed by an earlier start-up is settled already.
