@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bonus/levels.h"
+#include "bonus/spin_session.h"
 #include "platform/format.h"
 #include "platform/runtime.h"
 #include "services/credit_ledger.h"
@@ -72,6 +73,7 @@ void openDonGame(Host& s) {
   profile.setBalance(profile.balanceOr0() - stake);
   services::ledgerStake(stake, services::BalanceEntry::donStake);
   s.bonusState().donGame->owed = profile.credits().add(services::credit::doubleOrNothing, stake);
+  s.spinSession().donOpened(s.bonusState().donGame->owed);
   profile.save();
   s.showCredit(profile.balanceOr0());
   s.adForMini(false);
@@ -81,6 +83,7 @@ void closeDonGame(Host& s, double payout) {
   auto game = s.bonusState().donGame;
   if (!game) return;
   s.bonusState().donGame.reset();
+  s.spinSession().donClosed();
   game->page->removeFromParent();
   if (game->closeTimer) game->closeTimer->stop();
   // The payout stays in play until its count-up has credited it.
@@ -105,6 +108,7 @@ void donScreenRemoved(Host& s) {
   profile.setBalance(profile.balanceOr0() + game->stake);
   services::ledgerCredit(game->stake, services::BalanceEntry::donReturned);
   profile.credits().remove(game->owed);
+  s.spinSession().donClosed();
   profile.save();
   s.adForMini(true);
 }

@@ -20,6 +20,7 @@ class PlayerProfile;
 namespace bonus {
 
 class DONGame;
+class SpinSession;
 
 // The bonus games' and levels' state on one machine screen.
 struct BonusState {
@@ -40,6 +41,8 @@ class Host {
   virtual platform::Runtime& runtime() = 0;
   virtual services::PlayerProfile& profile() = 0;
   virtual BonusState& bonusState() = 0;
+  // The visit's spin session, told of the phases the bonus games change.
+  virtual SpinSession& spinSession() = 0;
   // Held by the games' timers and taps, which must not keep a left screen from going.
   virtual std::weak_ptr<Host> weakHost() = 0;
 

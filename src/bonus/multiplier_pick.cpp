@@ -6,8 +6,10 @@
 
 #include "bonus/host.h"
 #include "bonus/levels.h"
+#include "bonus/spin_session.h"
 #include "platform/format.h"
 #include "platform/runtime.h"
+#include "services/player_profile.h"
 
 namespace bonus {
 
@@ -29,9 +31,15 @@ void openPick(Host& s) {
   s.view()->addChild(page);
   s.bonusState().miniGamePage = page;
   for (int n = 1; n <= 6; ++n) wireTap(s, page->find("box" + std::to_string(n)), openMultiplier);
+  // Saved with the count-up that opened it.
+  s.spinSession().pickChanged();
 }
 
 }  // namespace
+
+void reopenPick(Host& s) {
+  if (!s.bonusState().miniGamePage) openPick(s);
+}
 
 void checkSpinStreak(Host& s) {
   // The counter is the shell's: all machines of the run count on it.
@@ -51,6 +59,8 @@ void openMultiplier(Host& s) {
   const double k = std::min(std::floor(s.runtime().random.next() * 10) + 1, 10.0);
   s.bonusState().singleMultiplier = true;
   s.bonusState().singleMultiplierVal = 2 * k;
+  s.spinSession().pickChanged();
+  s.profile().save();
   if (s.bonusState().congratsPage) s.bonusState().congratsPage->removeFromParent();
   auto page = s.runtime().create("congratsPageMc");
   page->name = "congratsPageMc";

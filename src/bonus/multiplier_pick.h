@@ -13,6 +13,8 @@ constexpr int pickEvery = 25;
 
 // Step 2 of every ended count-up.
 void checkSpinStreak(Host& screen);
+// The pick a lost run left open, shown again.
+void reopenPick(Host& screen);
 // A press on any box of the open pick page.
 void openMultiplier(Host& screen);
 // thankYou of the confirmation page.

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "bonus/bonus_state.h"
 #include "bonus/don_game.h"
 #include "bonus/levels.h"
+#include "bonus/multiplier_pick.h"
 #include "machine/bet_ladder.h"
 #include "machine/pay_chart_page.h"
 #include "platform/format.h"
@@ -25,6 +27,7 @@ MachineScreen::MachineScreen(rules::MachineId id, shell::MachineParent& parent)
       betArray(betLadder),
       view_(parent.rt.create(std::string(rules::machineName(id)))) {
   view_->name = std::string(rules::machineName(id));
+  resumed_ = session.attach(parent.ddSo, id, bonusState_, [&p = parent] { return p.totalSpins; });
 }
 
 MachineScreen::~MachineScreen() {
@@ -47,6 +50,29 @@ void MachineScreen::meOnStage() {
   showLevel();
   if (settings.progressiveJackpot) startProgressiveJackpot();
   showSoundFrame(prnt.soundStatus == "off" ? 2 : 1);
+  if (resumed_) resume(*std::exchange(resumed_, std::nullopt));
+}
+
+// The visit a lost run left open goes on where it stood.
+void MachineScreen::resume(const bonus::SpinSession::Resumed& r) {
+  // The bet of the visit's last spin (none before the first).
+  if (r.bet > 0) {
+    betMoney = r.bet;
+    showBet();
+  }
+  if (settings.progressiveJackpot) {
+    progressiveVal = r.progressive;
+    if (auto* j = el("jackpotText")) j->text = platform::formatGrouped(progressiveVal);
+  }
+  if (r.multiplier > 0) {
+    bonusState_.singleMultiplier = true;
+    bonusState_.singleMultiplierVal = r.multiplier;
+    if (auto* t = el("singleMulVal")) t->text = "x" + platform::formatPlain(r.multiplier);
+  }
+  if (r.pickOpen) bonus::reopenPick(*this);
+  session.pickChanged();
+  if (r.wheel) activateSpinWheel();
+  prnt.ddSo.save();
 }
 
 // The device's own pixels decide the shape. Tall screens stretch the whole machine by 1.15; the
@@ -287,6 +313,7 @@ void MachineScreen::updateProgressive() {
 
 void MachineScreen::removed() {
   removed_ = true;
+  session.visitEnded();
   stopAutoplay();
   closeAutoplayPanel();
   if (progressiveTimer) progressiveTimer->stop();
@@ -311,9 +338,10 @@ platform::Json MachineScreen::stateFields() const {
   auto opt = [&](const char* key, const std::optional<double>& v) {
     if (v) s.set(key, *v);
   };
-  opt("num1", num1);
-  opt("num2", num2);
-  opt("num3", num3);
+  opt("num1", session.shown()[0]);
+  opt("num2", session.shown()[1]);
+  opt("num3", session.shown()[2]);
+  s.set("spinPhase", bonus::spinPhaseName(session.phase()));
   opt("oddRandom", oddRandom);
   opt("oddWinRandom", oddWinRandom);
   if (machineRules.hasWinSize) s.set("animType", animType);
@@ -323,7 +351,8 @@ platform::Json MachineScreen::stateFields() const {
   if (settings.progressiveJackpot) s.set("progressiveVal", progressiveVal);
   s.set("winId", winId);
   s.set("wheelPhase", wheelPhaseName(prizeWheel.phase));
-  if (machineRules.feature == rules::ReelFeature::crazyRespin) s.set("crazyStatus", crazyStatus);
+  if (machineRules.feature == rules::ReelFeature::crazyRespin)
+    s.set("crazyStatus", session.crazy());
   s.set("controlsLocked", locked_);
   s.set("payChartOpen", payChartPage != nullptr);
   s.set("autoplayLeft", autoplay.running() && autoplay.left() == AutoplayLimits::untilStopped

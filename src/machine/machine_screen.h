@@ -7,6 +7,10 @@
 //   machine_screen.cpp  set-up on arrival, layout, controls, bet ladder, control lock, side controls
 //   spin_cycle.cpp      moveReel, spinReel, finishSpin, startFastSpin
 //   settlement.cpp      checkPayout, presentation, countWin, countOver, replayWin
+//
+// The spin itself (stake, stops, what is owed, its phase and every decision of its settlement) is
+// the visit's bonus::SpinSession, `session`: the screen presents it, starting the animations a
+// phase change asks for and forwarding the player's taps.
 //   reel_features.cpp   gameFour's nudge, gameTwelve's crazy respin
 //   pay_chart_page.cpp  the pay chart page, drawn from the pay rules, and its odds page
 //   autoplay_panel.cpp  the autoplay panel's choices
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "bonus/host.h"
+#include "bonus/spin_session.h"
 #include "machine/autoplay.h"
 #include "machine/celebration.h"
 #include "machine/machine_settings.h"
@@ -69,6 +74,7 @@ class MachineScreen : public shell::MachinePage,
   platform::Runtime& runtime() override { return rt; }
   services::PlayerProfile& profile() override { return prnt.ddSo; }
   bonus::BonusState& bonusState() override { return bonusState_; }
+  bonus::SpinSession& spinSession() override { return session; }
   std::weak_ptr<bonus::Host> weakHost() override { return weak_from_this(); }
   double win() const override { return winMoney; }
   void setWin(double amount) override { winMoney = amount; }
@@ -100,16 +106,12 @@ class MachineScreen : public shell::MachinePage,
   double winMoneyAnim = 0;
   double aspect = 0;
   int totalSpin = 0;
-  std::optional<double> num1, num2, num3;
   std::optional<double> oddRandom, oddWinRandom;
-  std::array<double, 3> drawnStops{};  // a paid spin's stops, drawn at the tap
-  uint64_t spinOwed = 0;               // the credit owed for the spin under way (0: none)
   std::string animType = "small";
   double progressiveVal = 50;
   int winId = 0;
-  bool crazyStatus = false;
-  uint64_t crazyOwed = 0;  // the credit the waiting or running crazy respin pays
   DisplayObject::Ptr payChartPage;
+  bonus::SpinSession session;
 
   std::shared_ptr<platform::Timer> progressiveTimer;
   std::array<std::shared_ptr<platform::Timer>, 3> reelSpinTime;  // reel1SpinTime .. reel3SpinTime
@@ -138,11 +140,8 @@ class MachineScreen : public shell::MachinePage,
 
   // --- settlement (settlement.cpp) ---
   void checkPayout(double n1, double n2, double n3);
-  // What a spin's own win of `spinWin` pays now: doubled in a doubled-win period, times a pending
-  // pick multiplier.
-  double paidAmount(double spinWin) const;
-  // The spin's own win on three stops, after the machine's reel feature.
-  double spinWinOn(const std::array<double, 3>& stops) const;
+  // The doubling and the pending pick multiplier in force now.
+  bonus::PayFactors payFactors() const;
   void beepSymbol();
   void animateFull();
   // wheelPrize: the count-up of a collected wheel prize, the one whose end frees the controls
@@ -150,7 +149,7 @@ class MachineScreen : public shell::MachinePage,
   void countOver(double amount, bool wheelPrize = false, uint64_t owed = 0);
   // The steps of countOver: the credit in one save, what follows it, the end sound.
   void creditCountUp(double amount, uint64_t owed);
-  void startWhatComesNext(double amount, bool wheelPrize, uint64_t owed);
+  void startWhatComesNext(bonus::AfterCountUp next);
   void endCountSound(double amount);
   void replayWin() override;
   void checkSpinStreak();
@@ -183,7 +182,7 @@ class MachineScreen : public shell::MachinePage,
   double prizeFor(const rules::WheelSector& prize) const;
   void removeSpinWheel(const rules::WheelSector& prize);
   void collectWheelPrize();
-  bool wheelUp() const { return prizeWheel.phase != WheelPhase::idle; }
+  bool wheelUp() const { return session.wheelUp(); }
   PrizeWheelState prizeWheel;
 
   // --- reel features (reel_features.cpp) ---
@@ -231,15 +230,13 @@ class MachineScreen : public shell::MachinePage,
   // The win field, and a celebration's amount, show winMoneyAnim.
   void showCountedWin();
   void countWheelPrize(double amount, uint64_t owed);
-  void drawOutcome();
-  // Writes the credit owed by a paid spin, a crazy respin or a wheel prize; the caller saves.
-  uint64_t owe(const std::string& source, double amount);
-  // The amount of a credit owed, once fixed: saved when it differs from the one written.
-  void fixOwed(uint64_t owed, double amount);
+  std::array<double, 3> drawOutcome();
   void startWheelLight();
   void leaveWheel();
-  void wheelPrizeCounted();
-  void settle(double amount, const std::array<double, 3>& compared);
+  void settle(const std::array<double, 3>& compared);
+  // A visit the last start-up kept open comes back: its bet, jackpot, pick, multiplier, wheel.
+  void resume(const bonus::SpinSession::Resumed& r);
+  std::optional<bonus::SpinSession::Resumed> resumed_;
   void showSymbolAnimations(const std::array<double, 3>& compared);
   void winLight();
   void shakeReels();

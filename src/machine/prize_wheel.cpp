@@ -42,11 +42,6 @@ const char* wheelPhaseName(WheelPhase p) {
   return "idle";
 }
 
-int drawWinId(platform::Random& random) {
-  // min(): a scripted value of 1 would otherwise name a 13th sector.
-  return std::min(11, static_cast<int>(std::floor(random.next() * 12)));
-}
-
 // --- decorations ---
 
 void WheelDecorations::start(platform::Runtime& rt, DisplayObject& root) {
@@ -114,13 +109,14 @@ void MachineScreen::startWheelLight() {
 }
 
 void MachineScreen::activateSpinWheel() {
-  if (wheelUp()) {
+  if (prizeWheel.phase != WheelPhase::idle) {
     // Only a count-up can start the wheel, and none that ends while it is up has reel 3 on the
     // wheel stop; a second wheel over the first would pay one of them twice or lose one.
     platform::logWarning("activateSpinWheel: a wheel is already up; the second start is ignored");
     return;
   }
   prizeWheel.phase = WheelPhase::turning;
+  session.wheelStarted();
   if (machineRules.wheel == rules::WheelKind::separateScreen) {
     prizeWheel.wheelScreen = std::make_shared<WheelScreen>(*this);
     prizeWheel.wheelScreen->show();
@@ -173,13 +169,12 @@ void MachineScreen::activateSpinWheel() {
 }
 
 double MachineScreen::prizeFor(const rules::WheelSector& prize) const {
-  return (prize.jackpot ? progressiveVal : prize.prizeBets) * betMoney;
+  return bonus::SpinSession::wheelPrize(prize, progressiveVal, betMoney);
 }
 
 void MachineScreen::wheelPrizeDrawn(const rules::WheelSector& prize) {
   // The jackpot may still grow while the wheel turns: the amount is fixed when the wheel stops.
-  prizeWheel.owed = owe(services::credit::wheelPrize, prizeFor(prize));
-  prnt.ddSo.save();
+  session.wheelDrawn(prizeFor(prize), betMoney);
 }
 
 void MachineScreen::spinOver() {
@@ -197,7 +192,7 @@ void MachineScreen::removeSpinWheel(const rules::WheelSector& prize) {
     return;
   }
   const double amount = wheelPrizeAmount(prize);
-  fixOwed(prizeWheel.owed, amount);
+  session.wheelPrizeFixed(amount);
   prizeWheel.prizeAmount = amount;
   services::ledgerAward(
       amount, prize.jackpot ? services::WinSource::jackpot : services::WinSource::wheelPrize);
@@ -276,7 +271,7 @@ void MachineScreen::collectWheelPrize() {
     prizeWheel.prizeCount.reset();
   }
   // The full amount, also when the page's own count has not finished.
-  countWheelPrize(prizeWheel.prizeAmount, std::exchange(prizeWheel.owed, 0));
+  countWheelPrize(prizeWheel.prizeAmount, session.wheelCredit());
   if (shown) {
     replayWin();
     prizeWheel.prizePage->removeFromParent();
@@ -313,7 +308,5 @@ void MachineScreen::leaveWheel() {
     case WheelPhase::counting: break;
   }
 }
-
-void MachineScreen::wheelPrizeCounted() { prizeWheel.phase = WheelPhase::idle; }
 
 }  // namespace machine

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bonus/spin_session.h"
 #include "platform/clock.h"
 #include "platform/display_object.h"
 #include "platform/random.h"
@@ -32,7 +33,7 @@ enum class WheelPhase {
 const char* wheelPhaseName(WheelPhase p);
 
 // A sector drawn uniformly from the runtime's random source: 0 to 11.
-int drawWinId(platform::Random& random);
+using bonus::drawWinId;
 
 // The self-running animations of the wheel artwork: a `wheelLight` (turns once every 20 s), every
 // `wheelBlink` instance (its two bulb rings fade by turns) and every `wheelInsideLight` instance
@@ -64,7 +65,6 @@ struct PrizeWheelState {
   std::shared_ptr<platform::SoundChannel> spinSound;
   std::shared_ptr<WheelScreen> wheelScreen;  // the separate wheel while it is up
   WheelDecorations lights;                   // the in-machine wheel's light
-  uint64_t owed = 0;                         // the prize's credit owed, once drawn
 };
 
 }  // namespace machine

@@ -37,7 +37,7 @@ void MachineScreen::checkNudge(double n1, double n2, double n3) {
           {platform::to("y", stopPosition(values[static_cast<size_t>(n - 1)]) + nudge->move)}, o);
     }
     values[static_cast<size_t>(n - 1)] = nudge->newValue;
-    (n == 1 ? num1 : n == 2 ? num2 : num3) = nudge->newValue;
+    session.setShown(n, nudge->newValue);
     ++nudges;
     // The arrows sweep at once, without the reels' delay, and rest where the last sweep ends.
     if (auto arrow = elPtr("arrowReel" + std::to_string(n))) {
@@ -56,11 +56,7 @@ void MachineScreen::checkNudge(double n1, double n2, double n3) {
 
 void MachineScreen::activateCrazy() {
   if (auto* d = el("DONbtn")) d->visible = false;
-  crazyStatus = true;
-  // The second payment is owed from here: the respin lands on the same stops.
-  spinOwed = owe(services::credit::crazyRespin, paidAmount(spinWinOn({*num1, *num2, *num3})));
-  crazyOwed = spinOwed;  // its own count-up ends it (countOver)
-  prnt.ddSo.save();
+  // The session owes the respin's payment from here (saved with the count-up that started it).
   // After a spin the controls are still locked. A count-up not begun by a spin (a gift, a level-up
   // reward) may end here with them unlocked: lock them, or a spin pressed during the wait would
   // run free (crazyStatus is set) and the respin would then start a second spin over it.

@@ -9,6 +9,7 @@
 #include "machine/machine_screen.h"
 #include "machine/spin_timing.h"
 #include "platform/format.h"
+#include "platform/log.h"
 #include "rules/pay_table.h"
 #include "services/credit_ledger.h"
 
@@ -20,47 +21,26 @@ constexpr double blinkSec = 0.2;  // each fade of the symbol blink and the full 
 constexpr double bigLightFadeSec = 0.3;
 }  // namespace
 
-double MachineScreen::spinWinOn(const std::array<double, 3>& stops) const {
-  const auto& id = machineRules.id;
-  return rules::evaluate(id, rules::afterReelFeature(id, stops[0]),
-                         rules::afterReelFeature(id, stops[1]),
-                         rules::afterReelFeature(id, stops[2]))
-             .multiple *
-         betMoney;
-}
-
-double MachineScreen::paidAmount(double spinWin) const {
-  double amount = spinWin;
-  if (prnt.doubleTimerActive) amount *= 2;
-  if (bonusState_.singleMultiplier) amount *= bonusState_.singleMultiplierVal;
-  return amount;
-}
-
-uint64_t MachineScreen::owe(const std::string& source, double amount) {
-  // Each count-up on a machine earns the diamonds of the bet when it ends.
-  return prnt.ddSo.credits().add(source, amount, bonus::diamondsForBet(betMoney));
-}
-
-void MachineScreen::fixOwed(uint64_t owed, double amount) {
-  auto credits = prnt.ddSo.credits();
-  auto written = credits.find(owed);
-  if (!written || written->amount == amount) return;
-  // Something changed since the tap (the doubled-win period ended while the reels ran, a pick
-  // multiplier was chosen): the count-up pays what it always has, and the record follows it.
-  credits.setAmount(owed, amount);
-  prnt.ddSo.save();
+bonus::PayFactors MachineScreen::payFactors() const {
+  bonus::PayFactors f;
+  f.doubled = prnt.doubleTimerActive;
+  if (bonusState_.singleMultiplier) f.multiplier = bonusState_.singleMultiplierVal;
+  return f;
 }
 
 void MachineScreen::checkPayout(double n1, double n2, double n3) {
   const rules::Payout p = rules::payTable(machineRules.id).payout(n1, n2, n3);
   // Only a row marked big changes the size, and only on machines that have one.
   if (machineRules.hasWinSize && p.big) animType = "big";
-  settle(p.multiple * betMoney, p.compared);
+  if (p.multiple * betMoney != session.win())
+    platform::logWarning("checkPayout: the pay table and the spin's win differ; the win is paid");
+  settle(p.compared);
 }
 
-void MachineScreen::settle(double amount, const std::array<double, 3>& compared) {
+void MachineScreen::settle(const std::array<double, 3>& compared) {
   // The presentation follows the spin's own win, before doubling and multiplier.
-  if (amount > 0) {
+  const double own = session.win();
+  if (own > 0) {
     if (auto* box = el("winBoxAnim")) {
       box->visible = true;
       box->gotoAndPlay(2);
@@ -69,16 +49,14 @@ void MachineScreen::settle(double amount, const std::array<double, 3>& compared)
     beepSymbol();
     if (auto* d = el("DONbtn")) d->visible = true;
   }
-  services::ledgerSpinWin(amount, prnt.doubleTimerActive,
-                          bonusState_.singleMultiplier ? bonusState_.singleMultiplierVal : 1);
+  const bonus::PayFactors factors = payFactors();
+  services::ledgerSpinWin(own, factors.doubled, factors.multiplier.value_or(1));
   // The doubled-win period doubles it; the pending multiplier is used up by this spin, won or not.
-  amount = paidAmount(amount);
   bonusState_.singleMultiplier = false;
+  const double amount = session.settle(factors);
   celebrate(amount);
-  // The count-up; a win has its count sound. What the spin owes follows what it pays.
-  const uint64_t owed = std::exchange(spinOwed, 0);
-  fixOwed(owed, amount);
-  countWin(amount, owed);
+  // The count-up; a win has its count sound.
+  countWin(amount, session.countingCredit());
   if (amount > 0) replayWin();
 }
 
@@ -97,7 +75,7 @@ void MachineScreen::showSymbolAnimations(const std::array<double, 3>& compared) 
 }
 
 void MachineScreen::beepSymbol() {
-  const std::array<std::optional<double>, 3> recorded{num1, num2, num3};
+  const auto& recorded = session.shown();
   for (int n = 1; n <= 3; ++n) {
     auto a = elPtr("animation" + std::to_string(n));
     if (!a) continue;
@@ -218,8 +196,21 @@ void MachineScreen::countOver(double amount, bool wheelPrize, uint64_t owed) {
   // The win shows at its full amount.
   winMoneyAnim = amount;
   showCountedWin();
+  // What comes next is the session's; its change is saved with the credit. A screen the player has
+  // left starts no crazy respin out of sight, but a spin it left on the wheel stop still has its
+  // wheel turned, out of sight, and its prize paid.
+  bonus::CountUpEnd end;
+  end.amount = amount;
+  end.owed = owed;
+  end.bet = betMoney;
+  end.onStage = onStage();
+  end.pickOpen = bonusState_.miniGamePage != nullptr;
+  end.wheelPrize = wheelPrize;
+  bonus::PayFactors respin = payFactors();
+  const auto next = session.countUpEnded(end, respin);
+  if (wheelPrize) prizeWheel.phase = WheelPhase::idle;
   creditCountUp(amount, owed);
-  startWhatComesNext(amount, wheelPrize, owed);
+  startWhatComesNext(next);
   endCountSound(amount);
   // The empty-balance message and the first-spin rate page. Also from a screen already left:
   // the shell credits a gift that finds no machine.
@@ -247,29 +238,15 @@ void MachineScreen::creditCountUp(double amount, uint64_t owed) {
   }
 }
 
-void MachineScreen::startWhatComesNext(double amount, bool wheelPrize, uint64_t owed) {
-  // A screen the player has left starts no crazy respin out of sight, but a
-  // spin it left on the wheel stop still has its wheel turned, out of sight, and its prize paid.
-  const bool crazyRespin = machineRules.feature == rules::ReelFeature::crazyRespin;
-  if (wheelPrize) wheelPrizeCounted();
-  if (num3 && *num3 == machineRules.wheelStop && !wheelUp()) {
-    // -1: the wheel prize's own count-up must not start the wheel again.
-    num3 = -1;
-    activateSpinWheel();
-    if (!onStage()) leaveWheel();
-  } else if (wheelUp() || (crazyStatus && owed != crazyOwed)) {
-    // Another count-up (a level-up reward, the gift) ended while the wheel is up: the wheel keeps
-    // the controls locked until its own prize has counted up, or a spin could start under it.
-    // Or it ended while a crazy respin waits or runs: the respin stays as it is, free and with
-    // the controls locked, until its own count-up ends.
-  } else if (crazyRespin && onStage() && !bonusState_.miniGamePage && amount > 0 &&
-             amount <= machineRules.crazyRespinMaxBets * betMoney && !crazyStatus && num1 && num2 &&
-             num3) {
-    activateCrazy();
-  } else {
-    crazyStatus = false;
-    crazyOwed = 0;
-    enableButton();
+void MachineScreen::startWhatComesNext(bonus::AfterCountUp next) {
+  switch (next) {
+    case bonus::AfterCountUp::startWheel:
+      activateSpinWheel();
+      if (!onStage()) leaveWheel();
+      break;
+    case bonus::AfterCountUp::keepLocked: break;
+    case bonus::AfterCountUp::startCrazyRespin: activateCrazy(); break;
+    case bonus::AfterCountUp::unlock: enableButton(); break;
   }
 }
 

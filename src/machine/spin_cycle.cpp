@@ -32,7 +32,7 @@ const char* lightsOfTheSpin[] = {"jackpotLight1", "jackpotLight2", "jackpotLight
 
 void MachineScreen::moveReel() {
   // The crazy respin is the same start without the bet: nothing lowered, deducted or saved.
-  const bool crazy = crazyStatus;
+  const bool crazy = session.crazy();
   if (!crazy) lowerBetToBalance();
   clearLastWin();
   if (!crazy) takeStake();
@@ -45,7 +45,10 @@ void MachineScreen::moveReel() {
   playSpinSound(crazy);
   // A paid spin drew its whole outcome at the tap. The crazy respin still takes the two draws of a
   // spin (unused by its stops), so that the random values after it are those they always were.
-  if (crazy) drawSpinOdds();
+  if (crazy) {
+    drawSpinOdds();
+    session.startRespin();
+  }
   hideWinLights();
 }
 
@@ -68,21 +71,22 @@ void MachineScreen::clearLastWin() {
 // as what the spin will pay: from here on a lost app still pays the spin at its next start.
 void MachineScreen::takeStake() {
   auto& profile = prnt.ddSo;
-  drawOutcome();
+  const auto stops = drawOutcome();
   profile.setBalance(profile.balanceOr0() - betMoney);
   services::ledgerStake(betMoney, services::BalanceEntry::spinStake);
-  spinOwed = owe(services::credit::spin, paidAmount(spinWinOn(drawnStops)));
-  profile.save();
+  session.start(betMoney, stops, payFactors(), progressiveVal);
 }
 
 // The random values in the order the reels have always taken them: the two draws of the spin,
 // read by all three stops, then each reel's own.
-void MachineScreen::drawOutcome() {
+std::array<double, 3> MachineScreen::drawOutcome() {
   drawSpinOdds();
+  std::array<double, 3> stops{};
   for (int n = 1; n <= 3; ++n)
-    drawnStops[static_cast<size_t>(n - 1)] =
+    stops[static_cast<size_t>(n - 1)] =
         rules::drawStop(machineRules.id, n, oddRandom.value_or(0), oddWinRandom.value_or(100),
                         [this] { return rt.random.next(); });
+  return stops;
 }
 
 void MachineScreen::hideSpinLights() {
@@ -166,14 +170,7 @@ void MachineScreen::finishSpin(int n) {
   auto r = reel(n);
   if (r) rt.tweens.killTweensOf(r.get());
 
-  std::optional<double>& recorded = n == 1 ? num1 : n == 2 ? num2 : num3;
-  double endID;
-  if (crazyStatus) {
-    // The crazy respin lands on the reel's own result of the spin before (-1 after a wheel).
-    endID = recorded.value_or(0);
-  } else {
-    endID = drawnStops[static_cast<size_t>(n - 1)];
-  }
+  const double endID = session.landingStop(n);
   if (rules::writesDiagnostic(machineRules.id))
     if (auto* logs = el("logs"))
       logs->text = rules::diagnosticText(machineRules.id, oddRandom.value_or(0),
@@ -186,7 +183,7 @@ void MachineScreen::finishSpin(int n) {
     o.owner = shared_from_this();
     rt.tweens.tween(r, settleSec, {platform::to("y", pos)}, o);
   }
-  recorded = endID;
+  session.reelStopped(n, endID);
 
   if (n == 3 && spinSound) {
     spinSound->stop();
@@ -204,18 +201,20 @@ void MachineScreen::finishSpin(int n) {
   }
   buzz(reelStopBuzzMs);
 
-  if (n == 2 && num1 && num2 && isOneOf(machineRules.reels.fastSpinSymbols, *num1) &&
-      isOneOf(machineRules.reels.fastSpinSymbols, *num2))
+  const auto& shown = session.shown();
+  if (n == 2 && shown[0] && shown[1] && isOneOf(machineRules.reels.fastSpinSymbols, *shown[0]) &&
+      isOneOf(machineRules.reels.fastSpinSymbols, *shown[1]))
     startFastSpin();
 
   if (n == 3) {
     if (machineRules.feature == rules::ReelFeature::nudge) {
-      checkNudge(num1.value_or(0), num2.value_or(0), num3.value_or(0));
+      checkNudge(shown[0].value_or(0), shown[1].value_or(0), shown[2].value_or(0));
       return;
     }
     auto self = shared_from_this();
     rt.clock.after(evaluateAfterMs, [self] {
-      self->checkPayout(self->num1.value_or(0), self->num2.value_or(0), self->num3.value_or(0));
+      const auto& s = self->session.shown();
+      self->checkPayout(s[0].value_or(0), s[1].value_or(0), s[2].value_or(0));
     });
   }
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "bonus/spin_session.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "services/ad_manager.h"
@@ -10,7 +11,6 @@
 #include "services/credit_ledger.h"
 #include "services/doubled_win.h"
 #include "services/leaderboard.h"
-#include "shell/credit_recovery.h"
 #include "shell/hourly_bonus.h"
 #include "shell/lobby.h"
 
@@ -65,7 +65,9 @@ void Main::meOnStage() {
   addSplashScreen();
   // Credits a run that ended left owed are paid first, so that the repair below sees the balance
   // the player really holds; the lobby tells the player when it opens.
-  creditsAddedAtStart_ = settleCreditsInPlay(ddSo);
+  const auto recovery = bonus::settleStoredSessions(ddSo, rt.random);
+  creditsAddedAtStart_ = recovery.added;
+  resumeOn_ = recovery.resumeOn;
   ddSo.normaliseBalanceAndLaunches();
 
   services::AdManager::Outcomes outcomes;
@@ -141,6 +143,8 @@ void Main::addLobby() {
   }
   // The saved switch also silences the lobby.
   if (ddSo.soundStatus().value_or("") == "off") rt.sound.setVolume(0);
+  // A machine visit a lost run left open (a wheel owed, a pick, a multiplier) goes on at once.
+  if (auto id = std::exchange(resumeOn_, std::nullopt)) openGame(*id);
 }
 
 void Main::openGame(rules::MachineId id) {

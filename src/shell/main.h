@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/display_object.h"
@@ -122,7 +123,8 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   void askExit();
   void keepModalOnTop();
   void applySoundSwitch();
-  double creditsAddedAtStart_ = 0;  // shown when the lobby first opens
+  double creditsAddedAtStart_ = 0;            // shown when the lobby first opens
+  std::optional<rules::MachineId> resumeOn_;  // the machine the first lobby opens again
   bool storeRecoveryTold_ = false;
 };
 

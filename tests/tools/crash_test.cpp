@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -42,6 +43,9 @@ struct Step {
   std::string command;
   std::vector<double> owed;
 };
+
+// A bonus a restart must show again when the run is killed between two steps that both hold it.
+enum class Pending { none, wheel, pick, multiplier };
 
 // A running slots-driver: commands in, one JSON answer a line out.
 class Driver {
@@ -122,8 +126,9 @@ std::string randomLine(const std::vector<double>& values) {
   return line;
 }
 
-std::array<double, 3> stopsWhere(const std::function<bool(double, double, double)>& fits) {
-  const auto& r = rules::machineRules(machineId);
+std::array<double, 3> stopsWhere(const std::function<bool(double, double, double)>& fits,
+                                 MachineId id = machineId) {
+  const auto& r = rules::machineRules(id);
   for (double a = 0; a <= r.highestStop; a += 1)
     for (double b = 0; b <= r.highestStop; b += 1)
       for (double c = 0; c <= r.highestStop; c += 1)
@@ -136,12 +141,49 @@ double pays(const std::array<double, 3>& s) {
   return rules::evaluate(machineId, s[0], s[1], s[2]).multiple * bet;
 }
 
+// Stops of a kind on a machine: a plain win (no fast spin, no wheel; at most `maxBets` bets), a
+// loss, or reel 3 on the wheel stop.
+enum class Stops { win, smallWin, loss, wheel };
+std::array<double, 3> stopsOf(MachineId id, Stops kind) {
+  const auto& r = rules::machineRules(id);
+  auto fast = [&](double v) {
+    return std::find(r.reels.fastSpinSymbols.begin(), r.reels.fastSpinSymbols.end(), v) !=
+           r.reels.fastSpinSymbols.end();
+  };
+  return stopsWhere(
+      [&](double a, double b, double c) {
+        if (fast(a) && fast(b)) return false;
+        const double multiple = rules::evaluate(id, a, b, c).multiple;
+        switch (kind) {
+          case Stops::wheel: return c == r.wheelStop;
+          case Stops::loss: return c != r.wheelStop && multiple == 0;
+          case Stops::win: return c != r.wheelStop && multiple > r.crazyRespinMaxBets;
+          case Stops::smallWin:
+            return c != r.wheelStop && multiple > 0 && multiple <= r.crazyRespinMaxBets;
+        }
+        return false;
+      },
+      id);
+}
+
 // The session, its wheel prize step found by a run without kills (see wheelStarts).
 struct Session {
   std::vector<Step> steps;
   double wheelPrize = 0;
-  double levelUpFrom = 1;  // the level of the preset
+  double levelUpFrom = 33;  // the level of the preset
   std::string preset;
+  // The steps that begin and end each bonus's wait (the first wheel's end is found by the run
+  // without kills): a kill after `from` and before `to` must find the bonus again.
+  struct Span {
+    Pending bonus;
+    size_t from, to;
+  };
+  std::vector<Span> spans;
+  Pending pendingAfter(size_t step) const {
+    for (const auto& sp : spans)
+      if (step >= sp.from && step < sp.to) return sp.bonus;
+    return Pending::none;
+  }
 };
 
 // NOLINTNEXTLINE(readability-function-size): the session is one script, read top to bottom.
@@ -165,8 +207,8 @@ Session buildSession() {
   const int sector = 3;
 
   Session s;
-  // 49 diamonds: the first count-up on the machine levels up.
-  s.preset = R"({"balance": 100000, "levelNumber": 1, "diamond": 49})";
+  // 899 diamonds: the first count-up on the machine levels up (33 opens gameTwelve).
+  s.preset = R"({"balance": 100000, "levelNumber": 33, "diamond": 899})";
   s.wheelPrize = rules::wheelSectors(rules::WheelKind::inMachine)[sector].prizeBets * bet;
   auto& st = s.steps;
   auto advance = [&](double ms) {
@@ -192,6 +234,7 @@ Session buildSession() {
   advance(1500);
   // A spin onto the wheel stop: the wheel turns after its count-up; its prize is collected.
   spin(wheelStop, {(sector + 0.5) / 12});
+  s.spans.push_back({Pending::wheel, st.size() - 1, 0});  // its end: where the wheel starts
   advance(10500);
   st.push_back({"tap " + m + ".spinWheelPopUp.collectBtn", {}});
   advance(2000);
@@ -206,6 +249,51 @@ Session buildSession() {
     advance(4500);
   }
   spin(loss);
+  advance(3000);
+  // Eight count-ups so far (a spin, the reward, the wheel's spin and prize, three more spins and
+  // a payout); 16 losses more, and the 25th opens the pick. Its 8x pays on the next spin.
+  for (int i = 0; i < 16; ++i) {
+    spin(loss);
+    st.push_back({"advance 2500", {}});
+  }
+  spin(win1);
+  const size_t pickFrom = st.size() - 1;
+  advance(3000);
+  st.push_back({randomLine({0.35}), {}});
+  st.push_back({"tap " + m + ".miniGame.box1", {}});
+  s.spans.push_back({Pending::pick, pickFrom, st.size() - 1});
+  const size_t multiplierFrom = st.size() - 1;
+  st.push_back({"tap " + m + ".congratsPageMc.thankYou", {}});
+  auto values = testing_support::spinOnto(machineId, win1);
+  st.push_back({randomLine(values), {}});
+  st.push_back({"tap " + m + ".buttonCont.spinBtn", {-bet, 8 * pays(win1)}});
+  s.spans.push_back({Pending::multiplier, multiplierFrom, st.size() - 1});
+  advance(5000);
+
+  // gameTwelve: a small win and its free respin, then the separate wheel, spun by its button.
+  const MachineId twelve = MachineId::gameTwelve;
+  const std::string t = "gameTwelve";
+  st.push_back({"key back", {}});
+  st.push_back({"advance 4500", {}});
+  st.push_back({"tap lobby.iconHolder.game12", {}});
+  const auto small = stopsOf(twelve, Stops::smallWin);
+  const double smallPay = rules::evaluate(twelve, small[0], small[1], small[2]).multiple * bet;
+  st.push_back({randomLine(testing_support::spinOnto(twelve, small)), {}});
+  st.push_back({"tap " + t + ".buttonCont.spinBtn", {-bet, smallPay, smallPay}});
+  advance(9000);
+  const auto wheel12 = stopsOf(twelve, Stops::wheel);
+  const double wheelPay =
+      rules::evaluate(twelve, wheel12[0], wheel12[1], wheel12[2]).multiple * bet;
+  st.push_back({randomLine(testing_support::spinOnto(twelve, wheel12)), {}});
+  st.push_back({"tap " + t + ".buttonCont.spinBtn", {-bet, wheelPay}});
+  const size_t wheelFrom = st.size() - 1;
+  advance(5000);
+  st.push_back({randomLine({(5 + 0.5) / 12}), {}});
+  const double prize12 = rules::wheelSectors(rules::WheelKind::separateScreen)[5].prizeBets * bet;
+  st.push_back({"tap " + t + ".spinWheel.spinWheelBtn", {prize12}});
+  s.spans.push_back({Pending::wheel, wheelFrom, st.size() - 1});
+  advance(8000);
+  st.push_back({"tap " + t + ".spinWheelPopUp.collectBtn", {}});
   advance(3000);
   return s;
 }
@@ -247,6 +335,9 @@ void writePreset(const std::string& dir, const std::string& preset) {
 TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
   signal(SIGPIPE, SIG_IGN);
   Session s = buildSession();
+  // The spin's phase after each step of the run without kills, and the kills made in each.
+  std::vector<std::string> phaseAfter;
+  std::map<std::string, int> killsIn;
 
   // A run without kills: every command answered, the wheel's start found, and the whole ledger
   // paid at the end.
@@ -256,15 +347,24 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
     writePreset(dir, s.preset);
     Driver d(dir, "");
     bool wheelSeen = false;
+    size_t twentyFifth = s.spans[1].from;  // the 25th count-up's spin, until its pick opens
     for (auto& step : s.steps) {
       Json a = d.run(step.command);
       ASSERT_TRUE(a.flag("ok", false)) << step.command << " " << a.dump();
       if (step.command.rfind("tap ", 0) == 0) {
         EXPECT_TRUE(a.flag("taken", false)) << step.command;
       }
-      if (!wheelSeen && d.run("state")["machine"].str("wheelPhase", "idle") != "idle") {
+      Json m = d.run("state")["machine"];
+      const size_t i = static_cast<size_t>(&step - s.steps.data());
+      std::string& label = phaseAfter.emplace_back(m.str("spinPhase", "lobby"));
+      if (m.flag("miniGameOpen", false)) label = "pick open";
+      else if (m.flag("singleMultiplier", false)) label = "multiplier won";
+      if (i >= twentyFifth && twentyFifth > 0 && label != "pick open") label = "25th count-up";
+      else if (label == "pick open") twentyFifth = 0;
+      if (!wheelSeen && m.str("wheelPhase", "idle") != "idle") {
         wheelSeen = true;
         step.owed.push_back(s.wheelPrize);  // drawn as the wheel starts, in this command
+        s.spans.front().to = static_cast<size_t>(&step - s.steps.data());
       }
     }
     ASSERT_TRUE(wheelSeen);
@@ -272,8 +372,8 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
     double owed = startBalance;
     for (auto& step : s.steps)
       for (double v : step.owed) owed += v;
-    EXPECT_EQ(p.num("levelNumber", 0), 2) << "one level-up";
-    EXPECT_EQ(p.num("balance", -1), owed + levelRewards(1, p.num("levelNumber", 1)));
+    EXPECT_EQ(p.num("levelNumber", 0), 34) << "one level-up";
+    EXPECT_EQ(p.num("balance", -1), owed + levelRewards(s.levelUpFrom, p.num("levelNumber", 1)));
     EXPECT_FALSE(p.has("creditsInPlay"));
     d.finish();
   }
@@ -282,13 +382,16 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
   const char* seedEnv = std::getenv("SLOTS_CRASH_SEED");
   const int kills = killsEnv ? std::atoi(killsEnv) : 40;
   std::mt19937_64 pick(seedEnv ? std::strtoull(seedEnv, nullptr, 10) : 20261224);
-  int lost = 0, twice = 0, unreadable = 0, other = 0, inFlight = 0;
+  int lost = 0, twice = 0, unreadable = 0, other = 0, inFlight = 0, bonusesLost = 0;
+  int bonusKills = 0;
   for (int n = 1; n <= kills; ++n) {
     FreshStore store(n);
     const std::string& dir = store.dir;
     writePreset(dir, s.preset);
     const size_t at = std::uniform_int_distribution<size_t>(0, s.steps.size() - 1)(pick);
     const int delayUs = std::uniform_int_distribution<int>(0, 400)(pick);
+    const bool spinTap = s.steps[at].command.find(".buttonCont.spinBtn") != std::string::npos;
+    ++killsIn[spinTap ? "tap" : at > 0 ? phaseAfter[at - 1] : "lobby"];
     double certain = startBalance;
     {
       Driver d(dir, "");
@@ -311,6 +414,22 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
     again.finish();
     Driver third(dir, "");
     Json p2 = third.run("profile")["profile"];
+    // A bonus held on both sides of the kill is shown again once the machine has opened.
+    const Pending held =
+        at > 0 && s.pendingAfter(at - 1) == s.pendingAfter(at) ? s.pendingAfter(at) : Pending::none;
+    if (held != Pending::none) {
+      ++bonusKills;
+      third.run("advance 4500");
+      Json m = third.run("state")["machine"];
+      const bool shown = held == Pending::wheel  ? m.str("wheelPhase", "idle") != "idle"
+                         : held == Pending::pick ? m.flag("miniGameOpen", false)
+                                                 : m.flag("singleMultiplier", false);
+      if (!shown) {
+        ++bonusesLost;
+        ADD_FAILURE() << "kill " << n << " at step " << at << " (" << s.steps[at].command
+                      << "): the bonus it held is not shown again " << m.dump();
+      }
+    }
     third.finish();
     if (setAside(dir) || !p.has("balance")) {
       ++unreadable;
@@ -318,7 +437,7 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
                     << "): the store did not read";
       continue;
     }
-    const double rewards = levelRewards(1, p.num("levelNumber", 1));
+    const double rewards = levelRewards(s.levelUpFrom, p.num("levelNumber", 1));
     const double balance = p.num("balance", -1) - rewards;
     const bool fits = std::find(allowed.begin(), allowed.end(), balance) != allowed.end();
     const bool stillInPlay = p.has("creditsInPlay");
@@ -339,6 +458,208 @@ TEST(CrashTest, KilledAtRandomMomentsEveryCreditIsPaidExactlyOnce) {
   }
   std::printf(
       "crash test: %d kills, %d credits lost, %d credited twice, %d unreadable stores, %d other "
-      "mismatches; %d start-ups found credits in flight\n",
-      kills, lost, twice, unreadable, other, inFlight);
+      "mismatches, %d bonuses lost of %d kills that held one; %d start-ups found credits in "
+      "flight\n",
+      kills, lost, twice, unreadable, other, bonusesLost, bonusKills, inFlight);
+  std::string phases = "kills by phase:";
+  for (const auto& [phase, count] : killsIn)
+    phases += " " + phase + " " + std::to_string(count) + ",";
+  std::printf("%s\n", phases.c_str());
+}
+
+namespace {
+
+// --- a kill at a known moment of each phase, against the same play without it ---
+
+// Scripts of a machine at bet 3, by the player's steps.
+struct Play {
+  explicit Play(MachineId on) : id(on), m(rules::machineName(on)) {}
+  MachineId id;
+  std::string m;
+  std::vector<std::string> lines;
+
+  Play& open() {
+    const int icon = id == MachineId::gameTwelve ? 12 : id == MachineId::gameEleven ? 11 : 9;
+    lines.push_back("advance 4000");
+    lines.push_back("tap lobby.iconHolder.game" + std::to_string(icon));
+    return *this;
+  }
+  Play& spin(Stops kind, std::vector<double> extra = {}) {
+    auto values = testing_support::spinOnto(id, stopsOf(id, kind));
+    values.insert(values.end(), extra.begin(), extra.end());
+    lines.push_back(randomLine(values));
+    lines.push_back("tap " + m + ".buttonCont.spinBtn");
+    return *this;
+  }
+  Play& wait(double ms) {
+    lines.push_back("advance " + platform::formatJsonNumber(ms));
+    return *this;
+  }
+  Play& tap(const std::string& path) {
+    lines.push_back("tap " + m + "." + path);
+    return *this;
+  }
+  Play& random(double v) {
+    lines.push_back(randomLine({v}));
+    return *this;
+  }
+  // Ended count-ups of the run, by losing spins.
+  Play& losses(int n) {
+    for (int i = 0; i < n; ++i) spin(Stops::loss).wait(2500);
+    return *this;
+  }
+  // The pick's first box draws 8x; its confirmation closed; a won spin then pays 8 times.
+  Play& pickAndUse() {
+    random(0.35).tap("miniGame.box1").tap("congratsPageMc.thankYou");
+    return spin(Stops::win).wait(5000);
+  }
+  Play& line(const std::string& command) {
+    lines.push_back(command);
+    return *this;
+  }
+};
+
+double sectorValue(int sector) { return (sector + 0.5) / 12; }
+
+struct KillCase {
+  const char* phase;
+  Play before;   // played, then the driver is killed
+  Play live;     // how live play goes on
+  Play resumed;  // how play goes on after the start-up
+};
+
+// NOLINTNEXTLINE(readability-function-size): the table, one case a phase.
+std::vector<KillCase> killCases() {
+  const MachineId eight = MachineId::gameEight, twelve = MachineId::gameTwelve;
+  auto p = [](MachineId id) { return Play(id); };
+  std::vector<KillCase> cases;
+  cases.push_back(
+      {"tap", p(eight).open().spin(Stops::win), p(eight).wait(3000), p(eight).wait(4000)});
+  cases.push_back({"reels", p(eight).open().spin(Stops::win).wait(1000), p(eight).wait(3000),
+                   p(eight).wait(4000)});
+  // The in-machine wheel owed, the reels still turning: the machine opens again and turns it.
+  cases.push_back(
+      {"wheel owed", p(eight).open().spin(Stops::wheel).wait(1000),
+       p(eight).random(sectorValue(3)).wait(11000).tap("spinWheelPopUp.collectBtn").wait(3000),
+       p(eight)
+           .random(sectorValue(3))
+           .wait(4000)
+           .wait(11000)
+           .tap("spinWheelPopUp.collectBtn")
+           .wait(3000)});
+  // The separate wheel waits for its press: shown again to be spun.
+  cases.push_back({"wheel waiting", p(twelve).open().spin(Stops::wheel).wait(5000),
+                   p(twelve)
+                       .random(sectorValue(5))
+                       .tap("spinWheel.spinWheelBtn")
+                       .wait(8000)
+                       .tap("spinWheelPopUp.collectBtn")
+                       .wait(3000),
+                   p(twelve)
+                       .wait(4000)
+                       .wait(1000)
+                       .random(sectorValue(5))
+                       .tap("spinWheel.spinWheelBtn")
+                       .wait(8000)
+                       .tap("spinWheelPopUp.collectBtn")
+                       .wait(3000)});
+  cases.push_back({"wheel drawn", p(eight).open().spin(Stops::wheel, {sectorValue(3)}).wait(4000),
+                   p(eight).wait(9000).tap("spinWheelPopUp.collectBtn").wait(3000),
+                   p(eight).wait(4000)});
+  // The 25th count-up opens the pick.
+  cases.push_back({"pick open", p(eight).open().losses(24).spin(Stops::win).wait(3000),
+                   p(eight).pickAndUse(), p(eight).wait(4000).pickAndUse()});
+  cases.push_back({"multiplier won",
+                   p(eight)
+                       .open()
+                       .losses(24)
+                       .spin(Stops::win)
+                       .wait(3000)
+                       .random(0.35)
+                       .tap("miniGame.box1")
+                       .tap("congratsPageMc.thankYou"),
+                   p(eight).spin(Stops::win).wait(5000),
+                   p(eight).wait(4000).spin(Stops::win).wait(5000)});
+  // Killed in the reels of the 25th: its count-up opens the pick and earns no diamonds.
+  cases.push_back({"25th count-up", p(eight).open().losses(24).spin(Stops::win).wait(500),
+                   p(eight).wait(3000).pickAndUse(), p(eight).wait(4000).pickAndUse()});
+  // A small win on gameTwelve: the free respin pays it again.
+  cases.push_back({"crazy respin owed", p(twelve).open().spin(Stops::smallWin).wait(500),
+                   p(twelve).wait(9000), p(twelve).wait(4000)});
+  cases.push_back({"crazy respin", p(twelve).open().spin(Stops::smallWin).wait(3500),
+                   p(twelve).wait(6000), p(twelve).wait(4000)});
+  cases.push_back({"double-or-nothing stake",
+                   p(eight).open().spin(Stops::win).wait(3000).tap("DONbtn"),
+                   p(eight).line("key back").wait(4000), p(eight).wait(4000)});
+  cases.push_back({"double-or-nothing payout",
+                   p(eight)
+                       .open()
+                       .spin(Stops::win)
+                       .wait(3000)
+                       .tap("DONbtn")
+                       .random(0.125)
+                       .tap("DONGame.redBtn"),
+                   p(eight).wait(4500), p(eight).wait(4000)});
+  return cases;
+}
+
+struct Outcome {
+  double balance = 0, diamond = 0, level = 0;
+  bool inPlay = false;
+};
+
+Outcome outcomeOf(Driver& d) {
+  Json p = d.run("profile")["profile"];
+  return {p.num("balance", -1), p.num("diamond", -1), p.num("levelNumber", -1),
+          p.has("creditsInPlay")};
+}
+
+// Runs the lines; every tap must be taken.
+void play(Driver& d, const std::vector<std::string>& lines, const std::string& what) {
+  for (const auto& line : lines) {
+    Json a = d.run(line);
+    EXPECT_TRUE(a.flag("ok", false)) << what << ": " << line << " " << a.dump();
+    if (line.rfind("tap ", 0) == 0) { EXPECT_TRUE(a.flag("taken", false)) << what << ": " << line; }
+  }
+}
+
+const char* killPreset =
+    R"({"balance": 100000, "levelNumber": 33, "diamond": 0, "ratedStatus": "rated"})";
+
+}  // namespace
+
+TEST(CrashTest, AKillInEachPhaseEndsAsLivePlayEnds) {
+  signal(SIGPIPE, SIG_IGN);
+  int n = 10000;
+  for (const auto& c : killCases()) {
+    SCOPED_TRACE(c.phase);
+    Outcome live, recovered;
+    {
+      FreshStore store(++n);
+      writePreset(store.dir, killPreset);
+      Driver d(store.dir, "");
+      play(d, c.before.lines, c.phase);
+      play(d, c.live.lines, std::string(c.phase) + " live");
+      live = outcomeOf(d);
+      d.finish();
+    }
+    {
+      FreshStore store(++n);
+      writePreset(store.dir, killPreset);
+      {
+        Driver d(store.dir, "");
+        play(d, c.before.lines, c.phase);
+        d.killNow();
+      }
+      Driver again(store.dir, "");
+      play(again, c.resumed.lines, std::string(c.phase) + " resumed");
+      recovered = outcomeOf(again);
+      again.finish();
+    }
+    EXPECT_EQ(recovered.balance, live.balance);
+    EXPECT_EQ(recovered.diamond, live.diamond);
+    EXPECT_EQ(recovered.level, live.level);
+    EXPECT_FALSE(live.inPlay);
+    EXPECT_FALSE(recovered.inPlay);
+  }
 }

@@ -36,9 +36,10 @@ SimGame::SimGame(uint64_t seed, const std::string& libraryText, const std::strin
     store.save();
   }
   services::setCreditLedger(&ledger);
+  // What the spin's own count-up end decided on, as its session took it.
   ledger.respinFree = [this] {
     auto* s = screen();
-    return s && s->onStage() && !s->bonusState().miniGamePage;
+    return s && s->session.lastEndLeftRespinFree();
   };
   main = shell::startGame(*rt);
   driver = std::make_unique<driver::Driver>(*rt, main);

@@ -159,7 +159,7 @@ class Player {
     auto* s = g_.screen();
     if (!s) return fail("no machine in front");
     const std::string m = g_.machinePrefix();
-    g_.ledger.machine = static_cast<int>(s->id());
+    g_.ledger.machine = static_cast<int>(s->session.machine());
     if (!g_.tap(m + "buttonCont.spinBtn")) {
       step();
       const platform::Json answer = g_.command("tap " + m + "buttonCont.spinBtn");
@@ -168,7 +168,7 @@ class Player {
                     "; machine state " + s->stateFields().dump() + ")");
     }
     ++r_.spins;
-    g_.ledger.jackpotShown(s->progressiveVal);
+    g_.ledger.jackpotShown(s->session.progressiveAtTap());
     done_.fetch_add(1, std::memory_order_relaxed);
     waitWhileBusy("spin");
     // A player's choice after a win: double it now and then.
