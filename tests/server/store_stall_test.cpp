@@ -142,8 +142,8 @@ TEST(StoreGate, PostsBeyondTheBoundAre503AtOnce) {
     WriteLock lock(backend.path());
     ASSERT_TRUE(lock.locked());
     StoreGate gate({1, 1, 1, std::chrono::minutes(10)});
-    gate.post(*store, {"a", 1, 1}, ok(), r.make(0));
-    gate.post(*store, {"b", 1, 1}, ok(), r.make(1));
+    gate.post(*store, {"a", 1, 1}, "", ok(), ok(), r.make(0));
+    gate.post(*store, {"b", 1, 1}, "", ok(), ok(), r.make(1));
     EXPECT_EQ(r.status[1], 503);
     lock.release();
     EXPECT_EQ(r.wait(0), 200);
