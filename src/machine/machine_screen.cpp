@@ -267,6 +267,13 @@ void MachineScreen::closePayChart() {
   payChartPage.reset();
 }
 
+bool MachineScreen::closeOwnOverlay() {
+  if (autoplayPanel) closeAutoplayPanel();
+  else if (payChartPage) closePayChart();
+  else return false;
+  return true;
+}
+
 void MachineScreen::openSettingPage() { prnt.openSettingPage(true); }
 
 void MachineScreen::showVideo() { prnt.displayIncentivizedAd(0, 4999, this); }

@@ -196,7 +196,7 @@ void Main::handleKeys(platform::KeyEvent& e) {
   else if (leaderBoardOn) closeLeaderBoard();
   else if (settingPage) removeSettingPage();
   else if (whatsOpen == "lobby") askExit();
-  else if (gameOnePage) gotoLobby();
+  else if (gameOnePage && !gameOnePage->closeOwnOverlay()) gotoLobby();
 }
 
 void Main::askExit() {
