@@ -102,9 +102,12 @@ def celebration():
                 y=520, totalFrames=3, taps=False)
     return C(None, [R(-480, 0, 960, FULL_H, '#000000', alpha=0.7),
                     banner,
+                    # The amount and the hint sit on a panel of their own, not on the symbols.
+                    R(-330, 845, 660, 260, '#1a0a26', alpha=0.92, radius=40, stroke='#ffe066', strokeWidth=4,
+                      taps=False),
                     T('celebrationTitle', -400, 580, 800, 180, 'BIG WIN', 120, '#ffffff', taps=False),
                     T('celebrationAmount', -400, 860, 800, 140, '0', 110, '#ffe066', taps=False),
-                    T(None, -400, 1040, 800, 50, 'TAP TO SKIP', 32, '#cccccc', taps=False)])
+                    T(None, -400, 1030, 800, 50, 'TAP TO SKIP', 34, '#e0e0e0', taps=False)])
 
 
 def settings_rows(y):
