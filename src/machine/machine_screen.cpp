@@ -111,8 +111,10 @@ void MachineScreen::hideUntilNeeded() {
     if (auto* e = el(name)) e->visible = false;
 }
 
-// The badge pulses for as long as the screen is shown (stopped in removed()).
+// The badge pulses for as long as the screen is shown (stopped in removed()); with reduced motion
+// it stands still.
 void MachineScreen::pulseBadge() {
+  if (rt.reducedMotion) return;
   if (auto badge = elPtr("hundredXImg")) {
     platform::TweenOptions o;
     o.repeat = -1;

@@ -5,12 +5,13 @@
 // touch area is, through the same pointer path as a finger.
 /* global SlotsAds */
 import { canvas } from './canvas.js';
-import { M, started, withString, readString } from './game.js';
+import { M, frameNo, started, withString, readString } from './game.js';
 
 const tree = document.getElementById('controls');
 const live = document.getElementById('live');
 const REFRESH_MS = 200;
 let shown = ''; // the list last built, as its JSON
+let seenFrame = -1; // the frame the list was last checked after
 
 function command(line) {
   return JSON.parse(withString(line, (p) => readString(M._slots_command(p))));
@@ -98,6 +99,14 @@ export function checkTurned() {
   M._slots_turned(now ? 1 : 0);
 }
 
+// What the screen offers changes only in a frame or a call into the game: a page at rest is not
+// asked again.
+function refreshAfterFrames() {
+  if (frameNo === seenFrame) return;
+  seenFrame = frameNo;
+  refresh();
+}
+
 export function start() {
   window.addEventListener('keydown', onKey);
   window.addEventListener('resize', checkTurned);
@@ -105,6 +114,6 @@ export function start() {
   window.addEventListener('online', () => M._slots_connection(1));
   window.addEventListener('offline', () => M._slots_connection(0));
   checkTurned();
-  setInterval(refresh, REFRESH_MS);
+  setInterval(refreshAfterFrames, REFRESH_MS);
   refresh();
 }

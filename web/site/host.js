@@ -7,7 +7,7 @@ import { decoding } from './bitmaps.js';
 import { canvas } from './canvas.js';
 import * as device from './device.js';
 import { M, library, loaded, markStarted, readString, started, withString } from './game.js';
-import { firstFrameAt, ready, startLoop, stats, STATS } from './loop.js';
+import { commandCall, firstFrameAt, ready, rest, startLoop, stats, STATS } from './loop.js';
 import { idleStats, perfLog } from './perf.js';
 import * as renderer from './renderer.js';
 
@@ -56,7 +56,8 @@ async function boot() {
 // For tests and the benchmark: the driver's commands and the frame statistics.
 window.slots = {
   ready,
-  command: (line) => (started ? withString(line, (p) => readString(M._slots_command(p))) : '{"ok":false,"error":"not started"}'),
+  command: (line) => (started ? commandCall(() => withString(line, (p) => readString(M._slots_command(p)))) : '{"ok":false,"error":"not started"}'),
+  rest: () => ({ ...rest }),
   firstFrameMs: () => firstFrameAt,
   stats: {
     reset() { stats.n = 0; },

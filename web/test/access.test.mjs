@@ -166,6 +166,52 @@ test('with reduced motion the lobby wheels stand still', async () => {
   }
 });
 
+// Frames the page ran over `ms` of real time with nothing asked of the game meanwhile.
+async function framesOver(page, ms) {
+  await page.waitForTimeout(100); // the frame that the last command woke has run
+  const a = await page.evaluate(() => window.slots.rest().frames);
+  await page.waitForTimeout(ms);
+  return (await page.evaluate(() => window.slots.rest().frames)) - a;
+}
+
+test('with reduced motion an idle lobby and machine rest: no frame runs, and a touch still plays', async () => {
+  const { context, page, problems } = await open(profiles[1], { reducedMotion: 'reduce' });
+  try {
+    await page.waitForTimeout(1500);
+    // The lobby's only timer is its hourly countdown, once a second.
+    assert.ok(await framesOver(page, 2000) <= 4, 'the lobby rests between its countdown\'s seconds');
+    await openMachine(page);
+    const close = page.locator('.ad-interstitial .ad-close');
+    await close.waitFor({ state: 'visible', timeout: 10000 });
+    await close.tap();
+    await page.waitForTimeout(1500);
+    const badge = (await command(page, 'get gameEight.hundredXImg')).scaleX;
+    const light = (await command(page, 'get gameEight.wheelLight')).rotation;
+    const spin = await cssPoint(page, (await command(page, 'semantics')).controls.find((c) => c.name === 'Spin').device);
+    assert.equal(await framesOver(page, 2000), 0, 'the wheel\'s lights and the 100X badge stand still');
+    // A spin from the page at rest runs its reels from the touch on, not from when the rest began.
+    await page.touchscreen.tap(...spin);
+    await page.waitForTimeout(300);
+    assert.equal((await command(page, 'state')).machine.controlsLocked, true, 'the reels still run');
+    await page.waitForFunction(() => !JSON.parse(window.slots.command('state')).machine.controlsLocked,
+      null, { timeout: 15000, polling: 100 });
+    assert.equal((await command(page, 'state')).machine.totalSpin, 1);
+    assert.equal((await command(page, 'get gameEight.hundredXImg')).scaleX, badge);
+    assert.equal((await command(page, 'get gameEight.wheelLight')).rotation, light);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// The centre of a device rectangle, in CSS pixels of the page.
+async function cssPoint(page, device) {
+  const [cw] = await page.evaluate(() => window.slots.canvasSize());
+  const box = await page.locator('#stage').boundingBox();
+  const k = box.width / cw;
+  return [box.x + (device.x + device.w / 2) * k, box.y + (device.y + device.h / 2) * k];
+}
+
 // The controls' rectangles on the canvas, in CSS pixels of the page.
 async function controlRects(page) {
   const [cw] = await page.evaluate(() => window.slots.canvasSize());
