@@ -11,6 +11,10 @@ bool MachineScreen::startAutoplay(const AutoplayLimits& limits) {
   if (prnt.ddSo.balanceOr0() < betMoney) return false;
   autoplay.start(limits, prnt.ddSo.balanceOr0());
   if (!autoplay.running()) return false;
+  rt.announce(limits.spins == AutoplayLimits::untilStopped
+                  ? std::string("Autoplay started until stopped")
+                  : "Autoplay started, " + std::to_string(limits.spins) +
+                        (limits.spins == 1 ? " spin" : " spins"));
   autoplay.spinStarted();
   showAutoplayLeft();
   moveReel();
@@ -18,6 +22,7 @@ bool MachineScreen::startAutoplay(const AutoplayLimits& limits) {
 }
 
 void MachineScreen::stopAutoplay() {
+  if (autoplay.running()) rt.announce("Autoplay stopped");
   autoplay.stop();
   if (autoplayTimer_) {
     autoplayTimer_->stop();
@@ -63,6 +68,7 @@ void MachineScreen::afterCountUp(double amount) {
     return;
   }
   if (!autoplay.another(prnt.ddSo.balanceOr0(), betMoney, amount)) {
+    rt.announce("Autoplay stopped");
     stopAutoplay();
     return;
   }

@@ -204,7 +204,7 @@ void MachineScreen::drawLevel() {
 }
 
 void MachineScreen::showBet() {
-  if (auto* t = el("betText")) t->text = platform::formatPlain(betMoney);
+  if (auto* t = el("betText")) t->text = platform::formatGrouped(betMoney);
 }
 
 void MachineScreen::showCredit(double amount) {
@@ -222,6 +222,7 @@ void MachineScreen::alterBet(const std::string& pressedName) {
   betId = pressedName == "betOneBtn" ? stepBetUp(betId, balance) : stepBetDown(betId, balance);
   betMoney = betArray[static_cast<size_t>(betId)];
   showBet();
+  rt.announce("Bet " + platform::formatGrouped(betMoney));
 }
 
 void MachineScreen::maxAndSpin() {

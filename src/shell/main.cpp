@@ -121,6 +121,8 @@ void Main::addLobby() {
   if (auto* m = lobby.el("hourlyBonusMc")) m->visible = false;
   lobby.showCredits(ddSo.balanceOr0());
   lobby.applyUnlocks();
+  rt.announce("Lobby. Balance " + platform::formatGrouped(ddSo.balanceOr0()) + " credits, level " +
+              platform::formatPlain(ddSo.levelNumber().value_or(1)));
   hourlyBonus->checkHourlyBonus();
   if (auto* b = lobby.el("settingsBtn"))
     b->onTap = [this](platform::TapEvent&) { openSettingPage(false); };

@@ -64,12 +64,29 @@ export function refresh() {
   }
 }
 
-export function announce(text) {
-  if (!live) return;
+// At most one announcement a second: lines that come sooner wait and are said together, in order.
+const ANNOUNCE_GAP_MS = 1000;
+let saidAt = -Infinity;
+let waiting = [];
+let waitTimer = 0;
+
+function sayWaiting() {
+  waitTimer = 0;
   // A new node each time, so that a line said twice is said again.
   const line = document.createElement('p');
-  line.textContent = text;
+  line.textContent = waiting.join(' ');
+  waiting = [];
   live.replaceChildren(line);
+  saidAt = performance.now();
+}
+
+export function announce(text) {
+  if (!live) return;
+  waiting.push(/[.!?]$/.test(text) ? text : text + '.');
+  if (waitTimer) return;
+  const wait = saidAt + ANNOUNCE_GAP_MS - performance.now();
+  if (wait <= 0) sayWaiting();
+  else waitTimer = setTimeout(sayWaiting, wait);
 }
 
 // Space or Enter spins in a machine when no button has the focus (a focused button takes its own).

@@ -166,6 +166,40 @@ test('with reduced motion the lobby wheels stand still', async () => {
   }
 });
 
+test('the live region says the lobby, the machine opened, the bet and autoplay, one announcement a second at most', async () => {
+  const { context, page, problems } = await openPage(env.browser);
+  try {
+    // Every change of the live region, with its time.
+    await context.addInitScript(() => {
+      window.said = [];
+      new MutationObserver((ms) => {
+        const live = document.getElementById('live');
+        if (ms.some((m) => m.target === live && m.addedNodes.length)) window.said.push({ t: performance.now(), text: live.textContent });
+      }).observe(document, { subtree: true, childList: true });
+    });
+    await page.goto(env.server.url);
+    await page.evaluate(() => window.slots.ready);
+    await waitForScreen(page, 'lobby');
+    await openMachine(page);
+    const close = page.locator('.ad-interstitial .ad-close');
+    await close.waitFor({ state: 'visible', timeout: 10000 });
+    await close.tap();
+    for (let i = 0; i < 2; i++) await command(page, 'tap gameEight.buttonCont.betOneBtn');
+    assert.ok((await command(page, 'autoplay 1')).ok);
+    await page.waitForFunction(() => window.said.some((s) => /Autoplay stopped/.test(s.text)), null, { timeout: 15000 });
+    const said = await page.evaluate(() => window.said);
+    const all = said.map((s) => s.text).join(' | ');
+    for (const line of [/Lobby\. Balance 50,000 credits, level 1/, /LUCKY CLOVER/, /Bet 10\./, /Bet 50\./, /Autoplay started, 1 spin\./])
+      assert.match(all, line);
+    for (let i = 1; i < said.length; i++) {
+      assert.ok(said[i].t - said[i - 1].t >= 990, 'a second between announcements: ' + all);
+    }
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
 // Frames the page ran over `ms` of real time with nothing asked of the game meanwhile.
 async function framesOver(page, ms) {
   await page.waitForTimeout(100); // the frame that the last command woke has run
