@@ -200,6 +200,30 @@ test('the live region says the lobby, the machine opened, the bet and autoplay, 
   }
 });
 
+test('an ad is a dialog named by its badge that takes the focus and gives it back on closing', async () => {
+  const { context, page, problems } = await open(profiles[1]);
+  try {
+    await openMachine(page);
+    assert.equal(await page.getByRole('dialog', { name: 'HOUSE AD' }).count(), 1, 'the interstitial is named');
+    const close = page.locator('.ad-interstitial .ad-close');
+    await close.waitFor({ state: 'visible', timeout: 10000 });
+    await close.click();
+    const video = page.getByRole('button', { name: 'Double wins, watch a video', exact: true });
+    await video.waitFor({ timeout: 5000 });
+    await video.focus();
+    await page.keyboard.press('Enter');
+    const dialog = page.getByRole('dialog', { name: 'REWARDED VIDEO' });
+    await dialog.waitFor({ timeout: 5000 });
+    assert.ok(await dialog.evaluate((d) => d.contains(document.activeElement)), 'the focus is in the dialog');
+    await page.locator('.ad-video .ad-close').click();
+    await page.waitForTimeout(500); // the controls follow within a refresh
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Double wins, watch a video');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
 // Frames the page ran over `ms` of real time with nothing asked of the game meanwhile.
 async function framesOver(page, ms) {
   await page.waitForTimeout(100); // the frame that the last command woke has run

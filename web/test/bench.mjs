@@ -124,8 +124,8 @@ async function idleBusy(browser, server, rate, reduced) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const taskSec = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-  const sample = async () => {
-    await page.waitForTimeout(4000); // the start-up's decoding of the other pictures is done
+  const sample = async (settleMs) => {
+    await page.waitForTimeout(settleMs); // the start-up's decoding of the other pictures and sounds is done
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
     const r0 = await page.evaluate(() => window.slots.rest());
     const b0 = await taskSec(), t0 = Date.now();
@@ -138,7 +138,7 @@ async function idleBusy(browser, server, rate, reduced) {
   await page.goto(server.url);
   await page.evaluate(() => window.slots.ready);
   await waitForScreen(page, 'lobby');
-  const lobby = await sample();
+  const lobby = await sample(10000);
   await command(page, 'tap lobby.iconHolder.game9');
   await waitForScreen(page, 'machine');
   if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
@@ -146,7 +146,7 @@ async function idleBusy(browser, server, rate, reduced) {
     await close.waitFor({ state: 'visible', timeout: 10000 });
     await close.click();
   }
-  const machine = await sample();
+  const machine = await sample(4000);
   await context.close();
   return { lobby, machine, problems };
 }
