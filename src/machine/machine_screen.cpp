@@ -44,6 +44,7 @@ void MachineScreen::meOnStage() {
   showFirstTexts();
   hideUntilNeeded();
   pulseBadge();
+  showQuickSpin(quickSpinOn());
   showLevel();
   if (settings.progressiveJackpot) startProgressiveJackpot();
   showSoundFrame(prnt.soundStatus == "off" ? 2 : 1);
@@ -268,6 +269,10 @@ void MachineScreen::closePayChart() {
   if (!payChartPage) return;
   payChartPage->removeFromParent();
   payChartPage.reset();
+}
+
+void MachineScreen::showQuickSpin(bool on) {
+  if (auto* b = el("buttonCont.spinBtn.quickBadge")) b->visible = on;
 }
 
 bool MachineScreen::closeOwnOverlay() {

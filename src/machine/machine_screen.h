@@ -58,6 +58,7 @@ class MachineScreen : public shell::MachinePage,
   bool hasPayChart() const override { return settings.payChart; }
   void openPayChart() override;
   bool closeOwnOverlay() override;
+  void showQuickSpin(bool on) override;
   void showSoundFrame(int frame) override;
   platform::Json stateFields() const override;
   // The doubled-win countdown (timerDisp) in place of the video button.

@@ -299,6 +299,7 @@ void Main::changeSoundStatus(platform::TapEvent*) {
 void Main::setQuickSpin(bool on) {
   ddSo.setQuickSpin(on);
   ddSo.save();
+  if (gameOnePage) gameOnePage->showQuickSpin(on);
   if (settingPage)
     if (auto* q = settingPage->getChildByName("quickSpinBtn")) q->gotoAndStop(on ? 1 : 2);
 }

@@ -60,7 +60,11 @@ def build_pictures(lib):
         choice_pics(lib, 'loss%d' % i, s, 190)
     for i, s in enumerate(WIN):
         choice_pics(lib, 'win%d' % i, s, 190)
-    choice_pics(lib, 'offer', 'STOP ON DOUBLE-OR-NOTHING', 780)
+    # A switch, not a choice: its state is written on it as well as coloured.
+    pic('ap_offer_off', 780, CHOICE_H, ui.button_svg(780, CHOICE_H, [('STOP ON DOUBLE-OR-NOTHING: OFF', 34)], ui.GREY,
+                                                     rx=24))
+    pic('ap_offer_on', 780, CHOICE_H, ui.button_svg(780, CHOICE_H, [('\u2713 STOP ON DOUBLE-OR-NOTHING: ON', 34)],
+                                                    ui.GREEN, rx=24))
     pic('btnAutoStart', 420, 110, ui.button_svg(420, 110, [('START', 56)], ui.GREEN, icon=ui.icon_play()))
     for i, (_, cols) in enumerate(TIERS):
         pic('celebrationBanner%d' % (i + 1), 880, 300, banner_svg(cols))
