@@ -66,6 +66,7 @@ const char* kHead = R"(<!doctype html>
 <html lang="en"><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width,initial-scale=1">
 <title>All-time leaderboard</title>
+<meta name="description" content="The all-time leaders of Quellomar Casino's play-credit slots, and your own rank among them.">
 <style>
 *{box-sizing:border-box}
 html,body{margin:0;padding:0}
@@ -91,7 +92,7 @@ tr.me td:first-child{color:#2a0c45}
 tr.gap td{background:none;text-align:center;color:#8f74ad;padding:0}
 @media (max-width:400px){.w{display:none}}
 .empty{text-align:center;color:#cdb4e8;padding:24px 0}
-</style></head><body>
+</style></head><body><main>
 <h1>All-time leaders</h1>
 )";
 
@@ -110,8 +111,11 @@ void row(std::string& out, long rank, const std::string& label, int level, bool 
 
 std::string renderLeaderboard(const PageData& d) {
   std::string out = kHead;
-  out += "<p class=\"sub\">" + escapeHtml(groupDigits(static_cast<double>(d.players))) +
-         (d.players == 1 ? " player" : " players") + "</p>\n";
+  // A balance never posted is ranked among the stored ones and shown as a row: it counts as a
+  // player too, so that the count never falls short of the rows ("0 players" beside "Rank #1").
+  const long players = d.players + (d.mine ? 0 : 1);
+  out += "<p class=\"sub\">" + escapeHtml(groupDigits(static_cast<double>(players))) +
+         (players == 1 ? " player" : " players") + "</p>\n";
 
   long myRank = d.mine ? d.mine->rank : d.pathRank;
   double myScore = d.mine ? d.mine->row.score : d.pathBalance;
@@ -140,7 +144,7 @@ std::string renderLeaderboard(const PageData& d) {
     if (d.mine) row(out, d.mine->rank, "You", d.mine->row.level, true, d.mine->row.score, true);
     else row(out, d.pathRank, "You", 0, false, d.pathBalance, true);
   }
-  out += "</tbody></table>\n</body></html>\n";
+  out += "</tbody></table>\n</main></body></html>\n";
   return out;
 }
 

@@ -267,6 +267,11 @@ TEST_F(ServerTest, AnEmptyBoardStillShowsThePlayer) {
   EXPECT_NE(r->body.find("No scores yet"), std::string::npos);
   EXPECT_NE(r->body.find("<tr class=\"me\"><td>#1</td>"), std::string::npos);
   EXPECT_NE(r->body.find("50,000"), std::string::npos);
+  EXPECT_NE(r->body.find(">1 player<"), std::string::npos)
+      << "the player shown counts: " << r->body;
+  // The page's own landmarks and description.
+  for (const char* part : {"<main>", "</main>", "<meta name=\"description\""})
+    EXPECT_NE(r->body.find(part), std::string::npos) << part;
   EXPECT_EQ(store->count(), 0) << "a page view stores nothing";
 }
 
