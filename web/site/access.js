@@ -72,12 +72,18 @@ let waitTimer = 0;
 
 function sayWaiting() {
   waitTimer = 0;
+  const wait = saidAt + ANNOUNCE_GAP_MS - performance.now();
+  if (wait > 0) { // a timer may fire a little early
+    waitTimer = setTimeout(sayWaiting, wait);
+    return;
+  }
   // A new node each time, so that a line said twice is said again.
   const line = document.createElement('p');
   line.textContent = waiting.join(' ');
   waiting = [];
-  live.replaceChildren(line);
   saidAt = performance.now();
+  line.dataset.saidAt = String(saidAt);
+  live.replaceChildren(line);
 }
 
 export function announce(text) {

@@ -174,7 +174,9 @@ test('the live region says the lobby, the machine opened, the bet and autoplay, 
       window.said = [];
       new MutationObserver((ms) => {
         const live = document.getElementById('live');
-        if (ms.some((m) => m.target === live && m.addedNodes.length)) window.said.push({ t: performance.now(), text: live.textContent });
+        if (ms.some((m) => m.target === live && m.addedNodes.length)) {
+          window.said.push({ t: Number(live.firstChild.dataset.saidAt), text: live.textContent });
+        }
       }).observe(document, { subtree: true, childList: true });
     });
     await page.goto(env.server.url);
@@ -192,7 +194,7 @@ test('the live region says the lobby, the machine opened, the bet and autoplay, 
     for (const line of [/Lobby\. Balance 50,000 credits, level 1/, /LUCKY CLOVER/, /Bet 10\./, /Bet 50\./, /Autoplay started, 1 spin\./])
       assert.match(all, line);
     for (let i = 1; i < said.length; i++) {
-      assert.ok(said[i].t - said[i - 1].t >= 990, 'a second between announcements: ' + all);
+      assert.ok(said[i].t - said[i - 1].t >= 1000, 'a second between announcements: ' + all);
     }
     assert.deepEqual(problems, []);
   } finally {

@@ -138,7 +138,7 @@ async function idleBusy(browser, server, rate, reduced) {
   await page.goto(server.url);
   await page.evaluate(() => window.slots.ready);
   await waitForScreen(page, 'lobby');
-  const lobby = await sample(10000);
+  const lobby = await sample(20000);
   await command(page, 'tap lobby.iconHolder.game9');
   await waitForScreen(page, 'machine');
   if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
@@ -146,7 +146,7 @@ async function idleBusy(browser, server, rate, reduced) {
     await close.waitFor({ state: 'visible', timeout: 10000 });
     await close.click();
   }
-  const machine = await sample(4000);
+  const machine = await sample(8000);
   await context.close();
   return { lobby, machine, problems };
 }
