@@ -1,8 +1,9 @@
 #!/bin/sh
 # Benchmark of the web build (figures only, no pass or fail): first download by kind, time to
 # the first frame, frame intervals and the game's work per frame in the lobby and while
-# spinning, at normal CPU speed and throttled 4x, in headless Chromium with a phone profile; then
-# Lighthouse's accessibility, best-practices and SEO scores.
+# spinning, at normal CPU speed and throttled 4x, in headless Chromium with a phone profile; the
+# idle lobby's and an idle machine's main-thread busy share at 4x, normal and with reduced motion
+# (goals: 5 % and 1 %); then Lighthouse's accessibility, best-practices and SEO scores.
 #   scripts/bench-web.sh [--seconds 10] [--runs 5] [--repeat 3]
 set -e
 cd "$(dirname "$0")/.."
