@@ -2,9 +2,10 @@
 # Benchmark of the web build (figures only, no pass or fail): first download by kind and time to
 # the first frame of the production page, frame intervals and the game's work per frame in the lobby and while
 # spinning (the test build, whose driver commands spin), at normal CPU speed and throttled 4x, in
-# headless Chromium with a phone profile; Lighthouse's accessibility, best-practices and SEO
-# scores of the production page; then a first visit through the play command's server, file by
-# file (scripts/first-visit.sh).
+# headless Chromium with a phone profile; the idle lobby's and an idle machine's main-thread busy
+# share at 4x, normal and with reduced motion (goals: 5 % and 1 %); Lighthouse's accessibility,
+# best-practices and SEO scores of the production page; then a first visit through the play
+# command's server, file by file (scripts/first-visit.sh).
 #   scripts/bench-web.sh [--seconds 10] [--runs 5] [--repeat 3]
 set -e
 cd "$(dirname "$0")/.."

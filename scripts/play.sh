@@ -19,8 +19,8 @@ done
 sh scripts/web-build.sh
 # Served by the leaderboard server, which also keeps the scores (built alone: the game's native
 # build needs are not wanted here).
-sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev libssl-dev \
-  redis-server nginx brotli
+# Redis and nginx serve several instances (the operator's set-up, README) and are not needed to play.
+sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev libssl-dev
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja >/dev/null
 cmake --build build-server --target slots-server
 echo "The game: http://$host:$port/  (a phone in portrait, or a desktop browser's device mode; Ctrl-C stops)"

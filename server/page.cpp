@@ -66,6 +66,7 @@ const char* kHead = R"(<!doctype html>
 <html lang="en"><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width,initial-scale=1">
 <title>All-time leaderboard</title>
+<meta name="description" content="The all-time leaders of Quellomar Casino's play-credit slots, and your own rank among them.">
 <style>
 *{box-sizing:border-box}
 html,body{margin:0;padding:0}
@@ -97,7 +98,7 @@ h2{margin:18px 0 2px;font-size:1.1em;color:#cdb4e8;text-transform:uppercase;lett
 .mark.u{color:#cdb4e8}
 tr.me .mark{color:#2a0c45}
 .sr{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
-</style></head><body>
+</style></head><body><main>
 <h1>All-time leaders</h1>
 )";
 
@@ -169,7 +170,7 @@ std::string renderLeaderboard(const PageData& d) {
       "<h2>Unverified</h2>\n<p class=\"note\">Scores the server has not replayed from dealt "
       "play. They hold no rank.</p>\n";
   list(out, d.unverified, d, verified ? std::nullopt : std::optional(me), false);
-  out += "</body></html>\n";
+  out += "</main></body></html>\n";
   return out;
 }
 

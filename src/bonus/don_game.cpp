@@ -41,6 +41,11 @@ void DONGame::openCard(bool red) {
   if (bonusWon > 0) profile.credits().setAmount(owed, bonusWon, diamondsForBet(screen->bet()));
   else profile.credits().remove(owed);
   profile.save();
+  const std::string drawn = redCard ? "The card is red: " : "The card is black: ";
+  screen->runtime().announce(
+      bonusWon > 0 ? drawn + "you win " + platform::formatGrouped(bonusWon) + " credits"
+                   : drawn + "you lose. Balance " + platform::formatGrouped(profile.balanceOr0()) +
+                         " credits");
   // The timer holds the screen: a payout decided before the player left is still counted.
   closeTimer = screen->runtime().clock.createTimer(closeAfterMs, 1, screen);
   std::weak_ptr<DONGame> weak = weak_from_this();

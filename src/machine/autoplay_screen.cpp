@@ -11,6 +11,10 @@ bool MachineScreen::startAutoplay(const AutoplayLimits& limits) {
   if (prnt.ddSo.balanceOr0() < betMoney) return false;
   autoplay.start(limits, prnt.ddSo.balanceOr0());
   if (!autoplay.running()) return false;
+  rt.announce(limits.spins == AutoplayLimits::untilStopped
+                  ? std::string("Autoplay started until stopped")
+                  : "Autoplay started, " + std::to_string(limits.spins) +
+                        (limits.spins == 1 ? " spin" : " spins"));
   autoplay.spinStarted();
   showAutoplayLeft();
   moveReel();
@@ -18,6 +22,7 @@ bool MachineScreen::startAutoplay(const AutoplayLimits& limits) {
 }
 
 void MachineScreen::stopAutoplay() {
+  if (autoplay.running()) rt.announce("Autoplay stopped");
   autoplay.stop();
   if (autoplayTimer_) {
     autoplayTimer_->stop();
@@ -39,18 +44,19 @@ void MachineScreen::showAutoplayLeft() {
   if (auto* b = el("buttonCont.spinBtn")) b->mouseEnabled = autoplay.running() || !locked_;
 }
 
-// Something that waits for the player is in front: a dialog, an overlay, a bonus game, the pay
-// chart or the panel.
+// Something that waits for the player is in front: a dialog, a message (level up, rate), an
+// overlay, a bonus game, the pay chart or the panel.
 bool MachineScreen::playerBusyElsewhere() const {
-  return rt.dialogOpen() || prnt.overlayOpen() || bonusState_.miniGamePage || bonusState_.donGame ||
-         payChartPage || autoplayPanel;
+  return rt.dialogOpen() || rt.modals.busy() || prnt.overlayOpen() || bonusState_.miniGamePage ||
+         bonusState_.donGame || payChartPage || autoplayPanel;
 }
 
 // The end of every count-up. A spin's settlement leaves the controls free; then the next spin
-// follows after a pause. A bonus game that came up stops autoplay: it waits for the player.
+// follows after a pause. A bonus game or a message that came up stops autoplay: it waits for the
+// player.
 void MachineScreen::afterCountUp(double amount) {
   if (!autoplay.running()) return;
-  if (wheelUp() || bonusState_.miniGamePage) {
+  if (wheelUp() || bonusState_.miniGamePage || rt.modals.busy()) {
     stopAutoplay();
     return;
   }
@@ -62,6 +68,7 @@ void MachineScreen::afterCountUp(double amount) {
     return;
   }
   if (!autoplay.another(prnt.ddSo.balanceOr0(), betMoney, amount)) {
+    rt.announce("Autoplay stopped");
     stopAutoplay();
     return;
   }

@@ -53,6 +53,12 @@ void MachineScreen::celebrate(double amount) {
   if (auto* title = celebrationPage->find("celebrationTitle"))
     title->text = std::string(level.title);
   view_->addChild(celebrationPage);
+  // One banner: the machine's own BIG WIN! banner, lit by the same win a moment before, gives way
+  // to the tier's.
+  if (auto* big = el("bigWinLight"); big && big->visible) {
+    big->visible = false;
+    big->gotoAndStop(1);
+  }
   // The amount follows the count-up (showCountedWin).
   if (auto* count = celebrationPage->find("celebrationAmount"))
     count->text = platform::formatGrouped(winMoneyAnim);

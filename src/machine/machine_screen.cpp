@@ -47,6 +47,7 @@ void MachineScreen::meOnStage() {
   showFirstTexts();
   hideUntilNeeded();
   pulseBadge();
+  showQuickSpin(quickSpinOn());
   showLevel();
   if (settings.progressiveJackpot) startProgressiveJackpot();
   showSoundFrame(prnt.soundStatus == "off" ? 2 : 1);
@@ -137,8 +138,10 @@ void MachineScreen::hideUntilNeeded() {
     if (auto* e = el(name)) e->visible = false;
 }
 
-// The badge pulses for as long as the screen is shown (stopped in removed()).
+// The badge pulses for as long as the screen is shown (stopped in removed()); with reduced motion
+// it stands still.
 void MachineScreen::pulseBadge() {
+  if (rt.reducedMotion) return;
   if (auto badge = elPtr("hundredXImg")) {
     platform::TweenOptions o;
     o.repeat = -1;
@@ -228,7 +231,7 @@ void MachineScreen::drawLevel() {
 }
 
 void MachineScreen::showBet() {
-  if (auto* t = el("betText")) t->text = platform::formatPlain(betMoney);
+  if (auto* t = el("betText")) t->text = platform::formatGrouped(betMoney);
 }
 
 void MachineScreen::showCredit(double amount) {
@@ -246,6 +249,7 @@ void MachineScreen::alterBet(const std::string& pressedName) {
   betId = pressedName == "betOneBtn" ? stepBetUp(betId, balance) : stepBetDown(betId, balance);
   betMoney = betArray[static_cast<size_t>(betId)];
   showBet();
+  rt.announce("Bet " + platform::formatGrouped(betMoney));
 }
 
 void MachineScreen::maxAndSpin() {
@@ -291,6 +295,17 @@ void MachineScreen::closePayChart() {
   if (!payChartPage) return;
   payChartPage->removeFromParent();
   payChartPage.reset();
+}
+
+void MachineScreen::showQuickSpin(bool on) {
+  if (auto* b = el("buttonCont.spinBtn.quickBadge")) b->visible = on;
+}
+
+bool MachineScreen::closeOwnOverlay() {
+  if (autoplayPanel) closeAutoplayPanel();
+  else if (payChartPage) closePayChart();
+  else return false;
+  return true;
 }
 
 void MachineScreen::openSettingPage() { prnt.openSettingPage(true); }

@@ -62,6 +62,8 @@ class MachineScreen : public shell::MachinePage,
   void countWin(double amount, uint64_t owed = 0) override;
   bool hasPayChart() const override { return settings.payChart; }
   void openPayChart() override;
+  bool closeOwnOverlay() override;
+  void showQuickSpin(bool on) override;
   void showSoundFrame(int frame) override;
   platform::Json stateFields() const override;
   // The doubled-win countdown (timerDisp) in place of the video button.

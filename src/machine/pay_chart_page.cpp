@@ -311,8 +311,14 @@ void showChartPage(DisplayObject& page, int index) {
   if (auto* chart = page.find("payRows.chart")) chart->visible = index == 0;
   if (auto* odds = page.find("payRows.oddsPage")) odds->visible = index == 1;
   if (auto* t = page.find("pageText")) t->text = std::to_string(index + 1) + " / 2";
-  if (auto* b = page.find("prevBtn")) b->alpha = index == 0 ? 0.4 : 1;
-  if (auto* b = page.find("nextBtn")) b->alpha = index == 1 ? 0.4 : 1;
+  // The arrow with no page on its side is greyed out and takes no taps, so that it is said as
+  // not available too.
+  for (const auto& [name, off] :
+       {std::pair{"prevBtn", index == 0}, std::pair{"nextBtn", index == 1}})
+    if (auto* b = page.find(name)) {
+      b->alpha = off ? 0.4 : 1;
+      b->mouseEnabled = !off;
+    }
 }
 
 // The buttons and a swipe turn the pages; the page knows which one it shows by what is visible.

@@ -47,6 +47,8 @@ const char* wheelPhaseName(WheelPhase p) {
 void WheelDecorations::start(platform::Runtime& rt, DisplayObject& root) {
   stop();
   rt_ = &rt;
+  // Lights that turn and blink for ever are decoration: with reduced motion they stand still.
+  if (rt.reducedMotion) return;
   // The walk takes in the root itself.
   platform::forEachPresent(&root, [this](DisplayObject* n) { animate(*n); });
 }

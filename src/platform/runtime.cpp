@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace platform {
 
@@ -119,6 +120,18 @@ std::optional<double> Runtime::quietUntilMs() {
   auto tweensUntil = tweens.timeOnlyUntilMs();
   if (!tweensUntil) return std::nullopt;
   return std::min(clock.nextFrameDueMs(), *tweensUntil);
+}
+
+std::optional<double> Runtime::stillUntilMs() const {
+  if (paused_) return std::numeric_limits<double>::infinity();
+  if (clock.hasFrameListeners()) return std::nullopt;
+  // With reduced motion the clips rest on their frames.
+  if (!reducedMotion)
+    for (DisplayObject* clip : playingClips())
+      if (onStage(clip)) return std::nullopt;
+  const double moves = tweens.movesFromMs();
+  if (moves <= clock.nowMs()) return std::nullopt;
+  return std::min(clock.nextFrameDueMs(), moves);
 }
 
 bool Runtime::onStage(const DisplayObject* n) const {

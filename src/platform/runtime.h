@@ -120,6 +120,10 @@ class Runtime {
   // flashing) and the screens start no endless decoration; tweens, the reels among them, still run.
   bool reducedMotion = false;
   bool paused() const { return paused_; }
+  // Until when running frames would change nothing on the stage, so that a page may stop asking
+  // for them: nothing while a frame would (a playing clip on the stage, a frame listener, a moving
+  // tween), otherwise the next timer due or tween start (+inf when none is).
+  std::optional<double> stillUntilMs() const;
   static constexpr double frameMs = 1000.0 / 60.0;
 
   // A tap at a point of the design area. Returns the element hit (or null) and whether a handler

@@ -125,6 +125,16 @@ std::optional<double> Tweens::timeOnlyUntilMs() const {
   return until;
 }
 
+double Tweens::movesFromMs() const {
+  double from = std::numeric_limits<double>::infinity();
+  for (const auto& t : tweens_) {
+    if (t->dead) continue;
+    if (t->started || t->beginMs <= clock_.nowMs()) return clock_.nowMs();
+    from = std::min(from, t->beginMs);
+  }
+  return from;
+}
+
 void Tweens::begin(Tween& t) {
   t.started = true;
   if (t.setter) return;

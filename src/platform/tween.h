@@ -73,6 +73,9 @@ class Tweens {
   // play out (+inf with no tween). Nothing when a tween calls a setter or sets a width or height,
   // whose effect depends on more than the time (the content's bounds, whatever the setter does).
   std::optional<double> timeOnlyUntilMs() const;
+  // The earliest time a tween moves anything: now (the clock's time) while one plays, a delayed
+  // one's start otherwise (+inf with no tween).
+  double movesFromMs() const;
 
  private:
   struct Channel {

@@ -64,7 +64,11 @@ void Lobby::applyUnlocks() {
     if (auto* btn = holder->getChildByName("game" + n)) {
       Main* m = &main_;
       MachineId id = icon.machine;
-      btn->onTap = [m, id](platform::TapEvent&) { m->openGame(id); };
+      // The machine's name, as its icon is called, is said as it opens.
+      btn->onTap = [m, id, title = btn->spokenName()](platform::TapEvent&) {
+        m->rt.announce(title);
+        m->openGame(id);
+      };
     }
   }
 }

@@ -83,6 +83,11 @@ class MachinePage : public services::CountdownView {
   virtual platform::Json stateFields() const = 0;
   // The autoplay panel, from the settings overlay's entry.
   virtual void openAutoplayPanel() {}
+  // The quick-spin switch changed (or the screen opened): the screen shows whether it is on.
+  virtual void showQuickSpin(bool) {}
+  // The back key: closes an overlay of the screen's own (pay chart, autoplay panel) and says
+  // whether there was one; without one, back leaves the machine.
+  virtual bool closeOwnOverlay() { return false; }
   // The page went to the background.
   virtual void deactivated() {}
 };

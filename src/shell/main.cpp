@@ -126,6 +126,8 @@ void Main::addLobby() {
   if (auto* m = lobby.el("hourlyBonusMc")) m->visible = false;
   lobby.showCredits(ddSo.balanceOr0());
   lobby.applyUnlocks();
+  rt.announce("Lobby. Balance " + platform::formatGrouped(ddSo.balanceOr0()) + " credits, level " +
+              platform::formatPlain(ddSo.levelNumber().value_or(1)));
   hourlyBonus->checkHourlyBonus();
   if (auto* b = lobby.el("settingsBtn"))
     b->onTap = [this](platform::TapEvent&) { openSettingPage(false); };
@@ -211,7 +213,7 @@ void Main::handleKeys(platform::KeyEvent& e) {
   else if (leaderBoardOn) closeLeaderBoard();
   else if (settingPage) removeSettingPage();
   else if (whatsOpen == "lobby") askExit();
-  else if (gameOnePage) gotoLobby();
+  else if (gameOnePage && !gameOnePage->closeOwnOverlay()) gotoLobby();
 }
 
 void Main::askExit() {
@@ -312,6 +314,7 @@ void Main::changeSoundStatus(platform::TapEvent*) {
 void Main::setQuickSpin(bool on) {
   ddSo.setQuickSpin(on);
   ddSo.save();
+  if (gameOnePage) gameOnePage->showQuickSpin(on);
   if (settingPage)
     if (auto* q = settingPage->getChildByName("quickSpinBtn")) q->gotoAndStop(on ? 1 : 2);
 }

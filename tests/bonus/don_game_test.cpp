@@ -45,6 +45,13 @@ TEST(DoubleOrNothing, StakeGuessAndPayoutByCard) {
     b.g.rt->random.queue({drawOf(c.card, 4)});
     ASSERT_TRUE(b.tap(std::string("DONGame.") + c.button));
     EXPECT_EQ(b.el("DONGame.cardSet")->currentFrame(), c.card);
+    const auto said = b.g.entries("announce");
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(
+        said.back().str("text"),
+        std::string("The card is ") + (c.card % 2 == 1 ? "red: " : "black: ") +
+            (c.paid ? "you win " + platform::formatGrouped(2 * c.stake) + " credits"
+                    : "you lose. Balance " + platform::formatGrouped(won - c.stake) + " credits"));
     b.g.advance(500);
     EXPECT_NEAR(b.el("DONGame.cardSet")->scaleX, 1, 1e-9) << "turned face up in 0.5 s";
     EXPECT_EQ(b.state()["DONGame"].num("bonusWon", -1), c.paid ? 2 * c.stake : 0);

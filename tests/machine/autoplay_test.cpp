@@ -107,6 +107,8 @@ TEST(Autoplay, StopsWhenThePlayerOrTheGameTurnsAway) {
       {"leaving", 50000, [](MachineGame& m) { m.g.main->gotoLobby(); }},
       {"page hidden", 50000, [](MachineGame& m) { m.g.cmd("deactivate"); }},
       {"settings", 50000, [](MachineGame& m) { m.g.main->openSettingPage(true); }},
+      // The second spin's diamond is the 50th: its count-up opens the LEVEL UP message.
+      {"level-up message", 50000, [](MachineGame& m) { m.g.main->ddSo.setDiamond(49); }},
       // 9 at bet 3: the second spin leaves 3, which opens the no-credits dialog.
       {"dialog", 9, [](MachineGame&) {}},
   };

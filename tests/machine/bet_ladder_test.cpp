@@ -82,7 +82,7 @@ TEST(BetControls, MaxBetSpinsAndLeavesTheStepper) {
   m.g.rt->random.queue(testing_support::spinOnto(MachineId::gameEight, {2, 4, 5}));
   ASSERT_TRUE(m.tap("buttonCont.betMaxBtn"));
   EXPECT_EQ(m.state().num("betMoney", 0), 25000);
-  EXPECT_EQ(m.text("betText"), "25000");
+  EXPECT_EQ(m.text("betText"), "25,000");
   EXPECT_EQ(m.balance(), 5000);
   EXPECT_TRUE(m.state()["controlsLocked"].asBool());
   m.runUntilUnlocked();

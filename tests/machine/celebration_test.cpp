@@ -111,3 +111,16 @@ TEST(Celebration, NoneForSmallWinsOrTheNoCreditsGift) {
   EXPECT_EQ(m.state().num("winMoney", 0), 10000);
   EXPECT_EQ(m.state()["celebration"].asString(), "none");
 }
+
+TEST(Celebration, OneBannerShowsNotTheMachinesBigWinBannerUnderTheTiers) {
+  MachineGame m(MachineId::gameEight);
+  m.spinOnto(stopsPaying(50));
+  for (double t = 0; m.state()["celebration"].asString() == "none" && t < 10000; t += 10)
+    m.g.advance(10);
+  ASSERT_EQ(m.state()["celebration"].asString(), "mega");
+  ASSERT_EQ(m.state()["animType"].asString(), "big") << "a row the machine presents as big";
+  for (double t = 0; t < 3000; t += 50) {
+    EXPECT_FALSE(m.el("bigWinLight")->visible) << "no BIG WIN! under MEGA WIN at " << t;
+    m.g.advance(50);
+  }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <cstdio>
 
@@ -72,6 +74,13 @@ TEST(PayChartPages, ButtonsAndSwipesTurnThePages) {
     EXPECT_EQ(showing(), s.page) << s.command;
     EXPECT_EQ(m.g.get(page + ".pageText")["text"].asString(), std::to_string(s.page) + " / 2")
         << s.command;
+    // The greyed-out arrow is said as not available.
+    std::map<std::string, bool> enabled;
+    const platform::Json said = m.g.cmd("semantics");
+    for (auto& c : said["controls"].asArray()) enabled[c.str("name")] = c["enabled"].asBool();
+    ASSERT_EQ(enabled.count("Previous page"), 1u) << said.dump();
+    EXPECT_EQ(enabled["Previous page"], s.page == 2) << s.command;
+    EXPECT_EQ(enabled["Next page"], s.page == 1) << s.command;
   }
   EXPECT_TRUE(m.g.tap(page + ".closeBtn"));
   EXPECT_FALSE(m.state()["payChartOpen"].asBool(true));

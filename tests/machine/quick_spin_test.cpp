@@ -74,10 +74,13 @@ TEST(QuickSpin, TheSwitchIsKeptInTheProfileAndShownInTheSettings) {
   MachineGame m(MachineId::gameEight);
   EXPECT_FALSE(m.state()["quickSpin"].asBool(true)) << "off unless turned on";
   EXPECT_FALSE(m.g.profile().has("quickSpin"));
+  const std::string badge = "gameEight.buttonCont.spinBtn.quickBadge";
+  EXPECT_FALSE(m.g.get(badge)["visible"].asBool(true)) << "the machine shows quick spin off";
   m.g.main->openSettingPage(true);
   EXPECT_EQ(m.g.get("settings.quickSpinBtn")["frame"].asNumber(), 2);
   EXPECT_TRUE(m.g.tap("settings.quickSpinBtn"));
   EXPECT_EQ(m.g.get("settings.quickSpinBtn")["frame"].asNumber(), 1);
+  EXPECT_TRUE(m.g.get(badge)["visible"].asBool()) << "and on, on the Spin button";
   EXPECT_TRUE(m.state()["quickSpin"].asBool());
   EXPECT_TRUE(m.g.profile()["quickSpin"].asBool());
   // Kept across a restart.

@@ -228,7 +228,8 @@ TEST(CrazyRespin, ALevelUpRewardCountedDuringTheWaitLeavesTheRespinFree) {
          t += 10)
       m.g.advance(10);
     m.g.advance(5000);
-    EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200 + 400 - (autoplay ? 100 : 0))
-        << "autoplay's second spin is its only other bet";
+    EXPECT_EQ(m.balance(), 50000 - 100 + 400 + 200 + 400)
+        << "no other bet: the LEVEL UP message stopped autoplay";
+    EXPECT_FALSE(m.screen->autoplay.running());
   }
 }

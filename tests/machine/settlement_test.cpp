@@ -19,7 +19,9 @@ TEST(Settlement, TopPrizeOfGameEightIsBigAndCountedIn50msSteps) {
   EXPECT_TRUE(m.el("DONbtn")->visible);
   EXPECT_TRUE(m.el("winBoxAnim")->visible);
   EXPECT_EQ(m.el("winBoxAnim")->currentFrame(), 2);
-  EXPECT_TRUE(m.el("bigWinLight")->visible);
+  // 225 bets is celebrated: its banner is the one shown, not the machine's own big one.
+  EXPECT_EQ(s["celebration"].asString(), "epic");
+  EXPECT_FALSE(m.el("bigWinLight")->visible);
   EXPECT_FALSE(m.el("smallWinLight")->visible);
   // Frames one above the stops: 0 -> 1, 1 -> 2.
   EXPECT_EQ(m.el("animation1")->currentFrame(), 1);

@@ -32,7 +32,7 @@ TEST(SpinCycle, BetSettledAndPaidAtSpinStart) {
     m.g.main->ddSo.setBalance(c.balance);
     m.spinOnto({2, 4, 1});
     EXPECT_EQ(m.state().num("betMoney", 0), c.bet) << c.balance;
-    EXPECT_EQ(m.text("betText"), platform::formatPlain(c.bet));
+    EXPECT_EQ(m.text("betText"), platform::formatGrouped(c.bet)) << "grouped, as the credits";
     EXPECT_EQ(m.balance(), c.left) << "deducted and saved at once";
     EXPECT_EQ(m.text("creditText"), platform::formatGrouped(c.left));
     // The lowering does not move the stepper.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,4 +225,56 @@ TEST(RuntimeFrame, TweenStretchesEndExactlyWhereFrameByFrameSteppingEnds) {
   });
   EXPECT_EQ(jumped, stepped);
   EXPECT_EQ(jumped.size(), 13u);
+}
+
+TEST(RuntimeFrame, StillUntilTheNextTimerOrTweenStartUnlessSomethingMoves) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    bool reducedMotion;
+    std::function<void(Runtime&, const DisplayObject::Ptr&)> setUp;
+    std::optional<double>
+        until;  // after the set-up at 0 ms; nothing: a frame would change the stage
+  };
+  const Case cases[] = {
+      {"nothing", false, [](Runtime&, const DisplayObject::Ptr&) {}, inf},
+      {"a timer", false, [](Runtime& rt, const DisplayObject::Ptr&) { rt.clock.after(700, [] {}); },
+       700},
+      {"a tween moving", false,
+       [](Runtime& rt, const DisplayObject::Ptr& box) { rt.tweens.tween(box, 1, {to("x", 100)}); },
+       std::nullopt},
+      {"a delayed tween", false,
+       [](Runtime& rt, const DisplayObject::Ptr& box) {
+         TweenOptions o;
+         o.delaySec = 0.4;
+         rt.tweens.tween(box, 1, {to("x", 100)}, o);
+         rt.clock.after(900, [] {});
+       },
+       400},
+      {"a clip playing", false,
+       [](Runtime& rt, const DisplayObject::Ptr&) {
+         auto c = clip(4);
+         rt.stage.root->addChild(c);
+         c->play();
+       },
+       std::nullopt},
+      {"a clip playing, reduced motion", true,
+       [](Runtime& rt, const DisplayObject::Ptr&) {
+         auto c = clip(4);
+         rt.stage.root->addChild(c);
+         c->play();
+       },
+       inf},
+      {"a frame listener", false,
+       [](Runtime& rt, const DisplayObject::Ptr&) { rt.clock.addFrameListener([](double) {}); },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto rt = makeRuntime();
+    rt->reducedMotion = c.reducedMotion;
+    auto box = DisplayObject::create(Kind::Rect);
+    rt->stage.root->addChild(box);
+    c.setUp(*rt, box);
+    EXPECT_EQ(rt->stillUntilMs(), c.until) << c.what;
+  }
 }

@@ -283,6 +283,15 @@ TEST_F(ServerTest, EveryPlayerRowSaysWhetherItIsVerified) {
   EXPECT_NE(page("800", "ranked")->body.find("Rank <b>#1</b>"), std::string::npos);
 }
 
+TEST_F(ServerTest, ThePageHasItsLandmarkAndDescriptionAndAViewStoresNothing) {
+  auto r = page("50000", "first");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  for (const char* part : {"<main>", "</main>", "<meta name=\"description\""})
+    EXPECT_NE(r->body.find(part), std::string::npos) << part;
+  EXPECT_EQ(store->count(), 0) << "a page view stores nothing";
+}
+
 TEST_F(ServerTest, PostsFromManyConnectionsAtOnceAreAllKept) {
   constexpr int kClients = 12, kPosts = 25;  // more clients than the server's 4 workers
   std::vector<std::thread> clients;

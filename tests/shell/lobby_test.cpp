@@ -88,7 +88,7 @@ TEST(Lobby, CreditsUseDigitGrouping) {
   EXPECT_EQ(g.get("lobby.totalCredits")["text"].asString(), "1,234,567");
 }
 
-TEST(Lobby, WithReducedMotionTheWheelsStandStillAndAMachinesReelsStillSpin) {
+TEST(Lobby, WithReducedMotionTheWheelsAndAMachinesDecorationsStandStillAndItsReelsStillSpin) {
   testing_support::GameOptions o;
   o.reducedMotion = true;
   GameHarness g(o);
@@ -99,6 +99,12 @@ TEST(Lobby, WithReducedMotionTheWheelsStandStillAndAMachinesReelsStillSpin) {
   EXPECT_EQ(g.get("lobby.iconHolder.icon1Wheel.wheelInside")["rotation"].asNumber(), before);
   ASSERT_TRUE(g.tap("lobby.iconHolder.game9"));
   g.advance(1000);
+  // The machine's decorations stand still too: the wheel's turning light and the 100X badge.
+  const double light = g.get("gameEight.wheelLight")["rotation"].asNumber();
+  const double badge = g.get("gameEight.hundredXImg")["scaleX"].asNumber();
+  g.advance(1250);
+  EXPECT_EQ(g.get("gameEight.wheelLight")["rotation"].asNumber(), light);
+  EXPECT_EQ(g.get("gameEight.hundredXImg")["scaleX"].asNumber(), badge);
   const double frame = g.get("gameEight.bigWinLight")["frame"].asNumber();
   const double reelY = g.get("gameEight.reel1")["y"].asNumber();
   ASSERT_TRUE(g.tap("gameEight.buttonCont.spinBtn"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/game_harness.h"
 
 using testing_support::GameHarness;
@@ -89,6 +91,30 @@ TEST(Navigation, KeyInAMachineWithItsSettingsOpenClosesOnlyTheOverlay) {
   g.cmd("key back");
   EXPECT_FALSE(g.get("settings")["exists"].asBool());
   EXPECT_TRUE(g.get("gameEight")["exists"].asBool());
+}
+
+TEST(Navigation, KeyInAMachineClosesItsOwnOverlayFirstThenLeaves) {
+  struct Case {
+    const char* overlay;  // the machine's state field that says it is open
+    std::function<void(GameHarness&)> open;
+  };
+  const Case cases[] = {
+      {"payChartOpen",
+       [](GameHarness& g) { ASSERT_TRUE(g.tap("gameEight.buttonCont.settingBtn")); }},
+      {"autoplayPanel", [](GameHarness& g) { g.main->gameOnePage->openAutoplayPanel(); }},
+  };
+  for (const auto& c : cases) {
+    GameHarness g;
+    toLobby(g);
+    g.tap("lobby.iconHolder.game9");
+    c.open(g);
+    ASSERT_TRUE(g.machineState()[c.overlay].asBool()) << c.overlay;
+    EXPECT_TRUE(g.cmd("key back")["defaultPrevented"].asBool());
+    EXPECT_FALSE(g.machineState()[c.overlay].asBool()) << c.overlay;
+    EXPECT_TRUE(g.get("gameEight")["exists"].asBool()) << c.overlay;
+    g.cmd("key back");
+    EXPECT_FALSE(g.get("gameEight")["exists"].asBool()) << c.overlay;
+  }
 }
 
 TEST(Navigation, VolumeFollowsTheLifecycleAndTheSoundSwitch) {

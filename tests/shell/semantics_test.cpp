@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,7 +98,9 @@ TEST(Semantics, WhatAPlayerSeesChangeIsAnnounced) {
     for (auto& e : g.entries("announce")) out.push_back(e.str("text"));
     return out;
   };
-  EXPECT_EQ(lines(), std::vector<std::string>{"Hourly bonus ready to collect"}) << "a first launch";
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Lobby. Balance 1,000 credits, level 1",
+                                               "Hourly bonus ready to collect"}))
+      << "a first launch";
   ASSERT_TRUE(g.tap("lobby.iconHolder.game9"));
   g.advance(1000);
   g.cmd("random 0.5 0.5 0.5 0.5 0.5 0.5");
@@ -119,4 +123,39 @@ TEST(Semantics, WhatAPlayerSeesChangeIsAnnounced) {
   ASSERT_FALSE(said.empty());
   EXPECT_EQ(said.back(), "No Credits. Heres a bonus 10k credits")
       << "a dialog's text when it opens";
+}
+
+TEST(Semantics, TheMachineItsBetAndAutoplayAreSaid) {
+  GameHarness g;
+  g.preset(R"({"balance": 50000, "levelNumber": 1, "diamond": 0})");
+  g.start();
+  g.advance(4000);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string said;  // a line said during it
+  };
+  const Step steps[] = {
+      {"opening", [&] { ASSERT_TRUE(g.tap("lobby.iconHolder.game9")); }, "LUCKY CLOVER"},
+      {"bet up", [&] { ASSERT_TRUE(g.tap("gameEight.buttonCont.betOneBtn")); }, "Bet 10"},
+      {"autoplay", [&] { ASSERT_TRUE(g.cmd("autoplay 2")["ok"].asBool()); },
+       "Autoplay started, 2 spins"},
+      {"tap on Spin", [&] { ASSERT_TRUE(g.tap("gameEight.buttonCont.spinBtn")); },
+       "Autoplay stopped"},
+      {"autoplay to its end",
+       [&] {
+         g.advance(10000);  // the stopped one's spin settles
+         ASSERT_TRUE(g.cmd("autoplay 1")["ok"].asBool());
+         g.advance(10000);
+       },
+       "Autoplay stopped"},
+  };
+  for (const auto& s : steps) {
+    g.advance(500);
+    g.entries();
+    s.act();
+    std::vector<std::string> said;
+    for (auto& e : g.entries("announce")) said.push_back(e.str("text"));
+    EXPECT_NE(std::find(said.begin(), said.end(), s.said), said.end()) << s.what;
+  }
 }

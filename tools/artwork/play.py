@@ -60,7 +60,11 @@ def build_pictures(lib):
         choice_pics(lib, 'loss%d' % i, s, 190)
     for i, s in enumerate(WIN):
         choice_pics(lib, 'win%d' % i, s, 190)
-    choice_pics(lib, 'offer', 'STOP ON DOUBLE-OR-NOTHING', 780)
+    # A switch, not a choice: its state is written on it as well as coloured.
+    pic('ap_offer_off', 780, CHOICE_H, ui.button_svg(780, CHOICE_H, [('STOP ON DOUBLE-OR-NOTHING: OFF', 34)], ui.GREY,
+                                                     rx=24))
+    pic('ap_offer_on', 780, CHOICE_H, ui.button_svg(780, CHOICE_H, [('\u2713 STOP ON DOUBLE-OR-NOTHING: ON', 34)],
+                                                    ui.GREEN, rx=24))
     pic('btnAutoStart', 420, 110, ui.button_svg(420, 110, [('START', 56)], ui.GREEN, icon=ui.icon_play()))
     for i, (_, cols) in enumerate(TIERS):
         pic('celebrationBanner%d' % (i + 1), 880, 300, banner_svg(cols))
@@ -102,9 +106,12 @@ def celebration():
                 y=520, totalFrames=3, taps=False)
     return C(None, [R(-480, 0, 960, FULL_H, '#000000', alpha=0.7),
                     banner,
+                    # The amount and the hint sit on a panel of their own, not on the symbols.
+                    R(-330, 845, 660, 260, '#1a0a26', alpha=0.92, radius=40, stroke='#ffe066', strokeWidth=4,
+                      taps=False),
                     T('celebrationTitle', -400, 580, 800, 180, 'BIG WIN', 120, '#ffffff', taps=False),
                     T('celebrationAmount', -400, 860, 800, 140, '0', 110, '#ffe066', taps=False),
-                    T(None, -400, 1040, 800, 50, 'TAP TO SKIP', 32, '#cccccc', taps=False)])
+                    T(None, -400, 1030, 800, 50, 'TAP TO SKIP', 34, '#e0e0e0', taps=False)])
 
 
 def settings_rows(y):

@@ -3,6 +3,7 @@
 // the answers of dialogs, ads and notifications. All run on the page's one thread, each in turn.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,15 @@ EMSCRIPTEN_KEEPALIVE int slots_pointer(int phase, double xPx, double yPx) {
     case 2: return rt.gestures.up(p) == platform::Gestures::Outcome::tapTaken ? 1 : 0;
     default: rt.gestures.cancel(); return 0;
   }
+}
+
+// How long the page may go without frames: -1 while a frame would change the stage, else the ms
+// until the next timer or tween start (1e9 when nothing is due).
+EMSCRIPTEN_KEEPALIVE double slots_still_ms() {
+  if (!game().rt) return -1;
+  const auto until = game().rt->stillUntilMs();
+  if (!until) return -1;
+  return std::min(1e9, std::max(0.0, *until - game().rt->nowMs()));
 }
 
 // The controls a player can reach now, for the page's accessible buttons: a JSON list, valid

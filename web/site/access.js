@@ -5,12 +5,13 @@
 // touch area is, through the same pointer path as a finger.
 /* global SlotsAds */
 import { canvas } from './canvas.js';
-import { M, started, readString } from './game.js';
+import { M, frameNo, started, readString } from './game.js';
 
 const tree = document.getElementById('controls');
 const live = document.getElementById('live');
 const REFRESH_MS = 200;
 let shown = ''; // the list last built, as its JSON
+let seenFrame = -1; // the frame the list was last checked after
 
 // The controls on the screen now, as the game lists them (name, path, enabled, touch area).
 function controlsNow() {
@@ -64,12 +65,35 @@ export function refresh() {
   }
 }
 
-export function announce(text) {
-  if (!live) return;
+// At most one announcement a second: lines that come sooner wait and are said together, in order.
+const ANNOUNCE_GAP_MS = 1000;
+let saidAt = -Infinity;
+let waiting = [];
+let waitTimer = 0;
+
+function sayWaiting() {
+  waitTimer = 0;
+  const wait = saidAt + ANNOUNCE_GAP_MS - performance.now();
+  if (wait > 0) { // a timer may fire a little early
+    waitTimer = setTimeout(sayWaiting, wait);
+    return;
+  }
   // A new node each time, so that a line said twice is said again.
   const line = document.createElement('p');
-  line.textContent = text;
+  line.textContent = waiting.join(' ');
+  waiting = [];
+  saidAt = performance.now();
+  line.dataset.saidAt = String(saidAt);
   live.replaceChildren(line);
+}
+
+export function announce(text) {
+  if (!live) return;
+  waiting.push(/[.!?]$/.test(text) ? text : text + '.');
+  if (waitTimer) return;
+  const wait = saidAt + ANNOUNCE_GAP_MS - performance.now();
+  if (wait <= 0) sayWaiting();
+  else waitTimer = setTimeout(sayWaiting, wait);
 }
 
 // Space or Enter spins in a machine when no button has the focus (a focused button takes its own).
@@ -99,6 +123,14 @@ export function checkTurned() {
   M._slots_turned(now ? 1 : 0);
 }
 
+// What the screen offers changes only in a frame or a call into the game: a page at rest is not
+// asked again.
+function refreshAfterFrames() {
+  if (frameNo === seenFrame) return;
+  seenFrame = frameNo;
+  refresh();
+}
+
 export function start() {
   window.addEventListener('keydown', onKey);
   window.addEventListener('resize', checkTurned);
@@ -106,6 +138,6 @@ export function start() {
   window.addEventListener('online', () => M._slots_connection(1));
   window.addEventListener('offline', () => M._slots_connection(0));
   checkTurned();
-  setInterval(refresh, REFRESH_MS);
+  setInterval(refreshAfterFrames, REFRESH_MS);
   refresh();
 }

@@ -50,12 +50,20 @@ const SlotsAds = (() => {
     return card;
   }
 
+  // The overlay is a modal dialog named by its badge. It takes the focus, and gives it back on
+  // closing to where it was.
   function overlay(kind) {
     const o = el('div', 'ad-overlay ad-' + kind);
     o.setAttribute('role', 'dialog');
     o.setAttribute('aria-modal', 'true');
-    o.appendChild(el('div', 'ad-badge', kind === 'video' ? 'REWARDED VIDEO' : 'HOUSE AD'));
+    o.tabIndex = -1;
+    const badge = el('div', 'ad-badge', kind === 'video' ? 'REWARDED VIDEO' : 'HOUSE AD');
+    badge.id = 'ad-badge-' + kind;
+    o.setAttribute('aria-labelledby', badge.id);
+    o.appendChild(badge);
+    o.returnFocus = document.activeElement;
     document.body.appendChild(o);
+    o.focus();
     return o;
   }
 
@@ -63,7 +71,15 @@ const SlotsAds = (() => {
     if (open === o) open = null;
     clearInterval(o.ticker);
     clearTimeout(o.timer);
+    const back = o.returnFocus;
     o.remove();
+    if (back && back !== document.body && back.isConnected && typeof back.focus === 'function') {
+      // The controls were out of reach under the ad; the page's next check of them puts them back
+      // out of reach if something else covers them still.
+      const covered = back.closest('[inert]');
+      if (covered) covered.inert = false;
+      back.focus();
+    }
   }
 
   function showInterstitial() {

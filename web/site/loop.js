@@ -1,5 +1,7 @@
-// The frame loop: one frame of the game per animation frame, the statistics of the frame times
-// that the tests and the benchmark read, and the start-up work that waits for the first frame.
+// The frame loop: one frame of the game per animation frame while something on the stage moves,
+// none while nothing does (the page rests until the next timer, input or lifecycle event), the
+// statistics of the frame times that the tests and the benchmark read, and the start-up work that
+// waits for the first frame.
 /* global SlotsSounds */
 import { warmUp } from './bitmaps.js';
 import { M, frameNo, library, nextFrame } from './game.js';
@@ -7,6 +9,15 @@ import { PERF, endFrame, startFrame } from './perf.js';
 import { missing, sweep } from './renderer.js';
 
 const MAX_FRAME_MS = 250; // a longer gap (a hidden page, a stall) advances the game this much
+const REST_MIN_MS = 50; // a pause shorter than this is not worth stopping the frames for
+const WAKE_EARLY_MS = 4; // the timer wakes the loop this much before the game's next timer
+
+// Frames requested, and resting: no frame requested, the next one woken by `restTimer` or a call
+// into the game.
+let requested = false;
+let resting = false;
+let restTimer = 0;
+export const rest = { frames: 0, rests: 0 }; // frames run, rests begun (tests and benchmark)
 
 export const STATS = 8192;
 export const stats = { work: new Float64Array(STATS), gap: new Float64Array(STATS), n: 0 };
@@ -15,11 +26,39 @@ export let firstFrameAt = 0;
 let resolveReady;
 export const ready = new Promise((r) => { resolveReady = r; });
 
-function frame(t) {
+function request() {
+  if (requested) return;
+  requested = true;
   requestAnimationFrame(frame);
-  const dt = lastT ? Math.min(t - lastT, MAX_FRAME_MS) : 0;
+}
+
+// Something may have changed (a timer came due, the player touched, the page came back): frames
+// again from the next animation frame.
+function wake() {
+  if (restTimer) clearTimeout(restTimer);
+  restTimer = 0;
+  request();
+}
+
+// Before a call into a resting game, its clock catches up with the time spent resting, so that
+// what the call starts (a tween, a timer) starts now and not back when the rest began.
+function catchUp() {
+  if (!resting) return;
+  resting = false;
+  const t = performance.now();
+  if (lastT) M._slots_frame(Math.max(0, t - lastT));
+  lastT = t;
+}
+
+function frame(t) {
+  requested = false;
+  const woke = resting;
+  resting = false;
+  // After a rest the game's clock runs on by the whole time it rested.
+  const dt = lastT ? Math.max(0, woke ? t - lastT : Math.min(t - lastT, MAX_FRAME_MS)) : 0;
   const gap = lastT ? t - lastT : 0;
   lastT = t;
+  rest.frames++;
   nextFrame();
   if (PERF) startFrame();
   const t0 = performance.now();
@@ -36,6 +75,14 @@ function frame(t) {
     afterFirstFrame();
   }
   if ((frameNo & 63) === 0) sweep();
+  const still = missing ? -1 : M._slots_still_ms();
+  if (still < REST_MIN_MS) {
+    request();
+    return;
+  }
+  resting = true;
+  rest.rests++;
+  restTimer = setTimeout(wake, Math.min(still - WAKE_EARLY_MS, 2 ** 31 - 1));
 }
 
 // Once the first whole frame is drawn: the other pictures (the artwork's parts come in with
@@ -52,9 +99,32 @@ function afterFirstFrame() {
   }
 }
 
-// Runs the loop from the next animation frame.
+// The calls that only read the game (or are the frame itself): they neither wake the loop nor
+// move the game's clock.
+const READS = new Set(['_slots_frame', '_slots_command', '_slots_still_ms', '_slots_semantics']);
+
+// Runs the loop from the next animation frame. Every call into the game but a frame, a driver
+// command and the page's own reads of it wakes the loop after catching the game's clock up.
 export function startLoop() {
-  requestAnimationFrame(frame);
+  for (const k of Object.keys(M)) {
+    if (!k.startsWith('_slots_') || READS.has(k)) continue;
+    const call = M[k];
+    M[k] = (...args) => {
+      catchUp();
+      const r = call(...args);
+      wake();
+      return r;
+    };
+  }
+  request();
+}
+
+// A driver command that may change the game (the tests' and the benchmark's): as any call.
+export function commandCall(fn) {
+  catchUp();
+  const r = fn();
+  wake();
+  return r;
 }
 
 // Back from hidden: the time away is no frame gap.

@@ -166,6 +166,112 @@ test('with reduced motion the lobby wheels stand still', async () => {
   }
 });
 
+test('the live region says the lobby, the machine opened, the bet and autoplay, one announcement a second at most', async () => {
+  const { context, page, problems } = await openPage(env.browser);
+  try {
+    // Every change of the live region, with its time.
+    await context.addInitScript(() => {
+      window.said = [];
+      new MutationObserver((ms) => {
+        const live = document.getElementById('live');
+        if (ms.some((m) => m.target === live && m.addedNodes.length)) {
+          window.said.push({ t: Number(live.firstChild.dataset.saidAt), text: live.textContent });
+        }
+      }).observe(document, { subtree: true, childList: true });
+    });
+    await page.goto(env.server.url);
+    await page.evaluate(() => window.slots.ready);
+    await waitForScreen(page, 'lobby');
+    await openMachine(page);
+    const close = page.locator('.ad-interstitial .ad-close');
+    await close.waitFor({ state: 'visible', timeout: 10000 });
+    await close.tap();
+    for (let i = 0; i < 2; i++) await command(page, 'tap gameEight.buttonCont.betOneBtn');
+    assert.ok((await command(page, 'autoplay 1')).ok);
+    await page.waitForFunction(() => window.said.some((s) => /Autoplay stopped/.test(s.text)), null, { timeout: 15000 });
+    const said = await page.evaluate(() => window.said);
+    const all = said.map((s) => s.text).join(' | ');
+    for (const line of [/Lobby\. Balance 50,000 credits, level 1/, /LUCKY CLOVER/, /Bet 10\./, /Bet 50\./, /Autoplay started, 1 spin\./])
+      assert.match(all, line);
+    for (let i = 1; i < said.length; i++) {
+      assert.ok(said[i].t - said[i - 1].t >= 1000, 'a second between announcements: ' + all);
+    }
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('an ad is a dialog named by its badge that takes the focus and gives it back on closing', async () => {
+  const { context, page, problems } = await open(profiles[1]);
+  try {
+    await openMachine(page);
+    assert.equal(await page.getByRole('dialog', { name: 'HOUSE AD' }).count(), 1, 'the interstitial is named');
+    const close = page.locator('.ad-interstitial .ad-close');
+    await close.waitFor({ state: 'visible', timeout: 10000 });
+    await close.click();
+    const video = page.getByRole('button', { name: 'Double wins, watch a video', exact: true });
+    await video.waitFor({ timeout: 5000 });
+    await video.focus();
+    await page.keyboard.press('Enter');
+    const dialog = page.getByRole('dialog', { name: 'REWARDED VIDEO' });
+    await dialog.waitFor({ timeout: 5000 });
+    assert.ok(await dialog.evaluate((d) => d.contains(document.activeElement)), 'the focus is in the dialog');
+    await page.locator('.ad-video .ad-close').click();
+    await page.waitForTimeout(500); // the controls follow within a refresh
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Double wins, watch a video');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// Frames the page ran over `ms` of real time with nothing asked of the game meanwhile.
+async function framesOver(page, ms) {
+  await page.waitForTimeout(100); // the frame that the last command woke has run
+  const a = await page.evaluate(() => window.slots.rest().frames);
+  await page.waitForTimeout(ms);
+  return (await page.evaluate(() => window.slots.rest().frames)) - a;
+}
+
+test('with reduced motion an idle lobby and machine rest: no frame runs, and a touch still plays', async () => {
+  const { context, page, problems } = await open(profiles[1], { reducedMotion: 'reduce' });
+  try {
+    await page.waitForTimeout(1500);
+    // The lobby's only timer is its hourly countdown, once a second.
+    assert.ok(await framesOver(page, 2000) <= 4, 'the lobby rests between its countdown\'s seconds');
+    await openMachine(page);
+    const close = page.locator('.ad-interstitial .ad-close');
+    await close.waitFor({ state: 'visible', timeout: 10000 });
+    await close.tap();
+    await page.waitForTimeout(1500);
+    const badge = (await command(page, 'get gameEight.hundredXImg')).scaleX;
+    const light = (await command(page, 'get gameEight.wheelLight')).rotation;
+    const spin = await cssPoint(page, (await command(page, 'semantics')).controls.find((c) => c.name === 'Spin').device);
+    assert.equal(await framesOver(page, 2000), 0, 'the wheel\'s lights and the 100X badge stand still');
+    // A spin from the page at rest runs its reels from the touch on, not from when the rest began.
+    await page.touchscreen.tap(...spin);
+    await page.waitForTimeout(300);
+    assert.equal((await command(page, 'state')).machine.controlsLocked, true, 'the reels still run');
+    await page.waitForFunction(() => !JSON.parse(window.slots.command('state')).machine.controlsLocked,
+      null, { timeout: 15000, polling: 100 });
+    assert.equal((await command(page, 'state')).machine.totalSpin, 1);
+    assert.equal((await command(page, 'get gameEight.hundredXImg')).scaleX, badge);
+    assert.equal((await command(page, 'get gameEight.wheelLight')).rotation, light);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// The centre of a device rectangle, in CSS pixels of the page.
+async function cssPoint(page, device) {
+  const [cw] = await page.evaluate(() => window.slots.canvasSize());
+  const box = await page.locator('#stage').boundingBox();
+  const k = box.width / cw;
+  return [box.x + (device.x + device.w / 2) * k, box.y + (device.y + device.h / 2) * k];
+}
+
 // The controls' rectangles on the canvas, in CSS pixels of the page.
 async function controlRects(page) {
   const [cw] = await page.evaluate(() => window.slots.canvasSize());

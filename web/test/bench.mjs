@@ -2,7 +2,9 @@
 // and gzip) and navigation to the first drawn frame of the production page, and over 10 s of the
 // lobby and of continuous spinning the interval between animation frames and the game's own work
 // per frame (update and drawing calls, timed inside the page; the test build, driven by its
-// commands), at normal CPU speed and with the CPU throttled 4x.
+// commands), at normal CPU speed and with the CPU throttled 4x; then the main thread's busy share
+// on the idle lobby and an idle machine at 4x, normal and with reduced motion (the goals: 5 % and
+// 1 %).
 // Headless Chromium rasterises the canvas in software, so the intervals include raster work that
 // a phone's GPU does instead.
 //   node web/test/bench.mjs [--seconds 10] [--runs 5] [--repeat 3]
@@ -116,6 +118,40 @@ async function measureRate(browser, server, rate) {
   return { lobby, spinning, problems };
 }
 
+// The main thread's busy share (Chromium's task time over the wall time) on the idle lobby and
+// then on gameEight left alone, throttled `rate`x, with the frames run and the rests begun.
+async function idleBusy(browser, server, rate, reduced) {
+  const { context, page, problems } = await openPage(browser, { reducedMotion: reduced ? 'reduce' : 'no-preference' });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const taskSec = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const sample = async (settleMs) => {
+    await page.waitForTimeout(settleMs); // the start-up's decoding of the other pictures and sounds is done
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    const r0 = await page.evaluate(() => window.slots.rest());
+    const b0 = await taskSec(), t0 = Date.now();
+    await page.waitForTimeout(SECONDS * 1000);
+    const b1 = await taskSec(), wall = (Date.now() - t0) / 1000;
+    const r1 = await page.evaluate(() => window.slots.rest());
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    return { busy: (100 * (b1 - b0)) / wall, fps: (r1.frames - r0.frames) / wall, rests: r1.rests - r0.rests };
+  };
+  await page.goto(server.url);
+  await page.evaluate(() => window.slots.ready);
+  await waitForScreen(page, 'lobby');
+  const lobby = await sample(20000);
+  await command(page, 'tap lobby.iconHolder.game9');
+  await waitForScreen(page, 'machine');
+  if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
+    const close = page.locator('.ad-interstitial .ad-close');
+    await close.waitFor({ state: 'visible', timeout: 10000 });
+    await close.click();
+  }
+  const machine = await sample(8000);
+  await context.close();
+  return { lobby, machine, problems };
+}
+
 async function main() {
   // The download and the first frame are the page players load; the frame times need the
   // driver's commands, which only the test build has (the same game besides).
@@ -166,6 +202,16 @@ async function main() {
             gapMedian: med('gapMedian'), gapP95: med('gapP95'), workMedian: med('workMedian'), workP95: med('workP95') });
         }
       }
+    }
+    console.log(`Idle main thread, CPU throttled 4x (${SECONDS} s each; goal: busy <= 5 % normal, <= 1 % reduced motion):`);
+    for (const reduced of [false, true]) {
+      const r = await idleBusy(browser, server, 4, reduced);
+      for (const where of ['lobby', 'machine']) {
+        const x = r[where];
+        console.log(`  ${(where + (reduced ? ', reduced motion' : ', normal motion')).padEnd(26)} busy ${x.busy.toFixed(1).padStart(5)} %` +
+          `   frames ${x.fps.toFixed(1).padStart(5)} /s   rests ${x.rests}`);
+      }
+      if (r.problems.length) console.log('  page problems: ' + r.problems.join('; '));
     }
   } finally {
     await browser.close();

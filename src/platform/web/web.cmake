@@ -42,7 +42,8 @@ set_target_properties(slots_web PROPERTIES
 set(SLOTS_WEB_EXPORTS
   _malloc _free _slots_start _slots_frame _slots_resize _slots_tap _slots_pointer
   _slots_lifecycle _slots_back_key _slots_dialog_answered _slots_ad_notice _slots_notification
-  _slots_form_answered _slots_connection _slots_turned _slots_insets _slots_semantics)
+  _slots_form_answered _slots_connection _slots_turned _slots_insets _slots_semantics
+  _slots_still_ms)
 if(SLOTS_WEB_TEST)
   list(APPEND SLOTS_WEB_EXPORTS _slots_command)
 endif()
