@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "http_server.h"
+#include "static_files.h"
 #include "store.h"
 
 namespace slots_server {
@@ -54,6 +55,7 @@ class LeaderboardServer {
   ScoreStore& store_;
   ServerOptions options_;
   std::filesystem::path webRoot_;  // canonical
+  FileCache files_;
   std::unique_ptr<HttpServer> http_;
   int port_ = -1;
   // Posts the store has not answered yet: the server is not taken down under them.

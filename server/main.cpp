@@ -1,7 +1,7 @@
 // slots-server: the leaderboard server, and the web build's files, in one process.
 //   slots-server [--host 127.0.0.1] [--port 8080] [--store sqlite:FILE | redis://HOST:PORT[/DB]]
 //                [--db FILE] [--web-root DIR]
-//                [--threads N] [--max-connections N] [--max-per-address N]
+//                [--threads N] [--max-connections N] [--max-per-address N] [--trust-proxy ADDR]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app.h"
+#include "http_server.h"
 #include "redis_store.h"
 #include "sqlite_store.h"
 
@@ -19,6 +20,7 @@ namespace {
 const char* kUsage =
     "usage: slots-server [--host ADDRESS] [--port N] [--store STORE] [--db FILE] [--web-root DIR]\n"
     "                    [--threads N] [--max-connections N] [--max-per-address N]\n"
+    "                    [--trust-proxy ADDRESS]\n"
     "  --host      address to listen on (default 127.0.0.1)\n"
     "  --port      port, 0 for any free one (default 8080)\n"
     "  --store     where the scores are kept: sqlite:FILE (the default, see --db), or\n"
@@ -28,8 +30,11 @@ const char* kUsage =
     "  --web-root  folder of the web build, served at / (default: none)\n"
     "  --threads   I/O threads (default 1 per core, 2 to 16)\n"
     "  --max-connections  open connections in all; more are answered 503 (default 10000)\n"
-    "  --max-per-address  open connections per client address, 0 for no cap (default 64;\n"
-    "                     0 behind a proxy, where every client is the proxy's address)\n";
+    "  --max-per-address  open connections per client address (an IPv6 client by its /64),\n"
+    "                     0 for no cap (default 64)\n"
+    "  --trust-proxy  the address of the proxy in front (nginx): its connections are not\n"
+    "                 capped per address, and a request's client is the address it added\n"
+    "                 last to X-Forwarded-For; that header from any other peer is ignored\n";
 
 // The user's data folder, so that scores outlive a fresh build folder.
 std::string defaultDb() {
@@ -112,6 +117,12 @@ int main(int argc, char** argv) {
       (arg == "--max-connections" ? options.http.maxConnections
                                   : options.http.maxConnectionsPerAddress) =
           static_cast<std::size_t>(n);
+    } else if (arg == "--trust-proxy") {
+      if (!slots_server::isAddress(value)) {
+        std::fprintf(stderr, "slots-server: --trust-proxy needs an IPv4 or IPv6 address\n");
+        return 2;
+      }
+      options.http.trustedProxy = value;
     } else {
       std::fprintf(stderr, "slots-server: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;

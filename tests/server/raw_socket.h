@@ -93,6 +93,11 @@ class RawConnection {
       out.append(buf, static_cast<std::size_t>(n));
     }
   }
+  // Whether something (an answer's first bytes, or the close) arrives within `limit`.
+  bool waitReadable(std::chrono::milliseconds limit) {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;
+  }
   // True when the server has closed or reset the connection (nothing is waiting to be read).
   bool closedByServer() {
     pollfd p{fd_, POLLIN, 0};
