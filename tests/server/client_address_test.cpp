@@ -99,7 +99,8 @@ TEST(ClientAddress, ForwardedForIsTakenFromTheTrustedProxyOnly) {
     l.trustedProxy = c.trusted;
     EchoServer server(l);
     RawConnection conn(server.port());
-    ASSERT_TRUE(conn.send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + c.headers + "\r\n"))
+    ASSERT_TRUE(
+        conn.send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + c.headers + "\r\n"))
         << c.what;
     EXPECT_EQ(bodyOf(conn.readUntilClosed(20s)), c.client) << c.what;
   }

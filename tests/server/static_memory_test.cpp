@@ -68,7 +68,8 @@ TEST_F(StaticMemoryTest, ClientsThatReadNothingShareOneCopyOfTheFile) {
     std::vector<std::unique_ptr<RawConnection>> conns;
     for (int i = 0; i < c.connections; ++i) {
       conns.push_back(std::make_unique<RawConnection>(server->port()));
-      ASSERT_TRUE(conns.back()->send(std::string("GET /") + c.name + " HTTP/1.1\r\nHost: x\r\n\r\n"))
+      ASSERT_TRUE(
+          conns.back()->send(std::string("GET /") + c.name + " HTTP/1.1\r\nHost: x\r\n\r\n"))
           << c.name << " " << i;
     }
     for (auto& conn : conns) ASSERT_TRUE(conn->waitReadable(30s)) << c.name;
