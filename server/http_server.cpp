@@ -100,8 +100,8 @@ namespace {
 
 class Session;
 
-// Open connections, in all and per client address, and the keep-alive connections waiting for
-// their next request, the longest waiting first.
+// Open connections, in all and per client address, and the idle ones (waiting for a first or
+// next request, not inside one), the longest waiting first.
 class Admission {
  public:
   using IdleList = std::list<std::weak_ptr<Session>>;
@@ -155,6 +155,12 @@ class Admission {
     std::lock_guard lock(mutex_);
     if (t.counted && !t.idle) t.idle = idle_.insert(idle_.end(), std::move(s));
   }
+  // A connection closed to make room that turned out busy: counted again.
+  void recount(Ticket& t) {
+    std::lock_guard lock(mutex_);
+    if (!t.counted) ++all_;
+    t.counted = true;
+  }
   void busy(Ticket& t) {
     std::lock_guard lock(mutex_);
     if (t.idle) idle_.erase(*t.idle);
@@ -180,6 +186,10 @@ HttpResponse plainAnswer(http::status status, const char* text) {
 }
 
 class Session : public std::enable_shared_from_this<Session> {
+  // A request's head is read this much at a time: most fit in one read, and thousands of
+  // connections waiting on one hold little.
+  static constexpr std::size_t kReadStep = 1024;
+
  public:
   Session(tcp::socket socket, const HttpLimits& limits, const HttpHandler& handler,
           Admission& admission, std::string peer, bool viaProxy)
@@ -208,11 +218,17 @@ class Session : public std::enable_shared_from_this<Session> {
     s.write_some(asio::buffer(kBusy, sizeof kBusy - 1), ec);
     s.shutdown(tcp::socket::shutdown_both, ec);
   }
-  void start() { readRequest(); }
-  // Closes the connection to make room for a new one, if it still waits for a request.
+  void start() {
+    // The first request's deadline runs from the connection's start.
+    stream_.expires_after(limits_.requestDeadline);
+    awaitRequest(false);
+  }
+  // Closes the connection to make room for a new one, if it still waits for a request;
+  // counts it again if a request came first.
   void evict() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-      if (self->waitingIdle_) self->close();
+      if (self->waitingIdle_) return self->close();
+      self->admission_.recount(self->ticket_);
     });
   }
   Admission::Ticket& ticket() { return ticket_; }
@@ -220,26 +236,32 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   // Between requests a connection only waits for its next first byte, for the idle timeout.
   void waitForNext() {
-    if (buffer_.size() > 0) return readRequest();
+    if (buffer_.size() > 0) return readRequest(true);
     stream_.expires_after(limits_.keepAliveIdle);
+    awaitRequest(true);
+  }
+
+  // Waits for a request's first bytes, new or kept-alive; meanwhile the connection is idle, and
+  // may be closed to make room for another.
+  void awaitRequest(bool kept) {
     waitingIdle_ = true;
     admission_.idle(ticket_, weak_from_this());
-    stream_.async_read_some(buffer_.prepare(4096),
-                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+    stream_.async_read_some(buffer_.prepare(kReadStep),
+                            [self = shared_from_this(), kept](beast::error_code ec, std::size_t n) {
                               self->waitingIdle_ = false;
                               self->admission_.busy(self->ticket_);
                               if (ec) return self->close();
                               self->buffer_.commit(n);
-                              self->readRequest();
+                              self->readRequest(kept);
                             });
   }
 
-  void readRequest() {
+  void readRequest(bool newDeadline) {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limits_.headerMaxBytes));
     parser_->body_limit(limits_.bodyMaxBytes);
     // One deadline for the request line, the headers and the body together.
-    stream_.expires_after(limits_.requestDeadline);
+    if (newDeadline) stream_.expires_after(limits_.requestDeadline);
     scanned_ = 0;
     readHeader();
   }
@@ -255,7 +277,7 @@ class Session : public std::enable_shared_from_this<Session> {
       if (data.size() >= limits_.headerMaxBytes)
         return refuse(
             plainAnswer(http::status::request_header_fields_too_large, "header fields too large"));
-      std::size_t room = std::min<std::size_t>(4096, limits_.headerMaxBytes - data.size());
+      std::size_t room = std::min<std::size_t>(kReadStep, limits_.headerMaxBytes - data.size());
       stream_.async_read_some(buffer_.prepare(room),
                               [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                 if (ec) return self->close();
@@ -378,7 +400,9 @@ class Session : public std::enable_shared_from_this<Session> {
   }
   void drain() {
     if (drained_ > 4 * limits_.bodyMaxBytes + limits_.headerMaxBytes) return close();
-    stream_.async_read_some(asio::buffer(drainBuf_),
+    // What was read ahead is dropped; the buffer holds one read at a time.
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(kReadStep),
                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                               if (ec) return self->close();
                               self->drained_ += n;
@@ -407,7 +431,6 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<http::request_parser<http::string_body>> parser_;
   std::size_t served_ = 0;
   std::size_t drained_ = 0;
-  char drainBuf_[4096];
 };
 
 void Admission::evictIdlest(std::vector<std::shared_ptr<Session>>& out) {

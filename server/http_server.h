@@ -86,8 +86,9 @@ struct HttpLimits {
   std::size_t bodyMaxBytes = std::size_t{64} * 1024;    // more: 413
   std::size_t keepAliveMaxRequests = 1000;              // then the connection is closed
   std::size_t maxConnections = 10000;                   // more are answered 503 and closed
-  // Once this share of maxConnections is open, each new connection closes the keep-alive
-  // connection idle the longest, so that slots stay free for new clients.
+  // Once all but this share of maxConnections are open, each new connection closes the one
+  // idle the longest (kept alive, or new and silent; never one inside a request), so that
+  // slots stay free for new clients.
   std::size_t keepFreePercent = 10;
   std::size_t maxConnectionsPerAddress = 64;  // per IPv4 address or IPv6 /64; 0: no cap
   // The proxy's address (IPv4 or IPv6), empty for none. Its connections are not capped per

@@ -42,11 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (space == std::string_view::npos) continue;
     auto score = checkScore(lines[i].substr(0, space));
     auto id = checkDeviceId(lines[i].substr(space + 1));
-    if (!std::holds_alternative<double>(score) || !std::holds_alternative<std::string>(id)) continue;
+    if (!std::holds_alternative<double>(score) || !std::holds_alternative<std::string>(id))
+      continue;
     d.top.push_back({0, {std::get<std::string>(id), std::get<double>(score), 0}});
   }
-  std::stable_sort(d.top.begin(), d.top.end(),
-                   [](const RankedRow& a, const RankedRow& b) { return a.row.score > b.row.score; });
+  std::stable_sort(d.top.begin(), d.top.end(), [](const RankedRow& a, const RankedRow& b) {
+    return a.row.score > b.row.score;
+  });
   for (std::size_t i = 0; i < d.top.size(); ++i) {
     d.top[i].rank = static_cast<long>(i) + 1;
     if (d.top[i].row.deviceId == d.myDeviceId && !d.mine) d.mine = d.top[i];

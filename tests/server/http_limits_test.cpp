@@ -242,31 +242,39 @@ TEST_F(LimitsTest, MalformedRequestsAreAnswered400) {
   }
 }
 
-TEST_F(LimitsTest, IdleKeptConnectionsMakeRoomForNewClientsAtTheCap) {
-  HttpLimits l;
-  l.requestDeadline = 120s;
-  l.keepAliveIdle = 120s;
-  l.maxConnectionsPerAddress = 0;
-  l.maxConnections = 10;
-  l.keepFreePercent = 20;  // from 8 open connections on, the idlest kept one goes
-  start(l);
-  std::vector<std::unique_ptr<RawConnection>> kept;
-  for (int i = 0; i < 10; ++i) {
-    kept.push_back(std::make_unique<RawConnection>(server->port()));
-    ASSERT_TRUE(kept.back()->send("GET " + kPage + " HTTP/1.1\r\nHost: x\r\n\r\n"));
-    ASSERT_TRUE(answered(kept.back()->readAnswer(20s), "200")) << i;
+TEST_F(LimitsTest, IdleConnectionsMakeRoomForNewClientsAtTheCap) {
+  // Idle: kept alive after an answer, or new and silent. Those inside a request are kept (the
+  // cap in all above).
+  for (bool silent : {false, true}) {
+    const char* what = silent ? "new and silent" : "kept alive";
+    HttpLimits l;
+    l.requestDeadline = 120s;
+    l.keepAliveIdle = 120s;
+    l.maxConnectionsPerAddress = 0;
+    l.maxConnections = 10;
+    l.keepFreePercent = 20;  // from 8 open connections on, the idlest one goes
+    start(l);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 10; ++i) {
+      held.push_back(std::make_unique<RawConnection>(server->port()));
+      if (silent) continue;
+      ASSERT_TRUE(held.back()->send("GET " + kPage + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+      ASSERT_TRUE(answered(held.back()->readAnswer(20s), "200")) << what << " " << i;
+    }
+    // A stream of new clients is served, never told the server is full.
+    for (int i = 0; i < 5; ++i) {
+      std::string page = fetchPage();
+      EXPECT_TRUE(answered(page, "200")) << what << " " << i << "\n" << page.substr(0, 200);
+    }
+    // The connections idle the longest went first; the newest are still served.
+    bool closed = false;
+    held.front()->readUntilClosed(20s, &closed);
+    EXPECT_TRUE(closed) << what << ": the idlest connection was kept";
+    ASSERT_TRUE(held.back()->send("GET " + kPage + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_TRUE(answered(held.back()->readAnswer(20s), "200")) << what;
+    held.clear();
+    server.reset();
   }
-  // A stream of new clients is served, never told the server is full.
-  for (int i = 0; i < 5; ++i) {
-    std::string page = fetchPage();
-    EXPECT_TRUE(answered(page, "200")) << i << "\n" << page.substr(0, 200);
-  }
-  // The connections idle the longest went first; the newest kept ones are still served.
-  bool closed = false;
-  kept.front()->readUntilClosed(20s, &closed);
-  EXPECT_TRUE(closed) << "the idlest connection was kept";
-  ASSERT_TRUE(kept.back()->send("GET " + kPage + " HTTP/1.1\r\nHost: x\r\n\r\n"));
-  EXPECT_TRUE(answered(kept.back()->readAnswer(20s), "200"));
 }
 
 // Requests whose length or head HTTP/1.1 does not allow are refused and the connection closed,
