@@ -352,12 +352,14 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void handle() {
-    HttpRequest& req = parser_->get();
-    bool keepAlive = req.keep_alive() && ++served_ < limits_.keepAliveMaxRequests;
-    unsigned version = req.version();
-    bool head = req.method() == http::verb::head;
+    // The request is the handler's for as long as it holds the Reply; the parser goes with
+    // the answer's write.
+    auto req = std::make_shared<HttpRequest>(parser_->release());
+    bool keepAlive = req->keep_alive() && ++served_ < limits_.keepAliveMaxRequests;
+    unsigned version = req->version();
+    bool head = req->method() == http::verb::head;
     auto self = shared_from_this();
-    handler_(req, [self, keepAlive, version, head](HttpResponse res) {
+    handler_(*req, [self, req, keepAlive, version, head](HttpResponse res) {
       res.version(version);
       res.keep_alive(keepAlive);
       res.prepare_payload();

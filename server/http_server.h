@@ -71,7 +71,8 @@ using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>
 using HttpResponse = boost::beast::http::response<SharedBody>;
 // Called once per answer; may be called from any thread, later than the handler returns.
 using Reply = std::function<void(HttpResponse)>;
-// Called on an I/O thread for every complete request that passed the limits.
+// Called on an I/O thread for every complete request that passed the limits. The request stays
+// valid while any copy of its Reply exists.
 using HttpHandler = std::function<void(HttpRequest&, Reply)>;
 
 struct HttpLimits {
