@@ -272,6 +272,11 @@ class Session : public std::enable_shared_from_this<Session> {
     auto* bytes = static_cast<const char*>(buffer_.data().data());
     std::string_view data(bytes, buffer_.size());
     std::size_t end = data.find("\r\n\r\n", scanned_ > 3 ? scanned_ - 3 : 0);
+    // A line ended by a bare LF would never end the head: refused as the parser would.
+    for (std::size_t lf = data.find('\n', scanned_); lf < std::min(end, data.size());
+         lf = data.find('\n', lf + 1))
+      if (lf == 0 || data[lf - 1] != '\r')
+        return refuse(plainAnswer(http::status::bad_request, "bad line ending"));
     if (end == std::string_view::npos) {
       scanned_ = data.size();
       if (data.size() >= limits_.headerMaxBytes)

@@ -208,14 +208,19 @@ TEST_F(LimitsTest, ConnectionsAreCappedPerAddressAndInAll) {
     for (int i = 0; i < 3; ++i) {
       held.push_back(std::make_unique<RawConnection>(server->port()));
       if (c.midRequest) {
-        ASSERT_TRUE(held.back()->send("GET " + kPage + " HTTP/1.1\r\nHost: x\r\n")) << c.what;
+        // Its head read (the server says to go on), its body still to come.
+        ASSERT_TRUE(held.back()->send("POST " + std::string(kScorePath) +
+                                      " HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n"
+                                      "Expect: 100-continue\r\n\r\n"))
+            << c.what;
+        ASSERT_TRUE(held.back()->readUntil("\r\n\r\n", 20s).find("100 Continue") !=
+                    std::string::npos)
+            << c.what;
         continue;
       }
       ASSERT_TRUE(held.back()->send("GET " + kPage + " HTTP/1.1\r\nHost: x\r\n\r\n")) << c.what;
       ASSERT_TRUE(answered(held.back()->readAnswer(20s), "200")) << c.what;
     }
-    // Connections are admitted in the order they are accepted: the three count before a fourth.
-
     std::string refused = fetchPage();
     EXPECT_TRUE(answered(refused, "503")) << c.what << "\n" << refused.substr(0, 200);
     // Once one of them goes, a new client gets in (the server sees the close a moment later).
@@ -316,6 +321,7 @@ TEST_F(LimitsTest, AmbiguousFramingIsRefusedAndClosesTheConnection) {
        1},
       {"no Host", "GET /nothing HTTP/1.1\r\nX-A: b\r\n\r\n", "400", 1},
       {"two Hosts", "GET /nothing HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", "400", 1},
+      {"bare line feeds", "GET /nothing HTTP/1.1\nHost: x\n\n", "400", 1},
   };
   for (const Case& c : cases) {
     RawConnection conn(server->port());
