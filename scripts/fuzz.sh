@@ -30,14 +30,22 @@ for t in $targets; do
   found="build-fuzz/fuzz-found/$t"
   mkdir -p "$found"
   echo "fuzz_$t: ${seconds}s from tests/fuzz/corpus/$t"
-  build-fuzz/fuzz_$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$found/" "$found" "tests/fuzz/corpus/$t" 2>&1 | grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units|ERROR|crash-|SUMMARY" || true
+  status=0
+  build-fuzz/tests/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$found/" "$found" "tests/fuzz/corpus/$t" \
+    >"$found.log" 2>&1 || status=$?
+  grep -E "^Done [0-9]+ runs|stat::new_units_added|stat::peak_rss_mb" "$found.log" | sed 's/^/  /'
+  if [ "$status" != 0 ]; then
+    grep -E "ERROR|SUMMARY|fuzz property" "$found.log" >&2 || tail -5 "$found.log" >&2
+    echo "fuzz_$t failed (exit $status); its log: $found.log" >&2
+    exit 1
+  fi
   for f in "$found"/crash-* "$found"/leak-* "$found"/timeout-* "$found"/oom-*; do
     [ -e "$f" ] || continue
     echo "fuzz_$t: it failed on the input in $f" >&2
     exit 1
   done
   if [ -n "$merge" ]; then
-    build-fuzz/fuzz_$t -merge=1 "tests/fuzz/corpus/$t" "$found" 2>&1 | grep -E "MERGE-OUTER: [0-9]+ new files" || true
+    build-fuzz/tests/fuzz/fuzz_$t -merge=1 "tests/fuzz/corpus/$t" "$found" 2>&1 | grep -E "MERGE-OUTER: [0-9]+ new files" || true
   fi
 done
