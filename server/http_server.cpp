@@ -218,10 +218,13 @@ class Session : public std::enable_shared_from_this<Session> {
     s.write_some(asio::buffer(kBusy, sizeof kBusy - 1), ec);
     s.shutdown(tcp::socket::shutdown_both, ec);
   }
+  // Starts serving on the connection's own thread.
   void start() {
-    // The first request's deadline runs from the connection's start.
-    stream_.expires_after(limits_.requestDeadline);
-    awaitRequest(false);
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+      // The first request's deadline runs from the connection's start.
+      self->stream_.expires_after(self->limits_.requestDeadline);
+      self->awaitRequest(false);
+    });
   }
   // Closes the connection to make room for a new one, if it still waits for a request;
   // counts it again if a request came first.

@@ -221,8 +221,13 @@ TEST_F(LimitsTest, ConnectionsAreCappedPerAddressAndInAll) {
       ASSERT_TRUE(held.back()->send("GET " + kPage + " HTTP/1.1\r\nHost: x\r\n\r\n")) << c.what;
       ASSERT_TRUE(answered(held.back()->readAnswer(20s), "200")) << c.what;
     }
+    // Idle connections go first to make room: a silent one that is no test's (the loopback is
+    // shared) may let a newcomer in, but one inside a request never does.
     std::string refused = fetchPage();
+    for (int attempt = 0; attempt < 3 && c.midRequest && !answered(refused, "503"); ++attempt)
+      refused = fetchPage();
     EXPECT_TRUE(answered(refused, "503")) << c.what << "\n" << refused.substr(0, 200);
+    for (auto& h : held) EXPECT_FALSE(h->closedByServer()) << c.what;
     // Once one of them goes, a new client gets in (the server sees the close a moment later).
     held.pop_back();
     std::string page;
