@@ -11,6 +11,7 @@
 #   idle-fill   10,000 kept-alive connections (the global cap), 4 per address (127.0.0.2 up),
 #               each asking for the page every 1.5 s to stay kept, reconnecting when closed
 #   all         all five at once (idle-fill with 4,000 connections)
+#   none        no attack: the normal client's own figures, to compare with
 # The bound the server is built to: 64 MB above idle under any of them. Files are read once
 # before idle is taken, so the figure is what the attack itself costs.
 #   scripts/bench-attacks.sh [--seconds N] [--library-connections N] [ATTACK...]
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
     *) attacks="$attacks $1"; shift ;;
   esac
 done
-[ -n "$attacks" ] || attacks="chunk-ext trailer big-file library idle-fill all"
+[ -n "$attacks" ] || attacks="none chunk-ext trailer big-file library idle-fill all"
 sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev \
   wrk curl python3
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -209,6 +210,7 @@ for a in $attacks; do
     big-file) run_attack big-file "big-file 300" ;;
     library) run_attack library "library $library" ;;
     idle-fill) run_attack idle-fill "idle-fill 10000" ;;
+    none) run_attack none ;;
     all) run_attack all "chunk-ext 64" "trailer 64" "big-file 300" "library $library" "idle-fill 4000" ;;
     *) echo "bench-attacks.sh: unknown attack $a" >&2; exit 2 ;;
   esac
