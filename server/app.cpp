@@ -1,13 +1,9 @@
 #include "app.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -71,29 +67,6 @@ std::string decodedPath(std::string_view target) {
   return out;
 }
 
-struct FileData {
-  std::string bytes;
-  std::string etag;
-};
-
-// The file and a validator from its size and modification time (changed by every build).
-std::optional<FileData> readFile(const std::filesystem::path& path, std::string_view encoding) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  FileData f;
-  f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  char tag[96];
-  std::snprintf(tag, sizeof tag, "\"%llx-%llx%s%.*s\"", static_cast<unsigned long long>(st.st_size),
-                static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
-                    static_cast<unsigned long long>(st.st_mtim.tv_nsec),
-                encoding.empty() ? "" : "-", static_cast<int>(encoding.size()), encoding.data());
-  f.etag = tag;
-  return f;
-}
-
 // If-None-Match: "*" or a list of entity tags, compared weakly.
 bool matchesEtag(std::string_view header, std::string_view etag) {
   while (!header.empty()) {
@@ -129,8 +102,9 @@ LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
   HttpLimits limits = options_.http;
   limits.threads = options_.threads;
   http_ = std::make_unique<HttpServer>(
-      limits, [this](HttpRequest& req, const std::string& client, const Reply& reply) {
-        answer(req, client, reply);
+      limits, [this](HttpRequest& req, const Reply& reply) {
+        // Posts are limited per client as its connections are counted: an IPv6 client by its /64.
+        answer(req, connectionKey(clientAddress(req)), reply);
       });
   gate_ = std::make_unique<StoreGate>(options_.store);
 }
@@ -359,7 +333,7 @@ HttpResponse LeaderboardServer::staticFile(const HttpRequest& req, const std::st
   bool br = siblings && isFile(f.path.string() + ".br");
   bool gz = siblings && isFile(f.path.string() + ".gz");
   Encoding e = chooseEncoding(req[http::field::accept_encoding], br, gz);
-  auto data = readFile(f.path.string() + std::string(siblingSuffix(e)), encodingToken(e));
+  auto data = files_.load(f.path.string() + std::string(siblingSuffix(e)), encodingToken(e));
   if (!data) return text(http::status::not_found, "not found");
 
   HttpResponse res{http::status::ok, 11};
@@ -372,7 +346,7 @@ HttpResponse LeaderboardServer::staticFile(const HttpRequest& req, const std::st
   }
   res.set(http::field::content_type, type);
   if (e != Encoding::Identity) res.set(http::field::content_encoding, encodingToken(e));
-  res.body() = std::move(data->bytes);
+  res.body() = data->bytes;
   return res;
 }
 

@@ -12,6 +12,7 @@
 #include "dealer.h"
 #include "http_server.h"
 #include "post_limits.h"
+#include "static_files.h"
 #include "store.h"
 #include "store_gate.h"
 
@@ -78,6 +79,7 @@ class LeaderboardServer {
   static constexpr std::size_t kKnownTokens = 100000;
   std::mutex tokensMutex_;
   std::unordered_map<std::string, std::string> knownTokens_;
+  FileCache files_;
   std::unique_ptr<HttpServer> http_;
   int port_ = -1;
   // After http_: its answers go to connections, which must outlive it.

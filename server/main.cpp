@@ -1,7 +1,7 @@
 // slots-server: the leaderboard server, and the web build's files, in one process.
 //   slots-server [--host 127.0.0.1] [--port 8080] [--store sqlite:FILE | redis://HOST:PORT[/DB]]
 //                [--db FILE] [--web-root DIR]
-//                [--threads N] [--max-connections N] [--max-per-address N]
+//                [--threads N] [--max-connections N] [--max-per-address N] [--trust-proxy ADDR]
 //                [--max-players N] [--device-posts N] [--address-posts N]
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app.h"
+#include "http_server.h"
 #include "redis_store.h"
 #include "sqlite_store.h"
 
@@ -20,6 +21,7 @@ namespace {
 const char* kUsage =
     "usage: slots-server [--host ADDRESS] [--port N] [--store STORE] [--db FILE] [--web-root DIR]\n"
     "                    [--threads N] [--max-connections N] [--max-per-address N]\n"
+    "                    [--trust-proxy ADDRESS]\n"
     "                    [--max-players N] [--device-posts N] [--address-posts N]\n"
     "  --host      address to listen on (default 127.0.0.1)\n"
     "  --port      port, 0 for any free one (default 8080)\n"
@@ -30,8 +32,11 @@ const char* kUsage =
     "  --web-root  folder of the web build, served at / (default: none)\n"
     "  --threads   I/O threads (default 1 per core, 2 to 16)\n"
     "  --max-connections  open connections in all; more are answered 503 (default 10000)\n"
-    "  --max-per-address  open connections per client address, 0 for no cap (default 64;\n"
-    "                     0 behind a proxy, where every client is the proxy's address)\n"
+    "  --max-per-address  open connections per client address (an IPv6 client by its /64),\n"
+    "                     0 for no cap (default 64)\n"
+    "  --trust-proxy  the address of the proxy in front (nginx): its connections are not\n"
+    "                 capped per address, and a request's client is the address it added\n"
+    "                 last to X-Forwarded-For; that header from any other peer is ignored\n"
     "  --max-players      rows the board keeps; past it the lowest (the oldest of equal\n"
     "                     scores first) go (default 1000000)\n"
     "  --device-posts     score posts a second per device, in bursts of 5 times that; more\n"
@@ -136,6 +141,12 @@ int main(int argc, char** argv) {
       auto rate = static_cast<double>(n);
       (device ? options.posting.perDevice : options.posting.perAddress) = {
           rate, rate * (device ? 5 : 10)};
+    } else if (arg == "--trust-proxy") {
+      if (!slots_server::isAddress(value)) {
+        std::fprintf(stderr, "slots-server: --trust-proxy needs an IPv4 or IPv6 address\n");
+        return 2;
+      }
+      options.http.trustedProxy = value;
     } else {
       std::fprintf(stderr, "slots-server: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;

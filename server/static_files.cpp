@@ -1,8 +1,13 @@
 #include "static_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -81,6 +86,35 @@ StaticFile findStaticFile(const std::filesystem::path& root, std::string_view re
   if (r != root.end()) return {Lookup::Refused, {}};
   if (!fs::is_regular_file(full, ec)) return {Lookup::NotFound, {}};
   return {Lookup::Found, full};
+}
+
+std::optional<LoadedFile> FileCache::load(const std::filesystem::path& path,
+                                          std::string_view encoding) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t mtimeNs = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000ull +
+                          static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+  {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(path.string());
+    if (it != entries_.end() && it->second.size == size && it->second.mtimeNs == mtimeNs)
+      return it->second.file;
+  }
+  // Read without the lock: other files are served meanwhile. Two first readers of one file
+  // both read it; the later copy is kept.
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  char tag[96];
+  std::snprintf(tag, sizeof tag, "\"%llx-%llx%s%.*s\"", static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(mtimeNs), encoding.empty() ? "" : "-",
+                static_cast<int>(encoding.size()), encoding.data());
+  LoadedFile file{std::make_shared<const std::string>(std::move(bytes)), tag};
+  std::lock_guard lock(mutex_);
+  entries_[path.string()] = Entry{size, mtimeNs, file};
+  return file;
 }
 
 }  // namespace slots_server

@@ -1,10 +1,14 @@
 // The web build's files, served from one folder and nothing outside it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace slots_server {
 
@@ -30,5 +34,30 @@ struct StaticFile {
 // (canonical). Refuses "..", hidden segments (".git"), backslashes, NUL bytes, and any file that
 // resolves outside the root through a symbolic link. "/" and "/dir/" mean index.html.
 StaticFile findStaticFile(const std::filesystem::path& root, std::string_view requestPath);
+
+// A file's bytes, shared by every answer that sends them, and its validator.
+struct LoadedFile {
+  std::shared_ptr<const std::string> bytes;
+  std::string etag;  // from the size and modification time, and the encoding if any
+};
+
+// The files answers are sent from: each read once and kept while its size and modification
+// time stay the same, so that a thousand answers in flight hold one copy, not a thousand. It
+// holds at most the web root's files themselves; a rebuilt file replaces its old copy.
+class FileCache {
+ public:
+  // The file, read again only when it changed; nullopt when it cannot be read. `encoding`
+  // ("br", "gzip", empty) is part of the validator.
+  std::optional<LoadedFile> load(const std::filesystem::path& path, std::string_view encoding);
+
+ private:
+  struct Entry {
+    std::uint64_t size = 0;
+    std::uint64_t mtimeNs = 0;
+    LoadedFile file;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;
+};
 
 }  // namespace slots_server

@@ -34,7 +34,7 @@ class Instance {
   explicit Instance(const std::string& redisUrl) {
     port_ = freePort();
     pid_ = spawnProgram({SLOTS_SERVER_BINARY, "--port", std::to_string(port_), "--store", redisUrl,
-                         "--max-per-address", "0", "--address-posts", "0", "--threads", "2"});
+                         "--trust-proxy", "127.0.0.1", "--address-posts", "0", "--threads", "2"});
     for (int i = 0; i < 500 && pid_ > 0 && !portAnswers(port_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -71,6 +71,21 @@ class RawConnection {
       out.append(buf, static_cast<std::size_t>(n));
     }
   }
+  // Reads until `marker` has arrived (or the connection closes, or `limit` passes).
+  std::string readUntil(const std::string& marker, std::chrono::milliseconds limit) {
+    std::string out;
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (out.find(marker) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return out;
+      char c;
+      if (::recv(fd_, &c, 1, 0) <= 0) return out;
+      out += c;
+    }
+    return out;
+  }
   // Reads one answer whose end is known by its Content-Length, leaving the connection open.
   std::string readAnswer(std::chrono::milliseconds limit) {
     std::string out;
@@ -92,6 +107,11 @@ class RawConnection {
       if (n <= 0) return out;
       out.append(buf, static_cast<std::size_t>(n));
     }
+  }
+  // Whether something (an answer's first bytes, or the close) arrives within `limit`.
+  bool waitReadable(std::chrono::milliseconds limit) {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;
   }
   // True when the server has closed or reset the connection (nothing is waiting to be read).
   bool closedByServer() {
