@@ -101,11 +101,10 @@ LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
   }
   HttpLimits limits = options_.http;
   limits.threads = options_.threads;
-  http_ = std::make_unique<HttpServer>(
-      limits, [this](HttpRequest& req, const Reply& reply) {
-        // Posts are limited per client as its connections are counted: an IPv6 client by its /64.
-        answer(req, connectionKey(clientAddress(req)), reply);
-      });
+  http_ = std::make_unique<HttpServer>(limits, [this](HttpRequest& req, const Reply& reply) {
+    // Posts are limited per client as its connections are counted: an IPv6 client by its /64.
+    answer(req, connectionKey(clientAddress(req)), reply);
+  });
   gate_ = std::make_unique<StoreGate>(options_.store);
 }
 
