@@ -101,10 +101,11 @@ function afterFirstFrame() {
 
 // The calls that only read the game (or are the frame itself): they neither wake the loop nor
 // move the game's clock.
-const READS = new Set(['_slots_frame', '_slots_command', '_slots_still_ms', '_slots_semantics']);
+const READS = new Set(['_slots_frame', '_slots_still_ms', '_slots_semantics']);
 
-// Runs the loop from the next animation frame. Every call into the game but a frame, a driver
-// command and the page's own reads of it wakes the loop after catching the game's clock up.
+// Runs the loop from the next animation frame. Every call into the game but a frame and the
+// page's own reads of it (a driver command of the test build included: it may change the game)
+// wakes the loop after catching the game's clock up.
 export function startLoop() {
   for (const k of Object.keys(M)) {
     if (!k.startsWith('_slots_') || READS.has(k)) continue;
@@ -117,14 +118,6 @@ export function startLoop() {
     };
   }
   request();
-}
-
-// A driver command that may change the game (the tests' and the benchmark's): as any call.
-export function commandCall(fn) {
-  catchUp();
-  const r = fn();
-  wake();
-  return r;
 }
 
 // Back from hidden: the time away is no frame gap.
