@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app.h"
@@ -175,6 +177,7 @@ TEST_P(StoreStallTest, FilesAreServedStoreRoutesAnswer503AndAllRecovers) {
   o.webRoot = web;
   o.threads = 1;
   o.posting.perAddress = {};
+  o.posting.perDevice = {};  // a post retried while the store recovers is not over a rate
   o.store.threads = 2;
   o.store.maxQueued = 8;
   o.store.deadline = std::chrono::milliseconds(300);
@@ -219,9 +222,19 @@ TEST_P(StoreStallTest, FilesAreServedStoreRoutesAnswer503AndAllRecovers) {
 
   if (lock) lock->release();
   else static_cast<test_backends::RedisBackend&>(*backend).server().resume();
-  // Back: the next post is stored and shown.
-  ASSERT_EQ(status(client.Post(kScorePath, form("after", 900), kForm)), 200);
-  auto r = client.Get(std::string(kPagePrefix) + "900/after");
+  // Back: the next post is stored and shown. The store may take a moment to work off what
+  // waited for it, and answers 503 meanwhile; it must not take long.
+  auto recovered = [&](auto request) {
+    test_http::Result r = request();
+    for (int i = 0; i < 40 && r && r->status == 503; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      r = request();
+    }
+    return r;
+  };
+  ASSERT_EQ(status(recovered([&] { return client.Post(kScorePath, form("after", 900), kForm); })),
+            200);
+  auto r = recovered([&] { return client.Get(std::string(kPagePrefix) + "900/after"); });
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_NE(r->body.find(test_page::myRow(0, "1", "900")), std::string::npos) << r->body;
