@@ -172,8 +172,9 @@ TEST(Format, PlainFractionsAreTheShortestThatReadBack) {
     for (char ch : text.substr(0, text.find_first_of("eE")))
       if (ch >= '0' && ch <= '9' && (ch != '0' || !mantissa.empty())) mantissa += ch;
     const int digits = static_cast<int>(mantissa.size());
-    char shorter[40];
+    if (digits < 2) continue;
+    char shorter[400];
     std::snprintf(shorter, sizeof shorter, "%.*g", digits - 1, v);
-    if (digits > 1) EXPECT_NE(std::strtod(shorter, nullptr), v) << text << " vs " << shorter;
+    EXPECT_NE(std::strtod(shorter, nullptr), v) << text << " vs " << shorter;
   }
 }
