@@ -269,7 +269,12 @@ bool SpinSession::holdsNothing() const {
 void SpinSession::write() {
   if (!profile_) return;
   auto& store = profile_->store();
-  auto sessions = readStored(store);
+  const auto& values = store.values();
+  const auto found = values.find(key);
+  const bool same = found != values.end() &&
+                    found->second.type == platform::StoreValue::Type::String &&
+                    found->second.text == storedText_;
+  auto sessions = same ? storedSessions_ : readStored(store);
   sessions.erase(std::remove_if(sessions.begin(), sessions.end(),
                                 [this](const Json& s) {
                                   return !s.flag("resume", false) && s.num("visit", 0) == visit_;
@@ -316,6 +321,8 @@ void SpinSession::write() {
     sessions.push_back(std::move(s));
   }
   writeStored(store, sessions);
+  storedText_ = store.string(key).value_or("");
+  storedSessions_ = std::move(sessions);
 }
 
 // --- start-up ---

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/json.h"
 #include "rules/machine_id.h"
 #include "rules/machine_rules.h"
 
@@ -187,6 +188,10 @@ class SpinSession {
   uint64_t respinCredit_ = 0;    // the credit of the waiting or running crazy respin
   uint64_t wheelCredit_ = 0;
   uint64_t donCredit_ = 0;
+  // The stored sessions as this session last read or wrote them, with their text: a write that
+  // finds the same text in the store goes on from these instead of parsing it again.
+  std::string storedText_;
+  std::vector<platform::Json> storedSessions_;
 };
 
 // Start-up: the credits a lost run left in play are paid once and the stored sessions settled as

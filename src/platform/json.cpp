@@ -330,26 +330,36 @@ std::string Json::str(const std::string& key, const std::string& fallback) const
 
 std::string formatJsonNumber(double d) { return std::isfinite(d) ? formatPlain(d) : "null"; }
 
-std::string jsonQuote(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
+void appendJsonQuoted(std::string& out, std::string_view s) {
+  // Runs of characters that stand for themselves are copied at once: a stored document quoted
+  // inside another is mostly such runs between its quotes.
+  out += '"';
+  size_t run = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s, run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
+      default: {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out += buf;
+      }
     }
   }
+  out.append(s, run, s.size() - run);
   out += '"';
+}
+
+std::string jsonQuote(std::string_view s) {
+  std::string out;
+  appendJsonQuoted(out, s);
   return out;
 }
 
@@ -358,7 +368,7 @@ void dumpTo(const Json& j, std::string& out) {
   if (j.isNull()) out += "null";
   else if (j.isBool()) out += j.asBool() ? "true" : "false";
   else if (j.isNumber()) out += formatJsonNumber(j.asNumber());
-  else if (j.isString()) out += jsonQuote(j.asString());
+  else if (j.isString()) appendJsonQuoted(out, j.asString());
   else if (j.isArray()) {
     out += '[';
     bool first = true;
@@ -374,7 +384,7 @@ void dumpTo(const Json& j, std::string& out) {
     for (auto& [k, v] : j.asObject()) {
       if (!first) out += ',';
       first = false;
-      out += jsonQuote(k);
+      appendJsonQuoted(out, k);
       out += ':';
       dumpTo(v, out);
     }

@@ -69,5 +69,7 @@ class Json {
 // Shortest text that reads back as the same double ("50000", "0.5"); null when not finite.
 std::string formatJsonNumber(double d);
 std::string jsonQuote(std::string_view s);
+// jsonQuote(s) appended to `out`.
+void appendJsonQuoted(std::string& out, std::string_view s);
 
 }  // namespace platform

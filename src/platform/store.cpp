@@ -13,18 +13,30 @@ namespace platform {
 namespace {
 
 // CRC-32 (the polynomial of zip and PNG): it catches every flipped bit and every burst of up to 32.
+// Eight bytes a step through eight tables (the copy is summed on every save, several a spin).
 uint32_t crc32(const std::string& text) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
+  static const auto tables = [] {
+    std::array<std::array<uint32_t, 256>, 8> t{};
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
+      t[0][i] = c;
     }
+    for (size_t k = 1; k < 8; ++k)
+      for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
   }();
+  const auto& t = tables;
+  auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(text[i])); };
   uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : text) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    const uint32_t one = c ^ (byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24);
+    const uint32_t two = byte(i + 4) | byte(i + 5) << 8 | byte(i + 6) << 16 | byte(i + 7) << 24;
+    c = t[7][one & 0xFF] ^ t[6][(one >> 8) & 0xFF] ^ t[5][(one >> 16) & 0xFF] ^ t[4][one >> 24] ^
+        t[3][two & 0xFF] ^ t[2][(two >> 8) & 0xFF] ^ t[1][(two >> 16) & 0xFF] ^ t[0][two >> 24];
+  }
+  for (; i < text.size(); ++i) c = t[0][(c ^ byte(i)) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
@@ -51,6 +63,7 @@ bool Store::readable(const std::optional<std::string>& text,
 
 void Store::reload() {
   values_.clear();
+  encoded_.clear();
   std::map<std::string, StoreValue> read;
   auto current = backend_.readStore(name_, StoreCopy::current);
   if (readable(current, read)) {
@@ -111,14 +124,18 @@ std::optional<double> Store::date(const std::string& key) const {
 }
 
 void Store::set(const std::string& key, StoreValue value) {
+  encoded_.erase(key);
   if (value.missing()) values_.erase(key);
   else values_[key] = std::move(value);
 }
 
-void Store::remove(const std::string& key) { values_.erase(key); }
+void Store::remove(const std::string& key) {
+  encoded_.erase(key);
+  values_.erase(key);
+}
 
 bool Store::save() {
-  const std::string text = copyText(values_);
+  const std::string text = withChecksum(serialiseValues());
   for (int i = 0; i < saveTries; ++i)
     if (backend_.writeStore(name_, text)) {
       unsaved_ = false;
@@ -131,7 +148,10 @@ bool Store::save() {
 }
 
 std::string Store::copyText(const std::map<std::string, StoreValue>& values) {
-  std::string text = serialise(values);
+  return withChecksum(serialise(values));
+}
+
+std::string Store::withChecksum(std::string text) {
   const std::string sum = hex8(crc32(text));
   text.pop_back();  // the closing brace
   if (text.size() > 1) text += ',';
@@ -164,40 +184,69 @@ bool Store::readCopy(const std::string& stored, std::map<std::string, StoreValue
   return deserialise(text, out);
 }
 
-std::string Store::serialise(const std::map<std::string, StoreValue>& values) {
-  // Written straight out (it runs on every save, several a spin): the same text as the Json document
-  // {"key":{"type":"number","value":50000},...} with its members in key order.
-  std::string out = "{";
-  for (auto& [k, v] : values) {
-    const char* type = nullptr;
-    std::string value;
-    switch (v.type) {
-      case StoreValue::Type::Number:
-        type = "number";
-        value = formatJsonNumber(v.number);
-        break;
-      case StoreValue::Type::String:
-        type = "string";
-        value = jsonQuote(v.text);
-        break;
-      case StoreValue::Type::Bool:
-        type = "boolean";
-        value = v.flag ? "true" : "false";
-        break;
-      case StoreValue::Type::Date:
-        type = "date";
-        value = formatJsonNumber(v.number);
-        break;
-      case StoreValue::Type::Missing: continue;
-    }
-    if (out.size() > 1) out += ',';
-    out += jsonQuote(k);
-    out += ":{\"type\":\"";
-    out += type;
-    out += "\",\"value\":";
-    out += value;
-    out += '}';
+namespace {
+
+// One entry of the serialised store, `"key":{"type":"number","value":50000}`; empty for Missing.
+std::string member(const std::string& key, const StoreValue& v) {
+  const char* type = nullptr;
+  std::string value;
+  switch (v.type) {
+    case StoreValue::Type::Number:
+      type = "number";
+      value = formatJsonNumber(v.number);
+      break;
+    case StoreValue::Type::String:
+      type = "string";
+      value = jsonQuote(v.text);
+      break;
+    case StoreValue::Type::Bool:
+      type = "boolean";
+      value = v.flag ? "true" : "false";
+      break;
+    case StoreValue::Type::Date:
+      type = "date";
+      value = formatJsonNumber(v.number);
+      break;
+    case StoreValue::Type::Missing: return {};
   }
+  std::string out = jsonQuote(key);
+  out += ":{\"type\":\"";
+  out += type;
+  out += "\",\"value\":";
+  out += value;
+  out += '}';
+  return out;
+}
+
+void appendMember(std::string& out, const std::string& m) {
+  if (m.empty()) return;
+  if (out.size() > 1) out += ',';
+  out += m;
+}
+
+}  // namespace
+
+std::string Store::serialise(const std::map<std::string, StoreValue>& values) {
+  // The same text as the Json document {"key":{"type":"number","value":50000},...} with its
+  // members in key order, written straight out.
+  std::string out = "{";
+  for (auto& [k, v] : values) appendMember(out, member(k, v));
+  out += '}';
+  return out;
+}
+
+std::string Store::serialiseValues() {
+  // It runs on every save, several a spin, while a save changes a few values: each entry is
+  // encoded once after it changes (set and remove drop its text).
+  std::string out = "{";
+  auto e = encoded_.begin();
+  for (auto& [k, v] : values_) {
+    while (e != encoded_.end() && e->first < k) e = encoded_.erase(e);
+    if (e == encoded_.end() || e->first != k) e = encoded_.emplace_hint(e, k, member(k, v));
+    appendMember(out, e->second);
+    ++e;
+  }
+  encoded_.erase(e, encoded_.end());
   out += '}';
   return out;
 }

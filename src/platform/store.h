@@ -104,16 +104,21 @@ class Store {
   static bool deserialise(const std::string& text, std::map<std::string, StoreValue>& out);
   // A copy as stored: the serialised values with the checksum of their text as a last member.
   static std::string copyText(const std::map<std::string, StoreValue>& values);
+  // The serialised text with its checksum appended as the last member.
+  static std::string withChecksum(std::string serialised);
   // Reads a stored copy: false when it does not parse or its checksum does not match. A copy
   // without a checksum (written by earlier builds) reads as it is; a byte-order mark before it
   // and white space after it (an editor's) are no damage.
   static bool readCopy(const std::string& text, std::map<std::string, StoreValue>& out);
 
  private:
+  // serialise(values_), from the entries' texts kept since they last changed.
+  std::string serialiseValues();
   bool readable(const std::optional<std::string>& text, std::map<std::string, StoreValue>& out);
   Backend& backend_;
   std::string name_;
   std::map<std::string, StoreValue> values_;
+  std::map<std::string, std::string> encoded_;  // entries' texts in serialise(), by key
   CopyCheck check_;
   StoreRecovery recovery_ = StoreRecovery::none;
   bool unsaved_ = false;

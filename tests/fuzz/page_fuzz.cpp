@@ -1,6 +1,6 @@
 // The leaderboard page from any stored rows: the first line is the viewer's device id, the
-// second the balance in the page's address, each further line "score deviceId" a row, every
-// part as the server's checks let it in. The page never crashes and no stored text becomes
+// second the balance in the page's address, each further line "score deviceId" a row (verified
+// and unverified in turn), every part as the server's checks let it in. The page never crashes and no stored text becomes
 // markup.
 #include <algorithm>
 #include <map>
@@ -37,24 +37,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   d.myDeviceId = std::get<std::string>(me);
   d.pathBalance = std::get<double>(balance);
-  for (std::size_t i = 2; i < lines.size() && d.top.size() < 50; ++i) {
+  for (std::size_t i = 2; i < lines.size() && d.top.size() + d.unverified.size() < 50; ++i) {
     std::size_t space = lines[i].find(' ');
     if (space == std::string_view::npos) continue;
     auto score = checkScore(lines[i].substr(0, space));
     auto id = checkDeviceId(lines[i].substr(space + 1));
     if (!std::holds_alternative<double>(score) || !std::holds_alternative<std::string>(id))
       continue;
-    d.top.push_back({0, {std::get<std::string>(id), std::get<double>(score), 0}});
+    const bool verified = i % 2 == 0;
+    (verified ? d.top : d.unverified)
+        .push_back({0, {std::get<std::string>(id), std::get<double>(score), 0, verified}});
   }
-  std::stable_sort(d.top.begin(), d.top.end(), [](const RankedRow& a, const RankedRow& b) {
-    return a.row.score > b.row.score;
-  });
-  for (std::size_t i = 0; i < d.top.size(); ++i) {
-    d.top[i].rank = static_cast<long>(i) + 1;
-    if (d.top[i].row.deviceId == d.myDeviceId && !d.mine) d.mine = d.top[i];
+  for (auto* list : {&d.top, &d.unverified}) {
+    std::stable_sort(list->begin(), list->end(), [](const RankedRow& a, const RankedRow& b) {
+      return a.row.score > b.row.score;
+    });
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      if (list == &d.top) (*list)[i].rank = static_cast<long>(i) + 1;
+      if ((*list)[i].row.deviceId == d.myDeviceId && !d.mine) d.mine = (*list)[i];
+    }
   }
   d.players = static_cast<long>(d.top.size());
-  d.pathRank = 1;
+  d.unverifiedPlayers = static_cast<long>(d.unverified.size());
   std::string page = renderLeaderboard(d);
   // The same board under plain ids has the same markup: nothing from an id became a tag or an
   // attribute (an escaped "<" is "&lt;", no "<").
@@ -64,16 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   PageData p = d;
   p.myDeviceId = plainId(d.myDeviceId);
-  for (RankedRow& r : p.top) r.row.deviceId = plainId(r.row.deviceId);
+  for (auto* list : {&p.top, &p.unverified})
+    for (RankedRow& r : *list) r.row.deviceId = plainId(r.row.deviceId);
   if (p.mine) p.mine->row.deviceId = plainId(p.mine->row.deviceId);
   std::string plainPage = renderLeaderboard(p);
   for (char c : {'<', '>', '"', '\''})
     fuzz::check(std::count(page.begin(), page.end(), c) ==
                     std::count(plainPage.begin(), plainPage.end(), c),
                 "an id changed the page's markup");
-  for (const RankedRow& r : d.top) {
-    std::string digits = groupDigits(r.row.score);
-    fuzz::check(digits.find_first_not_of("0123456789,.") == std::string::npos, "digits only");
-  }
+  for (const auto* list : {&d.top, &d.unverified})
+    for (const RankedRow& r : *list) {
+      std::string digits = groupDigits(r.row.score);
+      fuzz::check(digits.find_first_not_of("0123456789,.") == std::string::npos, "digits only");
+    }
   return 0;
 }

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "platform/artwork.h"
 #include "platform/display_object.h"
 #include "platform/format.h"
+#include "platform/random.h"
 
 using namespace platform;
 
@@ -146,4 +153,28 @@ TEST(Format, EnUsDigitGrouping) {
   for (auto& c : cases) EXPECT_EQ(formatGrouped(c.v), c.grouped) << c.v;
   EXPECT_EQ(formatPlain(10000), "10000");
   EXPECT_EQ(formatPlain(-1), "-1");
+}
+
+// The plain text of a fraction is the shortest that reads back as the same double: one digit
+// fewer does not. Random stops, decimals, and powers of two (whose lower neighbour is nearer).
+TEST(Format, PlainFractionsAreTheShortestThatReadBack) {
+  std::vector<double> values = {0.1,          0.5,       1.0 / 3, 2.5e-7,
+                                123456.789,   -0.3,      0x1p-3,  0x1p-40,
+                                0x1p60 * 1.5, 0x1p-1022, 5e-324,  1.7976931348623157e308 / 3};
+  platform::Random random;
+  random.seed(11);
+  for (int i = 0; i < 2000; ++i) values.push_back(random.next() * (i % 2 ? 1 : 1e6));
+  for (double v : values) {
+    const std::string text = formatPlain(v);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+    if (v == std::floor(v)) continue;
+    std::string mantissa;
+    for (char ch : text.substr(0, text.find_first_of("eE")))
+      if (ch >= '0' && ch <= '9' && (ch != '0' || !mantissa.empty())) mantissa += ch;
+    const int digits = static_cast<int>(mantissa.size());
+    if (digits < 2) continue;
+    char shorter[400];
+    std::snprintf(shorter, sizeof shorter, "%.*g", digits - 1, v);
+    EXPECT_NE(std::strtod(shorter, nullptr), v) << text << " vs " << shorter;
+  }
 }

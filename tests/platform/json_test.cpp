@@ -112,6 +112,9 @@ TEST(Json, ReadsBackWhatTheGameWrites) {
   auto quoted = Json::parse(platform::jsonQuote(every));
   ASSERT_TRUE(quoted);
   EXPECT_EQ(quoted->asString(), every);
+  // The escapes as written: the short ones, \u for the other control characters, runs between.
+  EXPECT_EQ(platform::jsonQuote("ab\"c\\\n\r\t\x01\x1f \xC3\xA9z"),
+            R"("ab\"c\\\n\r\t\u0001\u001f éz")");
 
   std::map<std::string, platform::StoreValue> profile = {
       {"balance", platform::StoreValue::ofNumber(1234567.5)},

@@ -152,7 +152,10 @@ int main(int argc, char** argv) {
       j.set("error", e.what());
       answer = j.dump();
     }
-    std::cout << answer << "\n" << std::flush;
+    std::cout << answer << '\n';
+    // An answer goes out before the driver waits for its next command, so that a caller writing
+    // one command at a time reads each answer; a script's answers go out a buffer at a time.
+    if (in.rdbuf()->in_avail() <= 0) std::cout.flush();
     if (static_cast<platform::HeadlessBackend&>(rt.device()).exited()) break;
   }
   return 0;

@@ -50,7 +50,7 @@ try {
   const seen = (r) => { if (r.url().startsWith('http') && !r.fromServiceWorker()) again.push(r); };
   context.on('response', seen);
   await page.reload();
-  await page.evaluate(() => window.slots.ready);
+  await drawn(page);
   await page.waitForLoadState('networkidle');
   await page.waitForTimeout(500);
   context.off('response', seen);
