@@ -120,11 +120,15 @@ TEST(Machines, PayChartShowsTheMachinesOwnRows) {
     }
     EXPECT_EQ(multiples, expected);
     EXPECT_EQ(bigs, expectedBigs);
-    // Fitted into the artwork's box, and legible.
-    auto b = rows->boundsIn(m.el(m.name + "Paychart.payRows"));
-    EXPECT_LE(b.w, 881);
-    EXPECT_LE(b.h, 1301);
-    EXPECT_GE(rows->scaleX, 0.6);
+    // Each page of rows fitted into the artwork's box, and legible on a phone: a symbol drawn 75
+    // units wide or more (about 32 CSS px on a phone 412 px wide).
+    for (platform::DisplayObject* part : rows->children()) {
+      SCOPED_TRACE(part->name);
+      auto b = part->boundsIn(m.el(m.name + "Paychart.payRows"));
+      EXPECT_LE(b.w, 881);
+      EXPECT_LE(b.h, 1301);
+      EXPECT_GE(part->scaleX, 0.95);
+    }
     // The page takes the taps over the machine: spin is not reachable under it.
     auto hit = m.g.cmd("tap " + m.name + ".buttonCont.spinBtn");
     EXPECT_NE(hit.str("hit"), m.name + ".buttonCont.spinBtn");
