@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,26 @@ void wirePages(const DisplayObject::Ptr& page) {
   showChartPage(*page, 0);
 }
 
+// The chart as a screen reader walks it: one row per line, the heading it stands under first, then
+// the three reels and the pay; the notes after it.
+std::shared_ptr<const platform::SpokenTable> spokenChart(rules::MachineId id,
+                                                         const rules::PayChart& chart) {
+  auto t = std::make_shared<platform::SpokenTable>();
+  t->caption = "Pay table";
+  t->columns = {"Combination", "Reel 1", "Reel 2", "Reel 3", "Pays"};
+  for (const auto& line : chart.lines) {
+    std::string combination = line.stepLabel;
+    if (!line.note.empty()) combination += ", " + std::string(line.note);
+    std::vector<std::string> row{combination};
+    for (const auto& c : line.cells) row.push_back(rules::cellWords(id, c));
+    row.push_back(std::to_string(line.multiple) + (line.multiple == 1 ? " bet" : " bets") +
+                  (line.big ? ", big win" : ""));
+    t->rows.push_back(std::move(row));
+  }
+  t->notes = chart.notes;
+  return t;
+}
+
 }  // namespace
 
 DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id) {
@@ -404,6 +425,7 @@ DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id)
   DisplayObject* rowsBox = rowsBoxOf(*page, className);
 
   const rules::PayChart chart = rules::payChart(id);
+  page->spokenTable = spokenChart(id, chart);
   rowsBox->addChild(rowPages(chartItems(rt, id, chart)));
   rowsBox->addChild(oddsPage(id, chart));
   wirePages(page);

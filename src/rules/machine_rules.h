@@ -245,6 +245,9 @@ PayChart payChart(MachineId id);
 std::string symbolName(MachineId id, int symbol);
 std::string symbolNames(MachineId id, int symbol);
 
+// A cell in words: "JACKPOT", "BAR or horseshoe", "any".
+std::string cellWords(MachineId id, const ChartCell& cell);
+
 // "0", "2|3", "any".
 std::string cellToken(const ChartCell& cell);
 

@@ -69,6 +69,16 @@ std::string formatStopValue(double value) {
   return s;
 }
 
+std::string cellWords(MachineId id, const ChartCell& cell) {
+  if (cell.any) return "any";
+  std::string out;
+  for (size_t i = 0; i < cell.symbols.size(); ++i) {
+    if (i) out += i + 1 == cell.symbols.size() ? " or " : ", ";
+    out += symbolName(id, cell.symbols[i]);
+  }
+  return out;
+}
+
 std::string cellToken(const ChartCell& cell) {
   if (cell.any) return "any";
   std::string out;

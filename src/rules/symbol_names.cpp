@@ -14,28 +14,26 @@ std::vector<std::string_view> namesOf(MachineId id) {
     case MachineId::gameOne:
     case MachineId::gameTwo:
     case MachineId::gameSeven:
-      return {"JACKPOT",    "7",          "BAR", "cherry", "double BAR", "triple BAR",
+      return {"JACKPOT",         "7",    "BAR", "cherry", "double BAR", "triple BAR",
               "WILD MULTIPLIER", "BONUS"};
     case MachineId::gameThree:
-      return {"JACKPOT", "crown", "BAR", "WILD", "double BAR", "triple BAR", "ruby", "3X WILD",
-              "BONUS"};
+      return {"JACKPOT",    "crown", "BAR",     "WILD", "double BAR",
+              "triple BAR", "ruby",  "3X WILD", "BONUS"};
     case MachineId::gameFour:
-      return {"JACKPOT",    "7",          "BAR", "WILD", "double BAR",
-              "triple BAR", "lightning bolt", "3X WILD", "BONUS"};
+      return {"JACKPOT",        "7",       "BAR",  "WILD", "double BAR", "triple BAR",
+              "lightning bolt", "3X WILD", "BONUS"};
     case MachineId::gameFive:
-      return {"JACKPOT", "7",       "lemon", "grapes", "apple", "strawberry", "orange", "2X WILD",
-              "BONUS",   "melon"};
-    case MachineId::gameSix:
-      return {"JACKPOT", "7", "BAR", "cherry", "double BAR", "BONUS", "gem"};
+      return {"JACKPOT",    "7",      "lemon",   "grapes", "apple",
+              "strawberry", "orange", "2X WILD", "BONUS",  "melon"};
+    case MachineId::gameSix: return {"JACKPOT", "7", "BAR", "cherry", "double BAR", "BONUS", "gem"};
     case MachineId::gameEight:
-      return {"JACKPOT",    "7",          "BAR", "horseshoe", "double BAR",
-              "triple BAR", "2X WILD", "BONUS"};
+      return {"JACKPOT", "7", "BAR", "horseshoe", "double BAR", "triple BAR", "2X WILD", "BONUS"};
     case MachineId::gameNine:
       return {"JACKPOT", "diamond", "BAR", "WILD", "double BAR", "triple BAR", "star", "BONUS"};
     case MachineId::gameTen: return {"JACKPOT", "shell", "cherry", "starfish", "gem", "BONUS"};
     case MachineId::gameEleven:
-      return {"JACKPOT",    "7",          "BAR", "cherry", "double BAR",
-              "triple BAR", "WILD MULTIPLIER", "BONUS", "bell"};
+      return {"JACKPOT",         "7",     "BAR", "cherry", "double BAR", "triple BAR",
+              "WILD MULTIPLIER", "BONUS", "bell"};
     case MachineId::gameTwelve:
       return {"JACKPOT", "7", "BAR", "cherry", "double BAR", "triple BAR", "DOUBLE", "BONUS"};
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include <cmath>
 #include <cstdio>
@@ -93,4 +95,47 @@ TEST(PayChartPages, ButtonsAndSwipesTurnThePages) {
   }
   EXPECT_TRUE(m.g.tap(page + ".closeBtn"));
   EXPECT_FALSE(m.state()["payChartOpen"].asBool(true));
+}
+
+// The chart is read out as a table while it is open: a row per line of the machine's rules, in
+// their order, each naming the symbols on the three reels and the pay in bets.
+TEST(PayChartPages, TheChartIsATableAScreenReaderWalks) {
+  struct Case {
+    MachineId id;
+    size_t line;  // index into the machine's chart
+    std::vector<std::string> row;
+  };
+  const Case cases[] = {
+      {MachineId::gameEight,
+       0,
+       {"Three of a kind", "JACKPOT", "JACKPOT", "JACKPOT", "70 bets, big win"}},
+      {MachineId::gameEight,
+       6,
+       {"Two JACKPOTs, any order", "JACKPOT", "JACKPOT", "2X WILD", "30 bets, big win"}},
+      {MachineId::gameOne,
+       rules::payChart(MachineId::gameOne).lines.size() - 1,
+       {"No JACKPOT and no WILD MULTIPLIER on reel 3, any order", "cherry", "any", "any", "1 bet"}},
+  };
+  for (const Case& c : cases) {
+    MachineGame m(c.id);
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(m.g.cmd("semantics")["tables"].asArray().size(), 0u) << "no table before it opens";
+    m.screen->openPayChart();
+    const platform::Json said = m.g.cmd("semantics");
+    ASSERT_EQ(said["tables"].asArray().size(), 1u) << said.dump();
+    const platform::Json& table = said["tables"].asArray()[0];
+    EXPECT_EQ(table.str("caption"), "Pay table");
+    const auto& rows = table["rows"].asArray();
+    const auto chart = rules::payChart(c.id);
+    ASSERT_EQ(rows.size(), chart.lines.size());
+    std::vector<std::string> row;
+    for (const auto& cell : rows[c.line].asArray()) row.push_back(cell.asString());
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(table["notes"].asArray().size(), chart.notes.size());
+    // Turned to the odds, the chart is still read whole.
+    m.g.cmd("swipe " + m.name + "." + m.name + "Paychart -300");
+    EXPECT_EQ(m.g.cmd("semantics")["tables"].asArray().size(), 1u);
+    EXPECT_TRUE(m.g.tap(m.name + "." + m.name + "Paychart.closeBtn"));
+    EXPECT_EQ(m.g.cmd("semantics")["tables"].asArray().size(), 0u) << "none once it closes";
+  }
 }
