@@ -2,7 +2,7 @@
 // none while nothing does (the page rests until the next timer, input or lifecycle event), the
 // statistics of the frame times that the tests and the benchmark read, and the start-up work that
 // waits for the first frame.
-/* global SlotsSounds */
+/* global SlotsSounds, SLOTS_TEST_API */
 import { warmUp } from './bitmaps.js';
 import { M, frameNo, library, nextFrame } from './game.js';
 import { PERF, endFrame, startFrame } from './perf.js';
@@ -100,8 +100,9 @@ function afterFirstFrame() {
 }
 
 // The calls that only read the game (or are the frame itself): they neither wake the loop nor
-// move the game's clock.
-const READS = new Set(['_slots_frame', '_slots_command', '_slots_still_ms', '_slots_semantics']);
+// move the game's clock. The driver's commands (the test build's alone) wake it through
+// commandCall.
+const READS = new Set(['_slots_frame', '_slots_still_ms', '_slots_semantics', ...(SLOTS_TEST_API ? ['_slots_command'] : [])]);
 
 // Runs the loop from the next animation frame. Every call into the game but a frame, a driver
 // command and the page's own reads of it wakes the loop after catching the game's clock up.
