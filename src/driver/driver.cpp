@@ -116,7 +116,8 @@ Json bounds(const Call& c) {
   if (auto e = missingPath(c)) return *e;
   DisplayObject* node = c.mainView->find(c.w[1]);
   if (!node) return error("no element at " + c.w[1]);
-  platform::Rect b = node->boundsIn(c.rt.stage.root.get());
+  // What the player sees of it: hidden parts left out.
+  platform::Rect b = node->shownBoundsIn(c.rt.stage.root.get());
   Json j = okJson();
   j.set("path", c.w[1]);
   j.set("design", rectJson(b));

@@ -155,6 +155,9 @@ class DisplayObject : public DisplayProps, public std::enable_shared_from_this<D
   Rect ownBounds() const;                                // own geometry, untransformed
   Rect contentBounds() const;                            // own and children's, in own space
   Rect boundsIn(const DisplayObject* space) const;
+  // What is drawn and shown now, in `space`: hidden children (a badge shown in some modes only)
+  // left out, as a player sees the element.
+  Rect shownBoundsIn(const DisplayObject* space) const;
   Rect touchBoundsIn(const DisplayObject* space) const;  // the touch area, else the drawn bounds
   double width() const;                                  // in the parent's space
   double height() const;

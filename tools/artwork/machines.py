@@ -380,12 +380,13 @@ def control_bar(mid, m):
     else:
         kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=r2, say='Bet up'))
         kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=r2, say='Max bet'))
-    # The spins left while autoplay runs, on a badge at the button's corner.
+    # The spins left while autoplay runs, on a badge at the button's corner: inside the button's
+    # touch area, so that a tap on a badge is Spin's and no neighbour's.
     badge = C('autoplayBadge', [R(0, 0, 124, 54, '#2a0b00', radius=27, stroke='#ffd54f', strokeWidth=4),
-                                T('autoplayText', 0, 0, 124, 54, '', 34, '#ffe066')], x=226, y=-20, visible=False)
+                                T('autoplayText', 0, 0, 124, 54, '', 34, '#ffe066')], x=214, y=-4, visible=False)
     # Quick spin on, at the other corner.
     quick = C('quickBadge', [R(0, 0, 124, 54, '#06270f', radius=27, stroke='#69f0ae', strokeWidth=4),
-                             T(None, 0, 0, 124, 54, 'QUICK', 30, '#b9f6ca')], x=-12, y=-20, visible=False)
+                             T(None, 0, 0, 124, 54, 'QUICK', 30, '#b9f6ca')], x=0, y=-4, visible=False)
     kids.append(B('spinBtn', [P('btnSpin_' + mid), badge, quick], x=124, y=r2, say='Spin'))
     return C('buttonCont', kids, y=1708)
 
