@@ -138,3 +138,24 @@ TEST(Machines, PayChartShowsTheMachinesOwnRows) {
     EXPECT_FALSE(m.state()["payChartOpen"].asBool());
   }
 }
+
+// The win glow, small and big, lights the cabinet around the reels and ends above the info bar:
+// the CREDITS, BET and WIN labels stay readable under it.
+TEST(Machines, TheWinGlowEndsAboveTheInfoBar) {
+  for (MachineId id : rules::allMachines) {
+    MachineGame m(id);
+    SCOPED_TRACE(m.name);
+    auto* view = m.screen->view().get();
+    platform::DisplayObject* info = nullptr;
+    for (auto* c : view->children())
+      if (c->kind == platform::Kind::Picture && c->picture == "info_" + m.name) info = c;
+    ASSERT_NE(info, nullptr);
+    const double infoTop = info->boundsIn(view).y;
+    for (const char* glow : {"smallWinLight", "bigWinLight"}) {
+      auto* light = m.el(glow);
+      if (!light) continue;  // the machines without a wheel light no cabinet
+      const platform::Rect b = light->boundsIn(view);
+      EXPECT_LE(b.y + b.h, infoTop) << glow;
+    }
+  }
+}

@@ -289,9 +289,12 @@ def build_pictures(lib):
         lib.pic('reelShade%d' % hh, REEL_W, hh, reel_shade_svg(hh))
         lib.pic('reelGlow%d' % hh, REEL_W + 40, hh + 40, frame_glow_svg(REEL_W + 40, hh + 40, '#ffd600'))
         lib.pic('fastGlow%d' % hh, REEL_W + 40, hh + 40, frame_glow_svg(REEL_W + 40, hh + 40, '#ff3d00'))
-        lib.pic('cabGlow%d' % hh, 960, hh + 150, frame_glow_svg(960, hh + 150, '#ffea00', m=30, rx=40))
-        lib.pic('cabGlowBig%d' % hh, 960, hh + 150, frame_glow_svg(960, hh + 150, '#ff4081', m=30, rx=40,
-                                                                   bulbs=True))
+        # The win glow around the cabinet, placed 75 above the reels: it ends 40 below them, where the
+        # info bar begins, so that it never lights over the CREDITS, BET and WIN labels.
+        glow_h = hh + 75 + 40
+        lib.pic('cabGlow%d' % hh, 960, glow_h, frame_glow_svg(960, glow_h, '#ffea00', m=30, rx=40))
+        lib.pic('cabGlowBig%d' % hh, 960, glow_h, frame_glow_svg(960, glow_h, '#ff4081', m=30, rx=40,
+                                                                 bulbs=True))
     lib.pic('winBox', 830, 236, frame_glow_svg(830, 236, '#ffd600', m=18, rx=14))
     lib.pic('winBoxW', 830, 236, frame_glow_svg(830, 236, '#ffffff', m=18, rx=14))
     lib.pic('bigWinBanner1', 560, 96, big_win_banner_svg(('#ff4081', '#aa00ff', '#2a0040')))
