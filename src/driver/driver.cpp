@@ -116,7 +116,8 @@ Json bounds(const Call& c) {
   if (auto e = missingPath(c)) return *e;
   DisplayObject* node = c.mainView->find(c.w[1]);
   if (!node) return error("no element at " + c.w[1]);
-  platform::Rect b = node->boundsIn(c.rt.stage.root.get());
+  // What the player sees of it: hidden parts left out.
+  platform::Rect b = node->shownBoundsIn(c.rt.stage.root.get());
   Json j = okJson();
   j.set("path", c.w[1]);
   j.set("design", rectJson(b));
@@ -175,6 +176,7 @@ Json get(const Call& c) {
 Json semantics(const Call& c) {
   Json j = okJson();
   j.set("controls", platform::semanticsJson(c.rt.stage, c.mainView));
+  j.set("tables", platform::spokenTablesJson(c.rt.stage, c.mainView));
   return j;
 }
 
@@ -395,7 +397,8 @@ constexpr Command commands[] = {
     {"bounds", cmd::bounds, "PATH",
      "the element's rectangle and touch area, in design units and device pixels"},
     {"semantics", cmd::semantics, "",
-     "the controls a player can reach now, named, in reading order"},
+     "the controls a player can reach now, named, in reading order; the tables shown, cell by "
+     "cell"},
     {"advance", cmd::advance, "MS",
      "runs the clock MS ms forward, frame by frame; at most a day a command"},
     {"get", cmd::get, "PATH", "an element's state: text, frame, position, scales, alpha, taps"},

@@ -1,9 +1,9 @@
 #include "machine/pay_chart_page.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +22,12 @@ namespace {
 constexpr double cellW = 75, cellH = 60;  // the symbols are drawn 5:4
 constexpr double cellGap = 8;
 constexpr double rowH = 68;
-constexpr double headerH = 44;
+constexpr double headerH = 48, headerLineH = 36;
 constexpr double multipleW = 90, bigW = 60;
 constexpr double columnGap = 40;
-constexpr double noteH = 34;
-constexpr double boxW = 880, boxH = 1300;  // the artwork's payRows box
+constexpr double noteSize = 30, noteLineH = 40;  // ~13 CSS px on a phone 412 px wide
+constexpr double legibleScale = 0.95;            // below it, the rows take more than one page
+constexpr double boxW = 880, boxH = 1300;        // the artwork's payRows box
 constexpr const char* gold = "#ffd34d";
 
 // How a text is drawn: its size, colour, alignment and weight.
@@ -97,6 +98,23 @@ DisplayObject::Ptr cell(platform::Runtime& rt, rules::MachineId id, const rules:
   return box;
 }
 
+// A sentence broken into lines of at most `width` characters, at spaces.
+std::vector<std::string> wrapped(const std::string& sentence, size_t width) {
+  std::vector<std::string> lines{""};
+  size_t at = 0;
+  while (at < sentence.size()) {
+    size_t end = sentence.find(' ', at);
+    if (end == std::string::npos) end = sentence.size();
+    const std::string word = sentence.substr(at, end - at);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
+      lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+    at = end + 1;
+  }
+  return lines;
+}
+
 struct Item {
   DisplayObject::Ptr node;
   double height;
@@ -147,7 +165,7 @@ DisplayObject::Ptr chartRow(platform::Runtime& rt, rules::MachineId id,
     row->addChild(
         text("BIG", cellsW + 12 + multipleW + 8, 0, bigW - 8, rowH, {22, "#ff5a3c", "left", true}));
   if (!sameNote && !line.note.empty())
-    row->addChild(text(std::string(line.note), 0, rowH - 14, cellsW, 14, {12, "#cccccc", "left"}));
+    row->addChild(text(std::string(line.note), 0, rowH - 16, cellsW, 16, {16, "#cccccc", "left"}));
   return row;
 }
 
@@ -166,8 +184,14 @@ std::vector<Item> chartItems(platform::Runtime& rt, rules::MachineId id,
     std::string heading = chart.lines[i].stepLabel;
     if (sameNote && !chart.lines[i].note.empty())
       heading += " (" + std::string(chart.lines[i].note) + ")";
-    items.push_back(
-        {text(heading, 0, 0, columnW, headerH, {26, gold, "left", true}), headerH, true});
+    // A long heading takes two lines rather than run past its column.
+    auto head = DisplayObject::create(Kind::Container);
+    double h = headerH - headerLineH;
+    for (const std::string& l : wrapped(heading, 25)) {
+      head->addChild(text(l, 0, h, columnW, headerLineH, {30, gold, "left", true}));
+      h += headerLineH;
+    }
+    items.push_back({head, h, true});
     for (size_t k = i; k < end; ++k)
       items.push_back({chartRow(rt, id, chart.lines[k], sameNote), rowH, false});
     i = end;
@@ -203,14 +227,18 @@ double columnHeight(const std::vector<Item>& items, const std::vector<size_t>& s
   return tallest;
 }
 
-// As many columns (one to three) as give the largest legible scale, the notes under them counted.
-std::vector<size_t> bestColumns(const std::vector<Item>& items, double notesH) {
+double columnsScale(const std::vector<Item>& items, const std::vector<size_t>& starts) {
+  const double w = static_cast<double>(starts.size()) * (columnW + columnGap) - columnGap;
+  return std::min({1.3, boxW / w, boxH / columnHeight(items, starts)});
+}
+
+// As many columns (one to three) as give the largest scale.
+std::vector<size_t> bestColumns(const std::vector<Item>& items) {
   std::vector<size_t> best;
   double bestScale = 0;
   for (int columns = 1; columns <= 3; ++columns) {
     auto starts = splitInto(items, columns);
-    const double w = static_cast<double>(starts.size()) * (columnW + columnGap) - columnGap;
-    const double scale = std::min({1.3, boxW / w, boxH / (columnHeight(items, starts) + notesH)});
+    const double scale = columnsScale(items, starts);
     if (scale > bestScale) {
       bestScale = scale;
       best = starts;
@@ -219,8 +247,10 @@ std::vector<size_t> bestColumns(const std::vector<Item>& items, double notesH) {
   return best;
 }
 
-void placeInColumns(DisplayObject& content, const std::vector<Item>& items,
-                    const std::vector<size_t>& starts) {
+// One page of rows in columns, scaled to fit the rows' box.
+DisplayObject::Ptr rowsPage(const std::vector<Item>& items, const std::string& name) {
+  const std::vector<size_t> starts = bestColumns(items);
+  auto content = DisplayObject::create(Kind::Container, name);
   size_t column = 0;
   double y = 0;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -231,23 +261,31 @@ void placeInColumns(DisplayObject& content, const std::vector<Item>& items,
     items[i].node->x = static_cast<double>(column) * (columnW + columnGap);
     items[i].node->y = y;
     y += items[i].height;
-    content.addChild(items[i].node);
+    content->addChild(items[i].node);
   }
+  content->scaleX = content->scaleY = columnsScale(items, starts);
+  return content;
 }
 
-// The notes from y down: how the rows are read, then remap, wheel stop, cherry, reel feature.
-// Returns the bottom of the last.
-double addNotes(DisplayObject& content, const rules::PayChart& chart, double y, double fullW) {
-  content.addChild(text("Pays from the top: the first row that matches pays, times the bet.", 0, y,
-                        fullW, noteH, {22, "#ffffff"}));
-  y += noteH;
-  for (const auto& note : chart.notes) {
-    std::string s = note;
-    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    content.addChild(text(s + ".", 0, y, fullW, noteH, {22, "#ffffff"}));
-    y += noteH;
+// The rows on one page, or on more when one would draw them too small to read on a phone: then
+// each page but the last is filled to its foot in two columns; a heading never ends a column.
+DisplayObject::Ptr rowPages(const std::vector<Item>& items) {
+  auto chart = DisplayObject::create(Kind::Container, "chart");
+  const double tallest = boxH / std::min(1.3, boxW / (2 * columnW + columnGap));
+  auto from = items.begin();
+  while (columnsScale({from, items.end()}, bestColumns({from, items.end()})) < legibleScale) {
+    auto end = from;
+    for (int column = 0; column < 2; ++column) {
+      double h = 0;
+      const auto start = end;
+      while (end != items.end() && h + end->height <= tallest) h += (end++)->height;
+      while (end > start + 1 && (end - 1)->header) --end;
+    }
+    chart->addChild(rowsPage({from, end}, "rows" + std::to_string(chart->numChildren() + 1)));
+    from = end;
   }
-  return y;
+  chart->addChild(rowsPage({from, items.end()}, "rows" + std::to_string(chart->numChildren() + 1)));
+  return chart;
 }
 
 // Two decimals at most, trailing zeros dropped ("5.21", "2.9", "27").
@@ -277,16 +315,23 @@ Volatility volatilityWords(double sd) {
   return {"high", "Long waits, then large wins"};
 }
 
-// The last page: the machine's exact odds, from the same rules the game plays by.
-DisplayObject::Ptr oddsPage(rules::MachineId id) {
+// The last page: how the chart is read and what it leaves unsaid, then the machine's exact odds,
+// from the same rules the game plays by.
+DisplayObject::Ptr oddsPage(rules::MachineId id, const rules::PayChart& chart) {
   const rules::MachineStats s = rules::machineStats(id);
   auto odds = DisplayObject::create(Kind::Container, "oddsPage");
-  double y = 40;
+  double y = 0;
   auto line = [&](const std::string& t, double size, const char* color, double h) {
     odds->addChild(text(t, 0, y, boxW, h, {size, color, "left", size > 30}));
     y += h;
   };
-  line("THE ODDS OF THIS MACHINE", 44, gold, 90);
+  line("HOW THE REELS PAY", 44, gold, 80);
+  for (const std::string& note : chart.notes) {
+    for (const std::string& l : wrapped(note, 54)) line(l, noteSize, "#ffffff", noteLineH);
+    y += 10;
+  }
+  y += 30;
+  line("THE ODDS OF THIS MACHINE", 44, gold, 80);
   line("Returns on average " + decimals(s.rtpTotal) + "\u00d7 the bet.", 36, "#ffffff", 70);
   if (s.hitFrequency > 0)
     line("Wins about 1 spin in " + oneIn(s.hitFrequency) + ".", 36, "#ffffff", 70);
@@ -306,15 +351,26 @@ DisplayObject::Ptr oddsPage(rules::MachineId id) {
   return odds;
 }
 
-// Shows page `index` (0: the rows, 1: the odds) of the chart.
+// The chart's pages in order: the rows' one or two, then the odds.
+std::vector<DisplayObject*> pagesOf(DisplayObject& page) {
+  std::vector<DisplayObject*> pages;
+  if (auto* chart = page.find("payRows.chart"))
+    for (DisplayObject* c : chart->children()) pages.push_back(c);
+  if (auto* odds = page.find("payRows.oddsPage")) pages.push_back(odds);
+  return pages;
+}
+
+// Shows page `index` of the chart.
 void showChartPage(DisplayObject& page, int index) {
-  if (auto* chart = page.find("payRows.chart")) chart->visible = index == 0;
-  if (auto* odds = page.find("payRows.oddsPage")) odds->visible = index == 1;
-  if (auto* t = page.find("pageText")) t->text = std::to_string(index + 1) + " / 2";
+  const auto pages = pagesOf(page);
+  for (size_t i = 0; i < pages.size(); ++i) pages[i]->visible = static_cast<int>(i) == index;
+  const int count = static_cast<int>(pages.size());
+  if (auto* t = page.find("pageText"))
+    t->text = std::to_string(index + 1) + " / " + std::to_string(count);
   // The arrow with no page on its side is greyed out and takes no taps, so that it is said as
   // not available too.
   for (const auto& [name, off] :
-       {std::pair{"prevBtn", index == 0}, std::pair{"nextBtn", index == 1}})
+       {std::pair{"prevBtn", index == 0}, std::pair{"nextBtn", index == count - 1}})
     if (auto* b = page.find(name)) {
       b->alpha = off ? 0.4 : 1;
       b->mouseEnabled = !off;
@@ -327,15 +383,37 @@ void wirePages(const DisplayObject::Ptr& page) {
   auto turn = [weak](int by) {
     auto p = weak.lock();
     if (!p) return;
-    const auto* odds = p->find("payRows.oddsPage");
-    const int now = odds && odds->visible ? 1 : 0;
-    showChartPage(*p, std::clamp(now + by, 0, 1));
+    const auto pages = pagesOf(*p);
+    int now = 0;
+    for (size_t i = 0; i < pages.size(); ++i)
+      if (pages[i]->visible) now = static_cast<int>(i);
+    showChartPage(*p, std::clamp(now + by, 0, static_cast<int>(pages.size()) - 1));
   };
   if (auto* b = page->find("prevBtn")) b->onTap = [turn](platform::TapEvent&) { turn(-1); };
   if (auto* b = page->find("nextBtn")) b->onTap = [turn](platform::TapEvent&) { turn(1); };
   // A leftward swipe brings the next page, as a finger pushes a sheet aside.
   page->onSwipe = [turn](int direction) { turn(-direction); };
   showChartPage(*page, 0);
+}
+
+// The chart as a screen reader walks it: one row per line, the heading it stands under first, then
+// the three reels and the pay; the notes after it.
+std::shared_ptr<const platform::SpokenTable> spokenChart(rules::MachineId id,
+                                                         const rules::PayChart& chart) {
+  auto t = std::make_shared<platform::SpokenTable>();
+  t->caption = "Pay table";
+  t->columns = {"Combination", "Reel 1", "Reel 2", "Reel 3", "Pays"};
+  for (const auto& line : chart.lines) {
+    std::string combination = line.stepLabel;
+    if (!line.note.empty()) combination += ", " + std::string(line.note);
+    std::vector<std::string> row{combination};
+    for (const auto& c : line.cells) row.push_back(rules::cellWords(id, c));
+    row.push_back(std::to_string(line.multiple) + (line.multiple == 1 ? " bet" : " bets") +
+                  (line.big ? ", big win" : ""));
+    t->rows.push_back(std::move(row));
+  }
+  t->notes = chart.notes;
+  return t;
 }
 
 }  // namespace
@@ -347,18 +425,9 @@ DisplayObject::Ptr buildPayChartPage(platform::Runtime& rt, rules::MachineId id)
   DisplayObject* rowsBox = rowsBoxOf(*page, className);
 
   const rules::PayChart chart = rules::payChart(id);
-  const std::vector<Item> items = chartItems(rt, id, chart);
-  const double notesH = 16 + noteH * static_cast<double>(chart.notes.size() + 1);
-  const std::vector<size_t> columns = bestColumns(items, notesH);
-
-  auto content = DisplayObject::create(Kind::Container, "chart");
-  placeInColumns(*content, items, columns);
-  const double fullW = static_cast<double>(columns.size()) * (columnW + columnGap) - columnGap;
-  const double bottom = addNotes(*content, chart, columnHeight(items, columns) + 16, fullW);
-
-  content->scaleX = content->scaleY = std::min({1.3, boxW / fullW, boxH / bottom});
-  rowsBox->addChild(content);
-  rowsBox->addChild(oddsPage(id));
+  page->spokenTable = spokenChart(id, chart);
+  rowsBox->addChild(rowPages(chartItems(rt, id, chart)));
+  rowsBox->addChild(oddsPage(id, chart));
   wirePages(page);
   return page;
 }

@@ -226,6 +226,18 @@ Rect DisplayObject::boundsIn(const DisplayObject* space) const {
   return matrixTo(space).applyRect(contentBounds());
 }
 
+Rect DisplayObject::shownBoundsIn(const DisplayObject* space) const {
+  if (window) return boundsIn(space);
+  Rect r = matrixTo(space).applyRect(ownBounds());
+  for (DisplayObject* c : children()) {
+    if (!c->visible) continue;
+    const Rect cb = c->shownBoundsIn(space);
+    if (cb.empty()) continue;
+    r = r.empty() ? cb : r.united(cb);
+  }
+  return r;
+}
+
 std::string DisplayObject::spokenName() const {
   if (say.empty()) return "";
   size_t i = static_cast<size_t>(std::max(1, frame_) - 1);

@@ -37,6 +37,15 @@ struct TapEvent {
   bool handled = false;                    // some handler ran
 };
 
+// What a drawn table says to a player who does not see it (a pay chart): a caption, the column
+// headings, the rows cell by cell, and the sentences read after it.
+struct SpokenTable {
+  std::string caption;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> notes;
+};
+
 // What an element is and how it looks and sits, apart from its place in the tree, its frames and
 // its handlers: plain values, copied whole when an artwork class is stamped out.
 struct DisplayProps {
@@ -54,6 +63,8 @@ struct DisplayProps {
   // A control's name as a person understands it ("Spin", "Bet up"), for assistive technology; a
   // clip may name each frame (frame 1 first). Empty: not a control anyone names.
   std::vector<std::string> say;
+  // A table the element draws, read as one while the element is shown.
+  std::shared_ptr<const SpokenTable> spokenTable;
 
   // Full colour tint: the colour mixed over the element by tintAmount (0 none, 1 full).
   uint32_t tintColor = 0xffffff;
@@ -144,6 +155,9 @@ class DisplayObject : public DisplayProps, public std::enable_shared_from_this<D
   Rect ownBounds() const;                                // own geometry, untransformed
   Rect contentBounds() const;                            // own and children's, in own space
   Rect boundsIn(const DisplayObject* space) const;
+  // What is drawn and shown now, in `space`: hidden children (a badge shown in some modes only)
+  // left out, as a player sees the element.
+  Rect shownBoundsIn(const DisplayObject* space) const;
   Rect touchBoundsIn(const DisplayObject* space) const;  // the touch area, else the drawn bounds
   double width() const;                                  // in the parent's space
   double height() const;

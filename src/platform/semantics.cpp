@@ -86,6 +86,33 @@ Json semanticsJson(const Stage& stage, const DisplayObject* pathsFrom) {
   return list;
 }
 
+Json spokenTablesJson(const Stage& stage, const DisplayObject* pathsFrom) {
+  Json list;
+  list.array();
+  DisplayObject* root = stage.root.get();
+  const auto strings = [](const std::vector<std::string>& v) {
+    Json a;
+    a.array();
+    for (const auto& s : v) a.push(Json(s));
+    return a;
+  };
+  forEachPresent(root, [&](DisplayObject* n) {
+    if (!n->spokenTable || !n->visibleOnPath(root)) return;
+    const SpokenTable& t = *n->spokenTable;
+    Json j;
+    j.set("path", n->pathFrom(pathsFrom));
+    j.set("caption", t.caption);
+    j.set("columns", strings(t.columns));
+    Json rows;
+    rows.array();
+    for (const auto& r : t.rows) rows.push(strings(r));
+    j.set("rows", std::move(rows));
+    j.set("notes", strings(t.notes));
+    list.push(std::move(j));
+  });
+  return list;
+}
+
 Json rectJson(const Rect& r) {
   Json j;
   j.set("x", r.x);

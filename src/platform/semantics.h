@@ -26,6 +26,10 @@ std::vector<SemanticControl> semanticsOf(DisplayObject* stageRoot, const Display
 // pixels.
 Json semanticsJson(const Stage& stage, const DisplayObject* pathsFrom);
 
+// The tables shown now (elements with a spokenTable, shown on their whole path), in tree order:
+// a list of {path, caption, columns, rows, notes}.
+Json spokenTablesJson(const Stage& stage, const DisplayObject* pathsFrom);
+
 // {x, y, w, h}.
 Json rectJson(const Rect& r);
 

@@ -83,7 +83,7 @@ struct PayStep {
   enum class Kind { allEqual, pattern };
   Kind kind = Kind::pattern;
   Pattern when;       // Kind::pattern: the step decides when this matches
-  std::string label;  // what opens the step, for the pay chart ("two 0s")
+  std::string label;  // what opens the step, for the pay chart ("two {0+}": see shapes::one)
   std::vector<PayRow> rows;
 };
 
@@ -224,7 +224,7 @@ struct ChartCell {
 
 struct PayChartLine {
   int step;               // index of the step the line belongs to, for grouping
-  std::string stepLabel;  // what opens that step ("two 0s")
+  std::string stepLabel;  // what opens that step, in words ("Two JACKPOTs")
   std::array<ChartCell, 3> cells;
   CellOrder order;
   std::string_view note;  // "any order", "reels 1 and 2 in any order", or empty (reels 1, 2, 3)
@@ -235,10 +235,18 @@ struct PayChartLine {
 struct PayChart {
   MachineId id;
   std::vector<PayChartLine> lines;
-  std::vector<std::string> notes;  // the remap and the wheel stop, in words
+  std::vector<std::string> notes;  // sentences: the remap, the wheel stop, the cherry, the feature
 };
 
 PayChart payChart(MachineId id);
+
+// What symbol `symbol` of a machine shows, in a player's words ("JACKPOT", "cherry", "3X WILD"),
+// and the same for more than one ("cherries"). A number the machine has no symbol for is its digits.
+std::string symbolName(MachineId id, int symbol);
+std::string symbolNames(MachineId id, int symbol);
+
+// A cell in words: "JACKPOT", "BAR or horseshoe", "any".
+std::string cellWords(MachineId id, const ChartCell& cell);
 
 // "0", "2|3", "any".
 std::string cellToken(const ChartCell& cell);

@@ -1,6 +1,8 @@
 // The pay chart: every row of the machine's pay steps, in the order evaluate() tests them, with
 // cells a renderer can draw. Read from the top, the first line that matches is the one that pays.
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "rules/machine_rules.h"
 
@@ -28,6 +30,34 @@ std::string_view noteOf(CellOrder order) {
   return {};
 }
 
+// A step's label with its symbols put into the machine's words: "{3}" one symbol 3, "{3+}" more.
+std::string inWords(MachineId id, const std::string& label) {
+  std::string out;
+  for (size_t i = 0; i < label.size(); ++i) {
+    const size_t end = label[i] == '{' ? label.find('}', i) : std::string::npos;
+    if (end == std::string::npos) {
+      out += label[i];
+      continue;
+    }
+    const std::string token = label.substr(i + 1, end - i - 1);
+    const bool many = !token.empty() && token.back() == '+';
+    const int symbol = std::stoi(token);
+    out += many ? symbolNames(id, symbol) : symbolName(id, symbol);
+    i = end;
+  }
+  return out;
+}
+
+std::string sentenceCase(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+std::string withArticle(const std::string& name) {
+  const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(name.front())));
+  return (std::string("aeio").find(first) != std::string::npos ? "an " : "a ") + name;
+}
+
 }  // namespace
 
 std::string formatStopValue(double value) {
@@ -37,6 +67,16 @@ std::string formatStopValue(double value) {
   std::string s = std::to_string(tenths / 10) + "." + std::to_string(std::llabs(tenths % 10));
   if (value < 0 && tenths / 10 == 0) s = "-" + s;
   return s;
+}
+
+std::string cellWords(MachineId id, const ChartCell& cell) {
+  if (cell.any) return "any";
+  std::string out;
+  for (size_t i = 0; i < cell.symbols.size(); ++i) {
+    if (i) out += i + 1 == cell.symbols.size() ? " or " : ", ";
+    out += symbolName(id, cell.symbols[i]);
+  }
+  return out;
 }
 
 std::string cellToken(const ChartCell& cell) {
@@ -54,10 +94,11 @@ PayChart payChart(MachineId id) {
   PayChart chart{id, {}, {}};
   for (size_t s = 0; s < m.steps.size(); ++s) {
     const PayStep& step = m.steps[s];
+    const std::string label = sentenceCase(inWords(id, step.label));
     for (const PayRow& row : step.rows) {
       PayChartLine line;
       line.step = static_cast<int>(s);
-      line.stepLabel = step.label;
+      line.stepLabel = label;
       for (int i = 0; i < 3; ++i) line.cells[i] = cellOf(row.when.cells[i]);
       line.order = row.when.order;
       line.note = noteOf(row.when.order);
@@ -66,21 +107,23 @@ PayChart payChart(MachineId id) {
       chart.lines.push_back(std::move(line));
     }
   }
-  auto article = [](double v) { return v == 8 ? std::string("an ") : std::string("a "); };
+  chart.notes.emplace_back("Pays from the top: the first row that matches pays, times the bet.");
+  const auto name = [id](double v) { return symbolName(id, static_cast<int>(v)); };
   for (const Remap& r : m.remap)
-    chart.notes.push_back(article(r.from) + formatStopValue(r.from) +
-                          " on reel 1 or reel 2 counts as " + formatStopValue(r.to));
-  chart.notes.push_back(article(m.wheelStop) + formatStopValue(m.wheelStop) +
-                        " on reel 3 pays nothing and starts the prize wheel");
+    chart.notes.push_back("On reel 1 or 2, " + withArticle(name(r.from)) + " counts as " +
+                          withArticle(name(r.to)) + ".");
+  chart.notes.push_back(sentenceCase(withArticle(name(m.wheelStop))) +
+                        " on reel 3 turns the prize wheel once the spin's win is counted.");
   if (m.cherry)
-    chart.notes.push_back("the cherry " + std::to_string(*m.cherry) +
-                          " pays on its own, beside any value on the other reels");
+    chart.notes.push_back(sentenceCase(withArticle(name(*m.cherry))) +
+                          " pays on its own, whatever the other reels show.");
   if (m.feature == ReelFeature::nudge)
-    chart.notes.push_back(
-        "a reel resting half a symbol off 0, 3 or 7 is nudged onto it before the win counts");
+    chart.notes.push_back("A reel resting half a symbol off " + withArticle(name(0)) + ", " +
+                          withArticle(name(3)) + " or " + withArticle(name(7)) +
+                          " is nudged onto it before the win counts.");
   if (m.feature == ReelFeature::crazyRespin)
-    chart.notes.push_back("a win of up to " + std::to_string(m.crazyRespinMaxBets) +
-                          " bets brings a free crazy respin that pays it again");
+    chart.notes.push_back("A win of up to " + std::to_string(m.crazyRespinMaxBets) +
+                          " bets brings a free crazy respin that pays it again.");
   return chart;
 }
 

@@ -107,7 +107,7 @@ PayStep allEqualStep(const std::vector<SymbolPay>& triples) {
 
 PayStep oneZeroStep(const PairsGroupsCherry& zeroOnly, int jackpot, int cherry) {
   const int J = jackpot;
-  PayStep zero{PayStep::Kind::pattern, anyOrder(sym(J), any, any), "one 0", {}};
+  PayStep zero{PayStep::Kind::pattern, anyOrder(sym(J), any, any), "one " + one(J), {}};
   for (const SymbolPay& x : zeroOnly.pairs)
     zero.rows.push_back({anyOrder(sym(J), sym(x.symbol), sym(x.symbol)), x.multiple, x.big});
   for (const GroupPay& g : zeroOnly.groups)

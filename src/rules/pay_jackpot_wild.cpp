@@ -16,14 +16,14 @@ std::vector<PayStep> jackpotWildSteps(const JackpotWild& c) {
   std::vector<PayStep> steps;
   steps.push_back(allEqualStep(c.triples));
 
-  PayStep two{PayStep::Kind::pattern, anyOrder(sym(J), sym(J), any), "two 0s", {}};
+  PayStep two{PayStep::Kind::pattern, anyOrder(sym(J), sym(J), any), "two " + many(J), {}};
   for (const SymbolPay& x : c.twoZeros)
     two.rows.push_back({anyOrder(sym(J), sym(J), sym(x.symbol)), x.multiple, x.big});
   steps.push_back(std::move(two));
 
   steps.push_back(oneZeroStep(c.zeroOnly, J, C));
 
-  steps.push_back(cherryStep("no 0", c.plainGroups, c.twoCherries, c.oneCherry, C));
+  steps.push_back(cherryStep("no " + one(J), c.plainGroups, c.twoCherries, c.oneCherry, C));
   return steps;
 }
 

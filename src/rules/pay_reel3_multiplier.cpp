@@ -19,21 +19,23 @@ std::vector<PayStep> reel3MultiplierSteps(const Reel3Multiplier& c) {
   std::vector<PayStep> steps;
   steps.push_back(allEqualStep(c.triples));
 
-  PayStep two{PayStep::Kind::pattern, anyOrder(sym(J), sym(J), any), "two 0s", {}};
+  PayStep two{PayStep::Kind::pattern, anyOrder(sym(J), sym(J), any), "two " + many(J), {}};
   two.rows.push_back({inOrder(sym(J), sym(J), sym(M)), c.flat.multiple, c.flat.big});
   for (const SymbolPay& x : c.twoZeros)
     two.rows.push_back({anyOrder(sym(J), sym(J), sym(x.symbol)), x.multiple, x.big});
   steps.push_back(std::move(two));
 
-  PayStep zeroSix{
-      PayStep::Kind::pattern, reel3Fixed(sym(J), any, sym(M)), "one 0 and 6 on reel 3", {}};
+  PayStep zeroSix{PayStep::Kind::pattern,
+                  reel3Fixed(sym(J), any, sym(M)),
+                  "one " + one(J) + " and a " + one(M) + " on reel 3",
+                  {}};
   for (const SymbolPay& x : c.zeroWithMultiplier)
     zeroSix.rows.push_back({reel3Fixed(sym(J), sym(x.symbol), sym(M)), x.multiple, x.big});
   steps.push_back(std::move(zeroSix));
 
   steps.push_back(oneZeroStep(c.zeroOnly, J, C));
 
-  PayStep six{PayStep::Kind::pattern, inOrder(any, any, sym(M)), "6 on reel 3", {}};
+  PayStep six{PayStep::Kind::pattern, inOrder(any, any, sym(M)), "a " + one(M) + " on reel 3", {}};
   for (const SymbolPay& x : c.multiplierOnly.pairs)
     six.rows.push_back({inOrder(sym(x.symbol), sym(x.symbol), sym(M)), x.multiple, x.big});
   for (const GroupPay& g : c.multiplierOnly.groups)
@@ -42,7 +44,8 @@ std::vector<PayStep> reel3MultiplierSteps(const Reel3Multiplier& c) {
                       c.multiplierOnly.cherry.big});
   steps.push_back(std::move(six));
 
-  steps.push_back(cherryStep("no 0, no 6 on reel 3", c.plainGroups, c.twoCherries, c.oneCherry, C));
+  steps.push_back(cherryStep("no " + one(J) + " and no " + one(M) + " on reel 3", c.plainGroups,
+                             c.twoCherries, c.oneCherry, C));
   return steps;
 }
 

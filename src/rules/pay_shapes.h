@@ -2,11 +2,17 @@
 // Builders of the four rule shapes. Each lays out its shape's ordered steps and rows from one
 // machine's constants; machines of one shape differ only in the tables handed in.
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "rules/machine_rules.h"
 
 namespace rules::shapes {
+
+// A symbol in a step's label, which the pay chart puts into the machine's words: "{3}" names one
+// symbol 3, "{3+}" more than one.
+inline std::string one(int s) { return "{" + std::to_string(s) + "}"; }
+inline std::string many(int s) { return "{" + std::to_string(s) + "+}"; }
 
 constexpr CellMask cellOf(std::initializer_list<int> symbols) {
   CellMask m = 0;

@@ -23,8 +23,6 @@ int tripleOf(const ThreeWild& c, int s) {
   return 0;
 }
 
-std::string num(int s) { return std::to_string(s); }
-
 }  // namespace
 
 std::vector<PayStep> threeWildSteps(const ThreeWild& c) {
@@ -34,7 +32,7 @@ std::vector<PayStep> threeWildSteps(const ThreeWild& c) {
 
   for (int i = 0; i < 3; ++i) {
     PayStep two{
-        PayStep::Kind::pattern, anyOrder(sym(W[i]), sym(W[i]), any), "two " + num(W[i]) + "s", {}};
+        PayStep::Kind::pattern, anyOrder(sym(W[i]), sym(W[i]), any), "two " + many(W[i]), {}};
     for (int j = 0; j < 3; ++j)
       if (j != i)
         two.rows.push_back({anyOrder(sym(W[i]), sym(W[i]), sym(W[j])), c.flat, c.bigTwoWith[i][j]});
@@ -48,7 +46,7 @@ std::vector<PayStep> threeWildSteps(const ThreeWild& c) {
   auto pairStep = [&](int i, int j, int pairIndex) {
     PayStep step{PayStep::Kind::pattern,
                  anyOrder(sym(W[i]), sym(W[j]), any),
-                 "one " + num(W[i]) + " and one " + num(W[j]),
+                 "one " + one(W[i]) + " and one " + one(W[j]),
                  {}};
     if (i == 0 && j == 1)
       step.rows.push_back({anyOrder(sym(W[0]), sym(W[1]), sym(W[2])), c.flat, c.bigAllThree});
@@ -58,7 +56,7 @@ std::vector<PayStep> threeWildSteps(const ThreeWild& c) {
     return step;
   };
   auto oneStep = [&](int i) {
-    PayStep step{PayStep::Kind::pattern, anyOrder(sym(W[i]), any, any), "one " + num(W[i]), {}};
+    PayStep step{PayStep::Kind::pattern, anyOrder(sym(W[i]), any, any), "one " + one(W[i]), {}};
     for (int x : c.ordinary)
       step.rows.push_back(
           {anyOrder(sym(W[i]), sym(x), sym(x)), tripleOf(c, x) * c.factorOne[i], false});
@@ -74,7 +72,10 @@ std::vector<PayStep> threeWildSteps(const ThreeWild& c) {
   steps.push_back(oneStep(1));
   steps.push_back(oneStep(2));
 
-  PayStep none{PayStep::Kind::pattern, anyOrder(any, any, any), "no wild", {}};
+  PayStep none{PayStep::Kind::pattern,
+               anyOrder(any, any, any),
+               "no " + one(W[0]) + ", " + one(W[1]) + " or " + one(W[2]),
+               {}};
   for (const GroupPay& g : c.groups)
     none.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
   steps.push_back(std::move(none));

@@ -36,8 +36,6 @@ void pairsAndGroups(const TwoWild& c, PayStep& step, int wild, int factor) {
     step.rows.push_back({anyOrder(sym(wild), g.group, g.group), g.multiple * factor, g.big});
 }
 
-std::string num(int s) { return std::to_string(s); }
-
 }  // namespace
 
 std::vector<PayStep> twoWildSteps(const TwoWild& c) {
@@ -45,14 +43,14 @@ std::vector<PayStep> twoWildSteps(const TwoWild& c) {
   std::vector<PayStep> steps;
   steps.push_back(allEqualStep(c.triples));
 
-  PayStep twoA{PayStep::Kind::pattern, anyOrder(sym(A), sym(A), any), "two " + num(A) + "s", {}};
+  PayStep twoA{PayStep::Kind::pattern, anyOrder(sym(A), sym(A), any), "two " + many(A), {}};
   twoA.rows.push_back({anyOrder(sym(A), sym(A), sym(B)), c.flat, c.flatBig});
   for (int x : c.ordinary)
     twoA.rows.push_back(
         {anyOrder(sym(A), sym(A), sym(x)), tripleOf(c, x) * c.factorTwoA, bigSymbol(c, x)});
   steps.push_back(std::move(twoA));
 
-  PayStep twoB{PayStep::Kind::pattern, anyOrder(sym(B), sym(B), any), "two " + num(B) + "s", {}};
+  PayStep twoB{PayStep::Kind::pattern, anyOrder(sym(B), sym(B), any), "two " + many(B), {}};
   twoB.rows.push_back({anyOrder(sym(B), sym(B), sym(A)), c.flat, c.flatBig});
   for (int x : c.twoBOrder.empty() ? c.ordinary : c.twoBOrder)
     twoB.rows.push_back(
@@ -61,22 +59,23 @@ std::vector<PayStep> twoWildSteps(const TwoWild& c) {
 
   PayStep ab{PayStep::Kind::pattern,
              anyOrder(sym(A), sym(B), any),
-             "one " + num(A) + " and one " + num(B),
+             "one " + one(A) + " and one " + one(B),
              {}};
   for (int x : c.ordinary)
     ab.rows.push_back(
         {anyOrder(sym(A), sym(B), sym(x)), tripleOf(c, x) * c.factorAB, bigSymbol(c, x)});
   steps.push_back(std::move(ab));
 
-  PayStep oneA{PayStep::Kind::pattern, anyOrder(sym(A), any, any), "one " + num(A), {}};
+  PayStep oneA{PayStep::Kind::pattern, anyOrder(sym(A), any, any), "one " + one(A), {}};
   pairsAndGroups(c, oneA, A, c.factorA);
   steps.push_back(std::move(oneA));
 
-  PayStep oneB{PayStep::Kind::pattern, anyOrder(sym(B), any, any), "one " + num(B), {}};
+  PayStep oneB{PayStep::Kind::pattern, anyOrder(sym(B), any, any), "one " + one(B), {}};
   pairsAndGroups(c, oneB, B, c.factorB);
   steps.push_back(std::move(oneB));
 
-  PayStep none{PayStep::Kind::pattern, anyOrder(any, any, any), "no wild", {}};
+  PayStep none{
+      PayStep::Kind::pattern, anyOrder(any, any, any), "no " + one(A) + " or " + one(B), {}};
   for (const GroupPay& g : c.groups)
     none.rows.push_back({inOrder(g.group, g.group, g.group), g.multiple, g.big});
   steps.push_back(std::move(none));

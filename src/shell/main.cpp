@@ -367,7 +367,10 @@ void Main::showLeaderBoard(platform::TapEvent*) {
   const std::string deviceId = rt.device().testDeviceId();
   if (!rt.device().online()) {
     // No page can load: a card of the game's own says so, and the post waits for the connection.
+    // The page's frame and its "loading" stay hidden: nothing is on its way.
     close->visible = false;
+    for (const char* part : {"pageFrame", "loadingText"})
+      if (auto* p = backdrop->getChildByName(part)) p->visible = false;
     auto card = addOnTop("leaderboardOffline");
     card->x = 480;
     if (auto* b = card->find("closeBtn"))

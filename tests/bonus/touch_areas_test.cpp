@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -72,6 +73,27 @@ void expectComfortable(platform::Runtime& rt, DisplayObject* page, DisplayObject
                                << c.path << " reaches "
                                << (taker ? taker->pathFrom(mainView) : "nothing") << " (hit "
                                << (hit ? hit->pathFrom(mainView) : "nothing") << ")";
+    }
+  }
+  // A tap on a control's drawn art, just inside each edge, is that control's, unless another
+  // control's art is drawn there too: no neighbour's touch area reaches over it.
+  for (const auto& c : controls) {
+    const Rect drawn = c.node->shownBoundsIn(rt.stage.root.get());
+    const double in = 4;
+    const platform::Point edges[] = {{drawn.x + in, drawn.y + drawn.h / 2},
+                                     {drawn.x + drawn.w - in, drawn.y + drawn.h / 2},
+                                     {drawn.x + drawn.w / 2, drawn.y + in},
+                                     {drawn.x + drawn.w / 2, drawn.y + drawn.h - in}};
+    for (auto p : edges) {
+      const bool shared = std::any_of(controls.begin(), controls.end(), [&](const Control& o) {
+        return o.node != c.node && o.node->shownBoundsIn(rt.stage.root.get()).contains(p);
+      });
+      if (shared) continue;
+      DisplayObject* taker = platform::hitTest(rt.stage.root.get(), p);
+      while (taker && !taker->onTap) taker = taker->parent();
+      EXPECT_EQ(taker, c.node) << scene << ": a tap at " << p.x << "," << p.y << " on the art of "
+                               << c.path << " reaches "
+                               << (taker ? taker->pathFrom(mainView) : "nothing");
     }
   }
   for (size_t i = 0; i < controls.size(); ++i)
@@ -152,4 +174,29 @@ TEST(TouchAreas, EveryControlIsNamedLargeEnoughAndApartOnEveryScreen) {
     b.g.main->openRatePage();
     expectComfortable(*b.g.rt, main->getChildByName("ratePage"), main, device + "rate prompt");
   }
+}
+
+// The driver's bounds give what the player sees of a control: a tap just inside each edge of
+// Spin's drawn art, its QUICK badge hidden or shown, is Spin's and never a neighbour's. Each tap
+// on a machine of its own: the first would start a spin, under which Spin takes no taps.
+TEST(TouchAreas, ATapInsideEachEdgeOfSpinsArtIsSpins) {
+  const std::string spin = "gameEight.buttonCont.spinBtn";
+  for (bool quick : {false, true})
+    for (int edge = 0; edge < 4; ++edge) {
+      BonusGame b(MachineId::gameEight, preset, phone(1080, 1920));
+      b.g.cmd(quick ? "quickspin on" : "quickspin off");
+      ASSERT_EQ(b.g.get(spin + ".quickBadge")["visible"].asBool(), quick);
+      const platform::Json d = b.g.cmd("bounds " + spin)["design"];
+      const double x = d.num("x", 0), y = d.num("y", 0), w = d.num("w", 0), h = d.num("h", 0);
+      const double in = 2;
+      const std::pair<double, double> edges[] = {{x + in, y + h / 2},
+                                                 {x + w - in, y + h / 2},
+                                                 {x + w / 2, y + in},
+                                                 {x + w / 2, y + h - in}};
+      std::ostringstream line;
+      line << "tapAt " << edges[edge].first << " " << edges[edge].second;
+      const platform::Json r = b.g.cmd(line.str());
+      EXPECT_EQ(r.str("hit"), spin) << line.str() << (quick ? " with the QUICK badge" : "");
+      EXPECT_TRUE(r["taken"].asBool()) << line.str();
+    }
 }

@@ -120,11 +120,15 @@ TEST(Machines, PayChartShowsTheMachinesOwnRows) {
     }
     EXPECT_EQ(multiples, expected);
     EXPECT_EQ(bigs, expectedBigs);
-    // Fitted into the artwork's box, and legible.
-    auto b = rows->boundsIn(m.el(m.name + "Paychart.payRows"));
-    EXPECT_LE(b.w, 881);
-    EXPECT_LE(b.h, 1301);
-    EXPECT_GE(rows->scaleX, 0.6);
+    // Each page of rows fitted into the artwork's box, and legible on a phone: a symbol drawn 75
+    // units wide or more (about 32 CSS px on a phone 412 px wide).
+    for (platform::DisplayObject* part : rows->children()) {
+      SCOPED_TRACE(part->name);
+      auto b = part->boundsIn(m.el(m.name + "Paychart.payRows"));
+      EXPECT_LE(b.w, 881);
+      EXPECT_LE(b.h, 1301);
+      EXPECT_GE(part->scaleX, 0.95);
+    }
     // The page takes the taps over the machine: spin is not reachable under it.
     auto hit = m.g.cmd("tap " + m.name + ".buttonCont.spinBtn");
     EXPECT_NE(hit.str("hit"), m.name + ".buttonCont.spinBtn");
@@ -132,5 +136,26 @@ TEST(Machines, PayChartShowsTheMachinesOwnRows) {
     EXPECT_FALSE(m.screen->controlsLocked());
     EXPECT_TRUE(m.g.tap(m.name + "." + m.name + "Paychart.closeBtn"));
     EXPECT_FALSE(m.state()["payChartOpen"].asBool());
+  }
+}
+
+// The win glow, small and big, lights the cabinet around the reels and ends above the info bar:
+// the CREDITS, BET and WIN labels stay readable under it.
+TEST(Machines, TheWinGlowEndsAboveTheInfoBar) {
+  for (MachineId id : rules::allMachines) {
+    MachineGame m(id);
+    SCOPED_TRACE(m.name);
+    auto* view = m.screen->view().get();
+    platform::DisplayObject* info = nullptr;
+    for (auto* c : view->children())
+      if (c->kind == platform::Kind::Picture && c->picture == "info_" + m.name) info = c;
+    ASSERT_NE(info, nullptr);
+    const double infoTop = info->boundsIn(view).y;
+    for (const char* glow : {"smallWinLight", "bigWinLight"}) {
+      auto* light = m.el(glow);
+      if (!light) continue;  // the machines without a wheel light no cabinet
+      const platform::Rect b = light->boundsIn(view);
+      EXPECT_LE(b.y + b.h, infoTop) << glow;
+    }
   }
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "rules/machine_rules.h"
 
@@ -98,14 +100,108 @@ TEST(PayChartText, TokensAndNotes) {
   EXPECT_EQ(rules::cellToken(group->cells[0]), "0");
   EXPECT_EQ(rules::cellToken(group->cells[1]), "2|3");
   EXPECT_EQ(group->note, "any order");
-  EXPECT_EQ(group->stepLabel, "one 0");
+  EXPECT_EQ(group->stepLabel, "One JACKPOT");
 
   const auto cherry = rules::payChart(MachineId::gameOne).lines.back();
   EXPECT_EQ(rules::cellToken(cherry.cells[0]), "3");
   EXPECT_EQ(rules::cellToken(cherry.cells[1]), "any");
   EXPECT_EQ(cherry.multiple, 1);
+}
 
-  EXPECT_EQ(chart.notes.front(), "a 7 on reel 1 or reel 2 counts as 2");
+// The chart's headings and notes as a player reads them: the symbols by what the reels show, never
+// by their stop values, and no note at odds with a row.
+TEST(PayChartText, HeadingsAndNotesInThePlayersWords) {
+  const std::vector<std::string> reel3Multiplier = {"Three of a kind",
+                                                    "Two JACKPOTs",
+                                                    "One JACKPOT and a WILD MULTIPLIER on reel 3",
+                                                    "One JACKPOT",
+                                                    "A WILD MULTIPLIER on reel 3",
+                                                    "No JACKPOT and no WILD MULTIPLIER on reel 3"};
+  const std::vector<std::string> threeWild = {"Three of a kind",
+                                              "Two JACKPOTs",
+                                              "Two 3X WILDs",
+                                              "Two WILDs",
+                                              "One JACKPOT and one 3X WILD",
+                                              "One JACKPOT and one WILD",
+                                              "One JACKPOT",
+                                              "One 3X WILD and one WILD",
+                                              "One 3X WILD",
+                                              "One WILD",
+                                              "No JACKPOT, 3X WILD or WILD"};
+  const auto twoWild = [](const std::string& w) {
+    return std::vector<std::string>{"Three of a kind",          "Two JACKPOTs", "Two " + w + "s",
+                                    "One JACKPOT and one " + w, "One JACKPOT",  "One " + w,
+                                    "No JACKPOT or " + w};
+  };
+  const std::vector<std::string> jackpotWild = {"Three of a kind", "Two JACKPOTs", "One JACKPOT",
+                                                "No JACKPOT"};
+  const std::string top = "Pays from the top: the first row that matches pays, times the bet.";
+  const std::string bonusOnReel3 =
+      "A BONUS on reel 3 turns the prize wheel once the spin's win is counted.";
+  const std::string bonusIsBar = "On reel 1 or 2, a BONUS counts as a BAR.";
+  const std::string multiplierIsBars = "On reel 1 or 2, a WILD MULTIPLIER counts as a double BAR.";
+  const std::string cherry = "A cherry pays on its own, whatever the other reels show.";
+  const std::vector<std::string> reel3Notes = {top, bonusIsBar, multiplierIsBars, bonusOnReel3,
+                                               cherry};
+  struct Case {
+    MachineId id;
+    std::vector<std::string> headings;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {MachineId::gameOne, reel3Multiplier, reel3Notes},
+      {MachineId::gameTwo, reel3Multiplier, reel3Notes},
+      {MachineId::gameThree, threeWild, {top, bonusIsBar, bonusOnReel3}},
+      {MachineId::gameFour,
+       threeWild,
+       {top, bonusIsBar, bonusOnReel3,
+        "A reel resting half a symbol off a JACKPOT, a WILD or a 3X WILD is nudged onto it before "
+        "the win counts."}},
+      {MachineId::gameFive,
+       twoWild("2X WILD"),
+       {top, "On reel 1 or 2, a BONUS counts as a lemon.", bonusOnReel3}},
+      {MachineId::gameSix, jackpotWild, {top, bonusIsBar, bonusOnReel3, cherry}},
+      {MachineId::gameSeven, reel3Multiplier, reel3Notes},
+      {MachineId::gameEight, twoWild("2X WILD"), {top, bonusIsBar, bonusOnReel3}},
+      {MachineId::gameNine, twoWild("WILD"), {top, bonusIsBar, bonusOnReel3}},
+      {MachineId::gameTen,
+       jackpotWild,
+       {top, "On reel 1 or 2, a BONUS counts as a shell.", bonusOnReel3, cherry}},
+      {MachineId::gameEleven, reel3Multiplier, reel3Notes},
+      {MachineId::gameTwelve,
+       jackpotWild,
+       {top, bonusIsBar, bonusOnReel3, cherry,
+        "A win of up to 4 bets brings a free crazy respin that pays it again."}},
+  };
+  ASSERT_EQ(std::size(cases), rules::allMachines.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rules::machineName(c.id));
+    const auto chart = rules::payChart(c.id);
+    std::vector<std::string> headings;
+    for (const auto& line : chart.lines)
+      if (headings.empty() || headings.back() != line.stepLabel) headings.push_back(line.stepLabel);
+    EXPECT_EQ(headings, c.headings);
+    EXPECT_EQ(chart.notes, c.notes);
+  }
+}
+
+// Every symbol a machine's reels carry has a name of its own; past the strip, a number stays one.
+TEST(PayChartText, EverySymbolHasAName) {
+  for (MachineId id : rules::allMachines) {
+    const int last = static_cast<int>(rules::machineRules(id).highestStop);
+    std::vector<std::string> names;
+    for (int k = 0; k <= last; ++k) {
+      names.push_back(rules::symbolName(id, k));
+      EXPECT_NE(names.back(), std::to_string(k)) << rules::machineName(id) << " symbol " << k;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end())
+        << rules::machineName(id) << ": two symbols share a name";
+    EXPECT_EQ(rules::symbolName(id, last + 1), std::to_string(last + 1));
+  }
+  EXPECT_EQ(rules::symbolNames(MachineId::gameOne, 3), "cherries");
+  EXPECT_EQ(rules::symbolNames(MachineId::gameTen, 3), "starfish");
+  EXPECT_EQ(rules::symbolNames(MachineId::gameEight, 6), "2X WILDs");
 }
 
 TEST(StopValueText, WholeAndHalfValues) {

@@ -152,6 +152,8 @@ TEST(Leaderboard, OfflineACardOfTheGameAndThePostSentWhenTheConnectionIsBack) {
   EXPECT_EQ(g.get("leaderboardOffline.offlineText")["text"].asString(),
             "The leaderboard needs\na connection");
   EXPECT_FALSE(g.get("closeButtonMc")["visible"].asBool()) << "the card has its own close";
+  for (const char* part : {"leaderClose.pageFrame", "leaderClose.loadingText"})
+    EXPECT_FALSE(g.get(part)["visible"].asBool(true)) << part << ": no empty frame around the card";
   ASSERT_TRUE(g.tap("leaderboardOffline.closeBtn"));
   EXPECT_FALSE(g.get("leaderboardOffline")["exists"].asBool());
   EXPECT_FALSE(g.shellState()["leaderBoardOn"].asBool());

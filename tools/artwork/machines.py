@@ -289,9 +289,12 @@ def build_pictures(lib):
         lib.pic('reelShade%d' % hh, REEL_W, hh, reel_shade_svg(hh))
         lib.pic('reelGlow%d' % hh, REEL_W + 40, hh + 40, frame_glow_svg(REEL_W + 40, hh + 40, '#ffd600'))
         lib.pic('fastGlow%d' % hh, REEL_W + 40, hh + 40, frame_glow_svg(REEL_W + 40, hh + 40, '#ff3d00'))
-        lib.pic('cabGlow%d' % hh, 960, hh + 150, frame_glow_svg(960, hh + 150, '#ffea00', m=30, rx=40))
-        lib.pic('cabGlowBig%d' % hh, 960, hh + 150, frame_glow_svg(960, hh + 150, '#ff4081', m=30, rx=40,
-                                                                   bulbs=True))
+        # The win glow around the cabinet, placed 75 above the reels: it ends 40 below them, where the
+        # info bar begins, so that it never lights over the CREDITS, BET and WIN labels.
+        glow_h = hh + 75 + 40
+        lib.pic('cabGlow%d' % hh, 960, glow_h, frame_glow_svg(960, glow_h, '#ffea00', m=30, rx=40))
+        lib.pic('cabGlowBig%d' % hh, 960, glow_h, frame_glow_svg(960, glow_h, '#ff4081', m=30, rx=40,
+                                                                 bulbs=True))
     lib.pic('winBox', 830, 236, frame_glow_svg(830, 236, '#ffd600', m=18, rx=14))
     lib.pic('winBoxW', 830, 236, frame_glow_svg(830, 236, '#ffffff', m=18, rx=14))
     lib.pic('bigWinBanner1', 560, 96, big_win_banner_svg(('#ff4081', '#aa00ff', '#2a0040')))
@@ -380,12 +383,13 @@ def control_bar(mid, m):
     else:
         kids.append(B('betOneBtn', [P('btnBetOneWide')], x=-462, y=r2, say='Bet up'))
         kids.append(B('betMaxBtn', [P('btnMaxBetWide')], x=-190, y=r2, say='Max bet'))
-    # The spins left while autoplay runs, on a badge at the button's corner.
+    # The spins left while autoplay runs, on a badge at the button's corner: inside the button's
+    # touch area, so that a tap on a badge is Spin's and no neighbour's.
     badge = C('autoplayBadge', [R(0, 0, 124, 54, '#2a0b00', radius=27, stroke='#ffd54f', strokeWidth=4),
-                                T('autoplayText', 0, 0, 124, 54, '', 34, '#ffe066')], x=226, y=-20, visible=False)
+                                T('autoplayText', 0, 0, 124, 54, '', 34, '#ffe066')], x=214, y=-4, visible=False)
     # Quick spin on, at the other corner.
     quick = C('quickBadge', [R(0, 0, 124, 54, '#06270f', radius=27, stroke='#69f0ae', strokeWidth=4),
-                             T(None, 0, 0, 124, 54, 'QUICK', 30, '#b9f6ca')], x=-12, y=-20, visible=False)
+                             T(None, 0, 0, 124, 54, 'QUICK', 30, '#b9f6ca')], x=0, y=-4, visible=False)
     kids.append(B('spinBtn', [P('btnSpin_' + mid), badge, quick], x=124, y=r2, say='Spin'))
     return C('buttonCont', kids, y=1708)
 

@@ -326,8 +326,9 @@ def leaderboard_backdrop():
     """`loading` is added at the stage origin: it spans x 0..960. The web view covers 100..870 x 290..1290."""
     return C(None, [R(0, 0, 960, FULL_H, '#0b0114', alpha=0.92),
                     P('leaderTitle', 130, 40),
-                    R(92, 282, 786, 1016, '#1a0626', radius=20, stroke='#ffc928', strokeWidth=4),
-                    T(None, 280, 760, 400, 60, 'LOADING...', 44, '#ffffff')])
+                    R(92, 282, 786, 1016, '#1a0626', name='pageFrame', radius=20, stroke='#ffc928',
+                      strokeWidth=4),
+                    T('loadingText', 280, 760, 400, 60, 'LOADING...', 44, '#ffffff')])
 
 
 def build(lib):

@@ -96,12 +96,15 @@ EMSCRIPTEN_KEEPALIVE double slots_still_ms() {
   return std::min(1e9, std::max(0.0, *until - game().rt->nowMs()));
 }
 
-// The controls a player can reach now, for the page's accessible buttons: a JSON list, valid
-// until the next call.
+// What the page offers beside the canvas: {controls, tables}, the controls a player can reach now
+// for the accessible buttons and the tables shown for reading; valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* slots_semantics() {
   Game& g = game();
-  if (!g.rt || !g.main) return "[]";
-  g.answer = platform::semanticsJson(g.rt->stage, g.main->view.get()).dump();
+  if (!g.rt || !g.main) return "{\"controls\":[],\"tables\":[]}";
+  platform::Json j;
+  j.set("controls", platform::semanticsJson(g.rt->stage, g.main->view.get()));
+  j.set("tables", platform::spokenTablesJson(g.rt->stage, g.main->view.get()));
+  g.answer = j.dump();
   return g.answer.c_str();
 }
 

@@ -1,6 +1,6 @@
 // What the page offers beside the canvas for players who do not see it or use a keyboard: a tree of
 // real buttons for the controls on the screen now (named as the artwork names them, in reading
-// order, kept in step with the display), a polite live region for what changes, Space or Enter to
+// order, kept in step with the display), the tables drawn on it (the pay chart) as real tables, a polite live region for what changes, Space or Enter to
 // spin, and the phone held sideways. Activating a button presses the canvas where the control's
 // touch area is, through the same pointer path as a finger.
 /* global SlotsAds */
@@ -13,9 +13,46 @@ const REFRESH_MS = 200;
 let shown = ''; // the list last built, as its JSON
 let seenFrame = -1; // the frame the list was last checked after
 
-// The controls on the screen now, as the game lists them (name, path, enabled, touch area).
-function controlsNow() {
+// What the screen offers now, as the game lists it: {controls, tables}; a control has a name, a
+// path, enabled and its touch area, a table a caption, columns, rows and notes.
+function semanticsNow() {
   return JSON.parse(readString(M._slots_semantics()));
+}
+function controlsNow() {
+  return semanticsNow().controls;
+}
+
+// A table for reading only: the canvas draws it, so it is kept out of sight.
+function tableOf(t) {
+  const section = document.createElement('section');
+  section.className = 'sr-only';
+  section.setAttribute('aria-label', t.caption);
+  const table = document.createElement('table');
+  table.createCaption().textContent = t.caption;
+  const head = table.createTHead().insertRow();
+  for (const c of t.columns) {
+    const th = document.createElement('th');
+    th.scope = 'col';
+    th.textContent = c;
+    head.appendChild(th);
+  }
+  const body = table.createTBody();
+  for (const r of t.rows) {
+    const row = body.insertRow();
+    r.forEach((cell, i) => {
+      const td = document.createElement(i === 0 ? 'th' : 'td');
+      if (i === 0) td.scope = 'row';
+      td.textContent = cell;
+      row.appendChild(td);
+    });
+  }
+  section.appendChild(table);
+  for (const n of t.notes) {
+    const p = document.createElement('p');
+    p.textContent = n;
+    section.appendChild(p);
+  }
+  return section;
 }
 
 // A press and a release at the middle of the control's touch area, in canvas pixels.
@@ -44,8 +81,9 @@ export function refresh() {
   const covered = SlotsAds.isOpen() || !!document.querySelector('dialog[open]') || !!document.querySelector('iframe.webview');
   tree.inert = covered;
   if (covered) return;
-  const controls = controlsNow();
-  const json = JSON.stringify(controls);
+  const now = semanticsNow();
+  const controls = now.controls;
+  const json = JSON.stringify(now);
   if (json === shown) return;
   shown = json;
   const focused = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.path : null;
@@ -63,6 +101,7 @@ export function refresh() {
     tree.appendChild(b);
     if (c.path === focused) b.focus();
   }
+  for (const t of now.tables) tree.appendChild(tableOf(t));
 }
 
 // At most one announcement a second: lines that come sooner wait and are said together, in order.

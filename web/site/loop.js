@@ -2,7 +2,7 @@
 // none while nothing does (the page rests until the next timer, input or lifecycle event), the
 // statistics of the frame times that the tests and the benchmark read, and the start-up work that
 // waits for the first frame.
-/* global SlotsSounds */
+/* global SlotsSounds, SLOTS_TEST_API */
 import { warmUp } from './bitmaps.js';
 import { M, frameNo, library, nextFrame } from './game.js';
 import { PERF, endFrame, startFrame } from './perf.js';
@@ -100,12 +100,12 @@ function afterFirstFrame() {
 }
 
 // The calls that only read the game (or are the frame itself): they neither wake the loop nor
-// move the game's clock.
-const READS = new Set(['_slots_frame', '_slots_still_ms', '_slots_semantics']);
+// move the game's clock. The driver's commands (the test build's alone) wake it through
+// commandCall.
+const READS = new Set(['_slots_frame', '_slots_still_ms', '_slots_semantics', ...(SLOTS_TEST_API ? ['_slots_command'] : [])]);
 
-// Runs the loop from the next animation frame. Every call into the game but a frame and the
-// page's own reads of it (a driver command of the test build included: it may change the game)
-// wakes the loop after catching the game's clock up.
+// Runs the loop from the next animation frame. Every call into the game but a frame, a driver
+// command and the page's own reads of it wakes the loop after catching the game's clock up.
 export function startLoop() {
   for (const k of Object.keys(M)) {
     if (!k.startsWith('_slots_') || READS.has(k)) continue;
@@ -118,6 +118,14 @@ export function startLoop() {
     };
   }
   request();
+}
+
+// A driver command that may change the game (the tests' and the benchmark's): as any call.
+export function commandCall(fn) {
+  catchUp();
+  const r = fn();
+  wake();
+  return r;
 }
 
 // Back from hidden: the time away is no frame gap.

@@ -6,13 +6,13 @@
 import { canvas } from './canvas.js';
 import { adNotices } from './device.js';
 import { M, readString, started, withString } from './game.js';
-import { firstFrameAt, ready, rest, stats, STATS } from './loop.js';
+import { commandCall, firstFrameAt, ready, rest, stats, STATS } from './loop.js';
 import { idleStats, perfLog } from './perf.js';
 
 export function installTestApi() {
   window.slots = {
     ready,
-    command: (line) => (started ? withString(line, (p) => readString(M._slots_command(p))) : '{"ok":false,"error":"not started"}'),
+    command: (line) => (started ? commandCall(() => withString(line, (p) => readString(M._slots_command(p)))) : '{"ok":false,"error":"not started"}'),
     rest: () => ({ ...rest }),
     firstFrameMs: () => firstFrameAt,
     stats: {

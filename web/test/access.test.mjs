@@ -85,6 +85,36 @@ test('the lobby and a machine as buttons, and a spin played with the keyboard al
   }
 });
 
+test('the open pay chart is a table a screen reader walks: a row per line, the reels and the pay', async () => {
+  const { context, page, problems } = await open(profiles[1]);
+  await command(page, 'tap lobby.iconHolder.game9');
+  await waitForScreen(page, 'machine');
+  if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
+    const close = page.locator('.ad-interstitial .ad-close');
+    await close.waitFor({ state: 'visible', timeout: 10000 });
+    await close.tap();
+    await close.waitFor({ state: 'hidden', timeout: 5000 });
+  }
+  assert.equal(await page.getByRole('table').count(), 0, 'no table before the chart opens');
+  await command(page, 'tap gameEight.buttonCont.settingBtn');
+  const table = page.getByRole('table', { name: 'Pay table' });
+  await table.waitFor({ state: 'attached', timeout: 3000 });
+  const rows = (await command(page, 'semantics')).tables[0].rows;
+  const lines = rows.length;
+  assert.ok(lines > 40, 'every line of the chart: ' + lines);
+  assert.equal(await table.getByRole('row').count(), lines + 1, 'the heading row, then a row per line');
+  const cells = (row) => table.getByRole('row').nth(row).locator('th, td').allTextContents();
+  assert.deepEqual(await cells(0), ['Combination', 'Reel 1', 'Reel 2', 'Reel 3', 'Pays']);
+  assert.deepEqual(await cells(1), ['Three of a kind', 'JACKPOT', 'JACKPOT', 'JACKPOT', '70 bets, big win']);
+  assert.equal(await table.getByRole('rowheader', { name: 'Three of a kind' }).count(),
+    rows.filter((r) => r[0] === 'Three of a kind').length, 'each row says what it stands under');
+  assert.match(await page.locator('#controls section').textContent(), /On reel 1 or 2, a BONUS counts as a BAR\./);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.querySelector('#controls table'), null, { timeout: 3000 });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('every control touch area is 44 CSS px or more as the driver measures it on the page', async () => {
   for (const profile of profiles) {
     const { context, page, problems, name } = await open(profile);
