@@ -60,7 +60,10 @@ def bg_svg(m):
     body += rect(0, 0, w, h, 'url(#r)')
     # sparkles
     import random
-    rnd = random.Random(hash(m['title']) & 0xffff)
+    import zlib
+    # Seeded from the title's bytes: str hash() changes from run to run, which would draw new
+    # sparkles at every regeneration of the library.
+    rnd = random.Random(zlib.crc32(m['title'].encode()) & 0xffff)
     sp = ''
     for _ in range(26):
         x, y, s = rnd.uniform(10, 950), rnd.uniform(110, 1650), rnd.uniform(4, 10)
