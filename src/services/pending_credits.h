@@ -5,7 +5,7 @@
 // what the spin will pay, a drawn wheel prize, a collected hourly bonus, a double-or-nothing stake
 // or payout ...), and leaves in the same save that puts it into the balance. So whenever the app
 // stops, the stored profile holds every credit either in the balance or here, never in both and
-// never in neither; the next start-up pays what is left here (settleCreditsInPlay).
+// never in neither; the next start-up pays what is left here (bonus::settleStoredSessions).
 //
 // The record is one stored text, a JSON array of {"id", "source", "amount", "diamonds"}: `amount`
 // is what the credit pays, `diamonds` what its count-up would have earned (0 for a credit that

@@ -72,9 +72,9 @@ class PlayerProfile {
   void boundStoredValues();
   // ... diamonds below 1 (or missing) become 0 ...
   void normaliseDiamond();
-  // ... and, once the credits a run left in play are in the balance (the shell's
-  // settleCreditsInPlay), a balance of 0 or less (or missing) becomes 50000, and the launch count
-  // advances.
+  // ... and, once the credits a run left in play are in the balance
+  // (bonus::settleStoredSessions), a balance of 0 or less (or missing) becomes 50000, and the
+  // launch count advances.
   void normaliseBalanceAndLaunches();
 
   platform::Store& store() { return store_; }
