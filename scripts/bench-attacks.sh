@@ -17,6 +17,7 @@
 #   scripts/bench-attacks.sh [--seconds N] [--library-connections N] [ATTACK...]
 set -e
 cd "$(dirname "$0")/.."
+. scripts/server-address.sh
 seconds=5
 library=5000
 attacks=""
@@ -139,14 +140,7 @@ start_server() {
   build-server/slots-server --port 0 --db "$work/scores.sqlite3" --web-root "$work/web" >"$log" 2>&1 &
   server=$!
   pids="$pids $server"
-  port=""
-  for _ in $(seq 1 100); do
-    port=$(sed -n 's|.*http://[^:]*:\([0-9]*\)/.*|\1|p' "$log")
-    [ -n "$port" ] && break
-    sleep 0.05
-  done
-  [ -n "$port" ] || { cat "$log" >&2; exit 1; }
-  base="http://127.0.0.1:$port"
+  wait_for_server "$log"
   curl -s -o /dev/null "$base/big.bin"
   curl -s -o /dev/null "$base/library.json"
 }

@@ -6,6 +6,7 @@
 #   scripts/bench-deals.sh [--players N] [--seconds N]
 set -e
 cd "$(dirname "$0")/.."
+. scripts/server-address.sh
 players=64
 seconds=5
 while [ $# -gt 0 ]; do
@@ -31,9 +32,7 @@ trap cleanup EXIT INT TERM
 build-server/slots-server --port 0 --db "$work/scores.sqlite3" --max-per-address 0 --address-posts 0 \
   --device-posts 0 >"$work/server.log" 2>&1 &
 server=$!
-for _ in $(seq 100); do grep -q "http://" "$work/server.log" && break; sleep 0.05; done
-port=$(sed -n 's|.*http://[^:]*:\([0-9]*\)/.*|\1|p' "$work/server.log" | head -1)
-[ -n "$port" ] || { cat "$work/server.log"; exit 1; }
+wait_for_server "$work/server.log"
 
 # The players register first; each wrk thread then deals as one of them on one connection,
 # so that its numbers go in turn.

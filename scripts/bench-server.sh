@@ -7,6 +7,7 @@
 #   scripts/bench-server.sh [--seconds N] [--connections N] [--threads N]
 set -e
 cd "$(dirname "$0")/.."
+. scripts/server-address.sh
 seconds=5
 connections=64
 threads=""
@@ -39,14 +40,7 @@ start_server() {
   build-server/slots-server --port 0 ${threads:+--threads "$threads"} --max-per-address 0 \
     --device-posts 0 --address-posts 0 "$@" >"$log" 2>&1 &
   pids="$pids $!"
-  port=""
-  for _ in $(seq 1 100); do
-    port=$(sed -n 's|.*http://[^:]*:\([0-9]*\)/.*|\1|p' "$log")
-    [ -n "$port" ] && break
-    sleep 0.05
-  done
-  [ -n "$port" ] || { cat "$log" >&2; exit 1; }
-  base="http://127.0.0.1:$port"
+  wait_for_server "$log"
 }
 
 # Posts from 10,000 devices in turn, so the page below ranks a realistic table.
