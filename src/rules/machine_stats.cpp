@@ -207,6 +207,20 @@ MachineStats machineStats(MachineId id) {
   return s;
 }
 
+std::vector<double> lineChances(MachineId id) {
+  const PayTable& table = payTable(id);
+  std::vector<double> chance(payChart(id).lines.size(), 0);
+  for (const SpinCase& sc : spinCases(id))
+    for (const auto& [v1, p1] : sc.reels[0])
+      for (const auto& [v2, p2] : sc.reels[1])
+        for (const auto& [v3, p3] : sc.reels[2]) {
+          const PayTable::Entry* e = table.find(afterReelFeature(id, v1), afterReelFeature(id, v2),
+                                                afterReelFeature(id, v3));
+          if (e && e->line >= 0) chance[static_cast<size_t>(e->line)] += sc.weight * p1 * p2 * p3;
+        }
+  return chance;
+}
+
 double respinMean(const MachineStats& stats, double factor) {
   double mean = 0;
   const double limit = static_cast<double>(stats.respinWinChance.size()) - 1;

@@ -58,6 +58,10 @@ inline constexpr double jackpotBetsForRtp = 50;
 
 MachineStats machineStats(MachineId id);
 
+// The chance of each line of payChart(id) being the one that pays a spin's own evaluation (its
+// stops after the reel feature), indexed as the chart's lines.
+std::vector<double> lineChances(MachineId id);
+
 // What a crazy respin adds to a spin, in bets, when the spin's own win is paid `factor` times
 // (doubled, multiplied) and the respin needs the paid win to be at most the limit: the mean of the
 // own wins v with v x factor within it.

@@ -55,7 +55,8 @@ std::vector<std::string> spinScript(const std::string& m, const std::string& ran
   std::vector<std::string> s;
   if (!random.empty()) s.push_back(random);
   s.push_back("tap " + m + ".buttonCont.spinBtn");
-  for (const char* ms : {"1", "16", "100", "333.3", "1", "900", "250"}) s.push_back(std::string("advance ") + ms);
+  for (const char* ms : {"1", "16", "100", "333.3", "1", "900", "250"})
+    s.push_back(std::string("advance ") + ms);
   for (int i = 0; i < 4; ++i) {
     for (const char* page : {"spinWheel.spinWheelBtn", "spinWheelPopUp.collectBtn", "miniGame.box1",
                              "congratsPageMc.thankYou", "levelUpMsg.okBtn", "celebration"})
@@ -92,15 +93,20 @@ TEST(JumpedFrames, WholeSpinsLandWhereFrameByFramePlayPutsThem) {
         stopsWhere(MachineId::gameEight, big), wheelOn(MachineId::gameEight)},
        0,
        {"reels", "evaluated", "celebration", "wheelDrawn"}},
-      {"gameOne: the separate wheel screen and its prize page", MachineId::gameOne,
+      {"gameOne: the separate wheel screen and its prize page",
+       MachineId::gameOne,
        {wheelOn(MachineId::gameOne), stopsWhere(MachineId::gameOne, small)},
        0,
        {"wheelDrawn"}},
-      {"gameTwelve: a small win and its crazy respin", MachineId::gameTwelve,
+      {"gameTwelve: a small win and its crazy respin",
+       MachineId::gameTwelve,
        {stopsWhere(MachineId::gameTwelve, small), stopsWhere(MachineId::gameTwelve, lose)},
        0,
        {"crazyRespin"}},
-      {"gameFour: nudged reels", MachineId::gameFour, {{0.5, 2.5, 6.5}, {3.5, 3.5, 0.5}}, 0,
+      {"gameFour: nudged reels",
+       MachineId::gameFour,
+       {{0.5, 2.5, 6.5}, {3.5, 3.5, 0.5}},
+       0,
        {"counting"}},
       {"gameEight: 26 spins of the seed, the 25th count-up's pick among them",
        MachineId::gameEight,

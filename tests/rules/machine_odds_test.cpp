@@ -114,3 +114,21 @@ TEST(Odds, TotalsHangTogether) {
 }
 
 }  // namespace
+
+// Each combination that pays is paid by one line of the chart: the lines' chances add up to the
+// hit frequency, and the pay they promise to the machine's own return.
+TEST(Odds, LineChancesAddUpToTheHitFrequencyAndTheOwnReturn) {
+  for (MachineId m : rules::allMachines) {
+    const rules::MachineStats st = rules::machineStats(m);
+    const std::vector<double> chances = rules::lineChances(m);
+    const rules::PayChart chart = rules::payChart(m);
+    ASSERT_EQ(chances.size(), chart.lines.size());
+    double hits = 0, pay = 0;
+    for (size_t i = 0; i < chances.size(); ++i) {
+      hits += chances[i];
+      pay += chances[i] * chart.lines[i].multiple;
+    }
+    EXPECT_NEAR(hits, st.hitFrequency, 1e-12) << rules::machineName(m);
+    EXPECT_NEAR(pay, st.rtpOwn, 1e-12) << rules::machineName(m);
+  }
+}

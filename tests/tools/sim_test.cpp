@@ -78,6 +78,17 @@ TEST(Sim, ReportHoldsTheDocumentedKeysAndItsPlots) {
   EXPECT_GE(m["ci95"].asArray()[1].asNumber(), m.num("rtp_observed", -1));
   EXPECT_GT(m.num("rtp_exact", 0), 0);
   EXPECT_EQ(r.report["machines"].asObject().size(), 1u) << "the plain policy plays one machine";
+  // The largest fixed award, and each award the run missed, with its exact odds.
+  const Json& top = m["largest_win"];
+  EXPECT_GT(top.num("bets", 0), 0);
+  EXPECT_NEAR(top.num("one_in", 0) * top.num("chance", 0), 1, 1e-9);
+  EXPECT_NEAR(top.num("expected", 0), top.num("chance", 0) * 800, 1e-9);
+  EXPECT_GE(m.num("largest_spin_bets", 0), 1);
+  ASSERT_GT(m["awards_not_hit"].asArray().size(), 0u) << "800 spins miss some of the rarest";
+  for (const Json& a : m["awards_not_hit"].asArray()) {
+    EXPECT_FALSE(a.str("award").empty());
+    EXPECT_GT(a.num("chance", 0), 0) << a.dump();
+  }
   EXPECT_EQ(r.report["balance_over_spins"].asArray().size(), 41u);
   EXPECT_NE(r.html.find("<svg"), std::string::npos);
   EXPECT_EQ(r.html.find("http"), std::string::npos) << "the page fetches nothing";

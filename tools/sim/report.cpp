@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/format.h"
 #include "rules/machine_rules.h"
@@ -47,6 +50,85 @@ Estimate estimate(double n, double sum, double square) {
   e.low = e.mean - half;
   e.high = e.mean + half;
   return e;
+}
+
+// One award of a machine: a line of its pay chart, a wheel prize (its sectors of the same bets
+// together) or the jackpot sector; its exact chance a paid spin and the paid spins it came to.
+struct Award {
+  std::string what;
+  double bets;  // 0 for the jackpot, whose amount grows
+  double chance;
+  double observed;
+};
+
+std::vector<Award> awardsOf(rules::MachineId id, const MachineTally& t,
+                            const rules::MachineStats& st) {
+  std::vector<Award> awards;
+  const rules::PayChart chart = rules::payChart(id);
+  const std::vector<double> chances = rules::lineChances(id);
+  for (size_t i = 0; i < chart.lines.size(); ++i) {
+    const rules::PayChartLine& line = chart.lines[i];
+    std::string what = "pay line " + std::to_string(i + 1) + ":";
+    for (const rules::ChartCell& cell : line.cells) what += " " + rules::cellWords(id, cell) + ",";
+    what.pop_back();
+    if (!line.note.empty()) what += " (" + std::string(line.note) + ")";
+    const auto hit = t.lineHits.find(static_cast<int>(i));
+    awards.push_back({what, static_cast<double>(line.multiple), chances[i],
+                      hit == t.lineHits.end() ? 0 : hit->second});
+  }
+  const auto& sectors = rules::wheelSectors(rules::machineRules(id).wheel);
+  std::map<int, int> byPrize;
+  int jackpots = 0;
+  for (const rules::WheelSector& s : sectors)
+    if (s.jackpot) ++jackpots;
+    else ++byPrize[s.prizeBets];
+  const double perSector = st.wheelChance / static_cast<double>(sectors.size());
+  for (const auto& [bets, n] : byPrize) {
+    const auto hit = t.wheelPrizeHits.find(bets);
+    awards.push_back({"wheel prize of " + std::to_string(bets) + " bets", static_cast<double>(bets),
+                      perSector * n, hit == t.wheelPrizeHits.end() ? 0 : hit->second});
+  }
+  if (jackpots > 0) awards.push_back({"wheel jackpot", 0, perSector * jackpots, t.jackpotSectors});
+  return awards;
+}
+
+Json oneIn(double chance) { return chance > 0 ? Json(1 / chance) : Json(); }
+
+// The largest award of a fixed size (the jackpot's grows) with how often it came, and every award
+// that never came in the run, each with its exact odds: what a run of this length cannot vouch for.
+void addAwards(Json& j, rules::MachineId id, const MachineTally& t, const rules::MachineStats& st) {
+  const std::vector<Award> awards = awardsOf(id, t, st);
+  double largest = 0;
+  for (const Award& a : awards)
+    if (a.chance > 0) largest = std::max(largest, a.bets);
+  Json top, what, missed;
+  what.array();
+  missed.array();
+  double chance = 0, observed = 0;
+  for (const Award& a : awards) {
+    if (a.chance > 0 && a.bets == largest) {
+      what.push(a.what);
+      chance += a.chance;
+      observed += a.observed;
+    }
+    if (a.observed == 0) {
+      Json m;
+      m.set("award", a.what);
+      m.set("bets", a.bets);
+      m.set("chance", a.chance);
+      m.set("one_in", oneIn(a.chance));
+      missed.push(m);
+    }
+  }
+  top.set("bets", largest);
+  top.set("awards", what);
+  top.set("chance", chance);
+  top.set("one_in", oneIn(chance));
+  top.set("observed", observed);
+  top.set("expected", chance * t.spins);
+  j.set("largest_win", top);
+  j.set("largest_spin_bets", t.largestSpinBets);
+  j.set("awards_not_hit", missed);
 }
 
 Json machineJson(rules::MachineId id, const MachineTally& t) {
@@ -102,6 +184,7 @@ Json machineJson(rules::MachineId id, const MachineTally& t) {
   j.set("staked", t.staked);
   j.set("returned", t.returned);
   j.set("sources", sources);
+  addAwards(j, id, t, st);
   return j;
 }
 

@@ -156,6 +156,19 @@ std::string machineTable(const Json& machines) {
            "</td></tr>";
     }
     s += "</table>";
+    const Json& top = m["largest_win"];
+    s += "<p>Largest win " + fmt(top.num("bets", 0), 10) +
+         " bets: " + fmt(top.num("observed", 0), 10) + " times, 1 in " +
+         fmt(top.num("one_in", 0), 8) + " (expected " + fmt(top.num("expected", 0)) +
+         "); the most a spin returned " + fmt(m.num("largest_spin_bets", 0), 10) + " bets.</p>";
+    const auto& missed = m["awards_not_hit"].asArray();
+    if (missed.empty()) continue;
+    s += "<table><tr><th>award not hit</th><th>bets</th><th>1 in</th></tr>";
+    for (const Json& a : missed)
+      s +=
+          "<tr><td>" + esc(a.str("award")) + "</td><td>" + fmt(a.num("bets", 0), 10) + "</td><td>" +
+          (a["one_in"].isNull() ? std::string("never") : fmt(a.num("one_in", 0), 8)) + "</td></tr>";
+    s += "</table>";
   }
   return s;
 }

@@ -1,8 +1,10 @@
 #include "sim_ledger.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "rules/machine_rules.h"
+#include "rules/pay_table.h"
 
 namespace sim {
 
@@ -24,6 +26,20 @@ void MachineTally::add(const MachineTally& o) {
   for (auto& [k, n] : o.respinsFree) respinsFree[k] += n;
   for (auto& [k, n] : o.respinsFreeDoubled) respinsFreeDoubled[k] += n;
   otherRespinPay += o.otherRespinPay;
+  for (auto& [k, n] : o.lineHits) lineHits[k] += n;
+  for (auto& [k, n] : o.wheelPrizeHits) wheelPrizeHits[k] += n;
+  jackpotSectors += o.jackpotSectors;
+  largestSpinBets = std::max(largestSpinBets, o.largestSpinBets);
+}
+
+void SimLedger::spinDrawn(const std::array<double, 3>& stops) {
+  if (!open_) return;
+  const auto id = static_cast<rules::MachineId>(spin_.machine);
+  const rules::PayTable::Entry* e = rules::payTable(id).find(rules::afterReelFeature(id, stops[0]),
+                                                             rules::afterReelFeature(id, stops[1]),
+                                                             rules::afterReelFeature(id, stops[2]));
+  if (e && e->line >= 0)
+    machines[static_cast<std::size_t>(spin_.machine - 1)].lineHits[e->line] += 1;
 }
 
 void SimLedger::closeSpin() {
@@ -52,6 +68,7 @@ void SimLedger::closeSpin() {
     if (spin_.doubledFirst) t.respinsFreeDoubled[spin_.paidFactor] += 1;
   }
   t.otherRespinPay += spin_.otherRespinPay;
+  t.largestSpinBets = std::max(t.largestSpinBets, all / spin_.bet);
 }
 
 void SimLedger::balanceChanged(double delta, BalanceEntry entry) {
@@ -99,8 +116,16 @@ void SimLedger::awarded(double amount, WinSource source) {
     case WinSource::payRules: part(payRules); break;
     case WinSource::doubledWin: part(doubledWin); break;
     case WinSource::multiplierPick: part(multiplierPick); break;
-    case WinSource::wheelPrize: part(wheelPrize); break;
-    case WinSource::jackpot: part(jackpot); break;
+    case WinSource::wheelPrize:
+      part(wheelPrize);
+      if (open_)
+        machines[static_cast<std::size_t>(spin_.machine - 1)].wheelPrizeHits[amount / spin_.bet] +=
+            1;
+      break;
+    case WinSource::jackpot:
+      part(jackpot);
+      if (open_) machines[static_cast<std::size_t>(spin_.machine - 1)].jackpotSectors += 1;
+      break;
     case WinSource::doubleOrNothing: part(doubleOrNothing); break;
     case WinSource::levelUp: levelUpCredits += amount; break;
     case WinSource::gift:

@@ -40,6 +40,12 @@ struct MachineTally {
   std::map<double, double> respinsFree, respinsFreeDoubled;
   // What respins started by another count-up's end paid, in bets (see SimLedger::spinWin).
   double otherRespinPay = 0;
+  // The awards that came: paid spins by the pay chart's line their own stops paid, wheel prizes
+  // by their bets, jackpot sectors; and the most a paid spin returned, in bets.
+  std::map<int, double> lineHits;
+  std::map<double, double> wheelPrizeHits;
+  double jackpotSectors = 0;
+  double largestSpinBets = 0;
   void add(const MachineTally& o);
 };
 
@@ -54,6 +60,8 @@ class SimLedger : public services::CreditLedger {
   void awarded(double amount, services::WinSource source) override;
   void spinWin(double pay, bool doubled, double multiplier) override;
 
+  // The stops the open paid spin drew (at its tap): the pay chart's line they pay is tallied.
+  void spinDrawn(const std::array<double, 3>& stops);
   // The progressive jackpot on the screen as the open spin was bought, in bets.
   void jackpotShown(double bets) { spin_.jackpotBets = bets; }
   // Asked as a spin's own count-up ends: whether the game's flow leaves a crazy respin free to

@@ -168,6 +168,7 @@ class Player {
                     "; machine state " + s->stateFields().dump() + ")");
     }
     ++r_.spins;
+    g_.ledger.spinDrawn(s->session.drawnStops());
     g_.ledger.jackpotShown(s->session.progressiveAtTap());
     done_.fetch_add(1, std::memory_order_relaxed);
     waitWhileBusy("spin");
