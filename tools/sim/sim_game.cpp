@@ -65,6 +65,39 @@ void SimGame::advance(double ms) {
   backend->takeLog();
 }
 
+bool SimGame::shown(const platform::DisplayObject* n) const {
+  return n && n->visibleOnPath() && rt->stage.root->contains(n);
+}
+
+SimGame::Pages SimGame::pages() const {
+  Pages p;
+  auto* s = screen();
+  platform::DisplayObject* page =
+      s ? main->view->getChildByName(rules::machineName(s->id())) : nullptr;
+  if (!page) return p;
+  platform::DisplayObject *wheel = nullptr, *popUp = nullptr;
+  // The first present child of each name, as getChildByName takes it. The page has hundreds of
+  // children: a name's length rules most of them out before any text is compared.
+  for (const auto& c : page->allChildren()) {
+    const std::string& n = c->name;
+    platform::DisplayObject** slot = nullptr;
+    switch (n.size()) {
+      case 7: slot = n == "DONGame" ? &p.don : nullptr; break;
+      case 8: slot = n == "miniGame" ? &p.miniGame : nullptr; break;
+      case 9: slot = n == "spinWheel" ? &wheel : nullptr; break;
+      case 10: slot = n == "levelUpMsg" ? &p.levelUp : nullptr; break;
+      case 14:
+        slot = n == "congratsPageMc" ? &p.congrats : n == "spinWheelPopUp" ? &popUp : nullptr;
+        break;
+      default: break;
+    }
+    if (slot && !*slot && page->exists(c.get())) *slot = c.get();
+  }
+  if (wheel) p.wheelBtn = wheel->getChildByName("spinWheelBtn");
+  if (popUp) p.collectBtn = popUp->getChildByName("collectBtn");
+  return p;
+}
+
 machine::MachineScreen* SimGame::screen() const {
   return dynamic_cast<machine::MachineScreen*>(main->gameOnePage.get());
 }

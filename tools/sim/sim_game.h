@@ -23,6 +23,14 @@ class SimGame {
   bool tap(const std::string& path);
   // Present on the stage and visible all the way up.
   bool visible(const std::string& path) const;
+  bool shown(const platform::DisplayObject* node) const;
+  // The pages a player presses on, on the machine in front: each element as its dotted path
+  // finds it, all found in one walk of the machine page's children (null: none).
+  struct Pages {
+    platform::DisplayObject *miniGame = nullptr, *congrats = nullptr, *levelUp = nullptr,
+                            *don = nullptr, *wheelBtn = nullptr, *collectBtn = nullptr;
+  };
+  Pages pages() const;
   void advance(double ms);
   double nowMs() const { return rt->nowMs(); }
   double balance() const { return main->ddSo.balanceOr0(); }

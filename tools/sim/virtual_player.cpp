@@ -79,11 +79,13 @@ class Player {
     r_.failures.push_back("player seed " + std::to_string(r_.seed) + ": " + what);
   }
 
-  void check(const std::string& when) {
+  // `when`, with the spin's number when one is given.
+  void check(const char* when, long spin = -1) {
     if (g_.ledgerHolds()) return;
     ++r_.ledgerViolations;
     if (r_.ledgerViolations == 1)
-      fail("ledger " + when + ": balance " + platform::formatPlain(g_.balance()) + ", ledger " +
+      fail("ledger " + (when + (spin >= 0 ? std::to_string(spin) : std::string())) + ": balance " +
+           platform::formatPlain(g_.balance()) + ", ledger " +
            platform::formatPlain(g_.ledger.expectedBalance()));
   }
 
@@ -108,28 +110,61 @@ class Player {
     auto* s = g_.screen();
     if (g_.rt->dialogOpen()) return true;
     if (!s) return false;
-    const std::string m = g_.machinePrefix();
-    return s->controlsLocked() || s->wheelUp() || s->bonusState().countUpsUnderWay > 0 ||
-           g_.visible(m + "miniGame") || g_.visible(m + "congratsPageMc") ||
-           g_.visible(m + "levelUpMsg") || g_.visible(m + "DONGame");
+    if (s->controlsLocked() || s->wheelUp() || s->bonusState().countUpsUnderWay > 0) return true;
+    const SimGame::Pages p = g_.pages();
+    return g_.shown(p.miniGame) || g_.shown(p.congrats) || g_.shown(p.levelUp) || g_.shown(p.don);
   }
 
-  // One look at the screen: a page that waits for a press is pressed, then time goes on.
+  // The taps of a machine's pages, written once per machine.
+  struct Taps {
+    std::string spin, boxes[6], thankYou, okBtn, wheelBtn, collectBtn, red, black;
+  };
+  const Taps& taps(const machine::MachineScreen& s) {
+    Taps& t = taps_[static_cast<size_t>(s.id()) - 1];
+    if (t.spin.empty()) {
+      const std::string m = std::string(rules::machineName(s.id())) + ".";
+      t.spin = m + "buttonCont.spinBtn";
+      for (int b = 0; b < 6; ++b) t.boxes[b] = m + "miniGame.box" + std::to_string(b + 1);
+      t.thankYou = m + "congratsPageMc.thankYou";
+      t.okBtn = m + "levelUpMsg.okBtn";
+      t.wheelBtn = m + "spinWheel.spinWheelBtn";
+      t.collectBtn = m + "spinWheelPopUp.collectBtn";
+      t.red = m + "DONGame.redBtn";
+      t.black = m + "DONGame.blackBtn";
+    }
+    return t;
+  }
+
+  // One look at the screen: a page that waits for a press is pressed, then time goes on. The
+  // pages are looked for again after each press, which may open or close one.
   void step() {
     g_.answerDialog();
-    const std::string m = g_.machinePrefix();
     if (g_.visible("ratePage")) g_.tap("ratePage.laterBtn");
-    if (!m.empty()) {
-      if (g_.visible(m + "miniGame")) {
+    if (auto* s = g_.screen()) {
+      const Taps& t = taps(*s);
+      SimGame::Pages p = g_.pages();
+      if (g_.shown(p.miniGame)) {
         const int box = opt_.policy == Policy::plain ? 1 : 1 + static_cast<int>(uniform() * 6);
-        if (g_.tap(m + "miniGame.box" + std::to_string(box))) r_.multiplierPicks += 1;
+        if (g_.tap(t.boxes[box - 1])) r_.multiplierPicks += 1;
+        p = g_.pages();
       }
-      if (g_.visible(m + "congratsPageMc")) g_.tap(m + "congratsPageMc.thankYou");
-      if (g_.visible(m + "levelUpMsg")) g_.tap(m + "levelUpMsg.okBtn");
-      if (g_.visible(m + "spinWheel.spinWheelBtn")) g_.tap(m + "spinWheel.spinWheelBtn");
-      if (g_.visible(m + "spinWheelPopUp.collectBtn")) g_.tap(m + "spinWheelPopUp.collectBtn");
-      if (g_.visible(m + "DONGame"))
-        g_.tap(m + (uniform() < 0.5 ? "DONGame.redBtn" : "DONGame.blackBtn"));
+      if (g_.shown(p.congrats)) {
+        g_.tap(t.thankYou);
+        p = g_.pages();
+      }
+      if (g_.shown(p.levelUp)) {
+        g_.tap(t.okBtn);
+        p = g_.pages();
+      }
+      if (g_.shown(p.wheelBtn)) {
+        g_.tap(t.wheelBtn);
+        p = g_.pages();
+      }
+      if (g_.shown(p.collectBtn)) {
+        g_.tap(t.collectBtn);
+        p = g_.pages();
+      }
+      if (g_.shown(p.don)) g_.tap(uniform() < 0.5 ? t.red : t.black);
     }
     g_.advance(stepMs);
   }
@@ -158,11 +193,10 @@ class Player {
   void spin() {
     auto* s = g_.screen();
     if (!s) return fail("no machine in front");
-    const std::string m = g_.machinePrefix();
     g_.ledger.machine = static_cast<int>(s->session.machine());
-    if (!g_.tap(m + "buttonCont.spinBtn")) {
+    if (!g_.tap(taps(*s).spin)) {
       step();
-      const platform::Json answer = g_.command("tap " + m + "buttonCont.spinBtn");
+      const platform::Json answer = g_.command("tap " + taps(*s).spin);
       if (!answer["taken"].asBool())
         return fail("the spin button takes no tap (the tap hits " + answer["hit"].dump() +
                     "; machine state " + s->stateFields().dump() + ")");
@@ -173,14 +207,14 @@ class Player {
     done_.fetch_add(1, std::memory_order_relaxed);
     waitWhileBusy("spin");
     // A player's choice after a win: double it now and then.
-    if (opt_.policy == Policy::player && s->winMoney > 0 && g_.visible(m + "DONbtn") &&
-        uniform() < 0.05) {
-      if (g_.tap(m + "DONbtn")) {
+    if (opt_.policy == Policy::player && s->winMoney > 0 &&
+        g_.visible(g_.machinePrefix() + "DONbtn") && uniform() < 0.05) {
+      if (g_.tap(g_.machinePrefix() + "DONbtn")) {
         r_.doublesPlayed += 1;
         waitWhileBusy("double-or-nothing");
       }
     }
-    check("after spin " + std::to_string(r_.spins));
+    check("after spin ", r_.spins);
     if (g_.ledger.stakes != r_.spins && !unpressedSpin_) {
       unpressedSpin_ = true;  // reported once
       fail("a bet taken without a press, after spin " + std::to_string(r_.spins) + " (" +
@@ -239,6 +273,7 @@ class Player {
   std::mt19937_64 choices_;
   PlayerResult r_;
   bool unpressedSpin_ = false;
+  std::array<Taps, machineCount> taps_;
 };
 
 }  // namespace
