@@ -229,6 +229,8 @@ class MachineScreen : public shell::MachinePage,
   void drawLevel();
   void hidePresentation();
   void stepCount(double amount, bool wheelPrize, uint64_t owed);
+  // The next step of a count-up, 50 ms on.
+  void scheduleCountStep(double amount, bool wheelPrize, uint64_t owed);
   // The win field, and a celebration's amount, show winMoneyAnim.
   void showCountedWin();
   void countWheelPrize(double amount, uint64_t owed);

@@ -150,17 +150,31 @@ void MachineScreen::animateFull() {
 void MachineScreen::countWin(double amount, uint64_t owed) {
   winMoney = amount;
   ++bonusState_.countUpsUnderWay;
-  // The step timers hold the screen: a count-up under way when the player leaves still ends and
-  // credits its amount.
-  auto self = shared_from_this();
-  rt.clock.after(countStepMs, [self, amount, owed] { self->stepCount(amount, false, owed); });
+  scheduleCountStep(amount, false, owed);
 }
 
 void MachineScreen::countWheelPrize(double amount, uint64_t owed) {
   winMoney = amount;
   ++bonusState_.countUpsUnderWay;
+  scheduleCountStep(amount, true, owed);
+}
+
+void MachineScreen::scheduleCountStep(double amount, bool wheelPrize, uint64_t owed) {
+  // The step timers hold the screen: a count-up under way when the player leaves still ends and
+  // credits its amount.
   auto self = shared_from_this();
-  rt.clock.after(countStepMs, [self, amount, owed] { self->stepCount(amount, true, owed); });
+  // A step before the last only sets the counter and its texts from the counter, the amount and
+  // the balance, none of which a frame moves: the headless runtime need not run the frames around
+  // it. The last step ends the count-up and needs its frame, and so does every step while two
+  // count-ups share the counter (either may make the other's next step its last). (The call holds
+  // the screen, so the question is asked only of a live one.)
+  MachineScreen* screen = this;
+  rt.clock.after(
+      countStepMs, [self, amount, wheelPrize, owed] { self->stepCount(amount, wheelPrize, owed); },
+      [screen, amount] {
+        return screen->countSkipped || screen->bonusState_.countUpsUnderWay > 1 ||
+               screen->winMoneyAnim + std::ceil(amount / screen->timing->countSteps) >= amount;
+      });
 }
 
 void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
@@ -170,9 +184,7 @@ void MachineScreen::stepCount(double amount, bool wheelPrize, uint64_t owed) {
   showCountedWin();
   showCredit(prnt.ddSo.balanceOr0() + winMoneyAnim);
   if (winMoneyAnim < amount) {
-    auto self = shared_from_this();
-    rt.clock.after(countStepMs,
-                   [self, amount, wheelPrize, owed] { self->stepCount(amount, wheelPrize, owed); });
+    scheduleCountStep(amount, wheelPrize, owed);
   } else {
     --bonusState_.countUpsUnderWay;
     countOver(amount, wheelPrize, owed);

@@ -99,9 +99,13 @@ void Runtime::advance(double ms) {
       // them. With tweens running, the frame before the one that holds the next timer, or a
       // tween's start or end, runs too, so that whatever happens there finds every tween where
       // frame-by-frame stepping would have left it; the last frame of the advance always runs.
+      // The playing clips present step through the frames counted off as they would in them,
+      // frame by frame with each frame's own length: a clip's frame is its time alone.
       const double margin = tweens.any() ? frameMs : 0;
+      const double rate = library.frameRate();
       double next = now + frameMs;
       while (next + margin < *due && next <= target - 1e-6) {
+        for (DisplayObject* clip : quietClips_) clip->stepFrames(next - now, rate);
         now = next;
         next = now + frameMs;
       }
@@ -115,8 +119,25 @@ void Runtime::advance(double ms) {
 
 std::optional<double> Runtime::quietUntilMs() {
   if (clock.hasFrameListeners() || backend_->drawsFrames()) return std::nullopt;
-  for (DisplayObject* clip : playingClips())
-    if (onStage(clip)) return std::nullopt;
+  quietClips_.clear();
+  // With reduced motion no clip steps. Otherwise a playing clip under no other playing clip is
+  // present or not for the whole stretch (frames change only where a clip plays, and nothing else
+  // runs in it), so it can step alone; one under a playing clip makes every frame run.
+  if (!reducedMotion) {
+    const DisplayObject* modalPage = modals.shownPage().get();
+    for (DisplayObject* clip : playingClips()) {
+      bool present = true;
+      const DisplayObject* n = clip;
+      for (; n->parent(); n = n->parent()) {
+        if (n->parent()->isPlaying()) return std::nullopt;
+        present = present && n->parent()->exists(n);
+      }
+      if (n != stage.root.get() || !present) continue;
+      // A page whose turn ends when it leaves the stage is looked at every frame.
+      if (modalPage && clip->contains(modalPage)) return std::nullopt;
+      quietClips_.push_back(clip);
+    }
+  }
   auto tweensUntil = tweens.timeOnlyUntilMs();
   if (!tweensUntil) return std::nullopt;
   return std::min(clock.nextFrameDueMs(), *tweensUntil);

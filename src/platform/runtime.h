@@ -157,10 +157,12 @@ class Runtime {
 
  private:
   // Frames may be counted off without running them until the time returned (the next timer, or
-  // a tween's start or end): no playing clip on the stage, frame listener, backend that draws
-  // each frame, nor a tween doing more than moving plain numbers with the time. Nothing when
-  // every frame must run.
+  // a tween's start or end): no frame listener, backend that draws each frame, playing clip under
+  // another playing clip, nor a tween doing more than moving plain numbers with the time. Nothing
+  // when every frame must run. The playing clips present are left in quietClips_, to be stepped
+  // through the frames counted off.
   std::optional<double> quietUntilMs();
+  std::vector<DisplayObject*> quietClips_;
   bool onStage(const DisplayObject* node) const;  // present on every frame up to the stage
   void stepClips(double dtMs);
 

@@ -28,6 +28,17 @@ void stepEveryFrame(platform::Runtime& rt, double ms) {
   }
 }
 
+// Every element of a tree as the driver's `get` sees it, to the last bit: frames, positions,
+// scales, alpha, rotation, visibility and texts.
+void describeTree(const platform::DisplayObject& node, const std::string& path, std::string& out) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%s f%d x%.17g y%.17g sx%.17g sy%.17g a%.17g r%.17g v%d %s\n",
+                path.c_str(), node.currentFrame(), node.x, node.y, node.scaleX, node.scaleY,
+                node.alpha, node.rotation, node.visible ? 1 : 0, node.text.c_str());
+  out += buf;
+  for (const auto& c : node.allChildren()) describeTree(*c, path + "." + c->name, out);
+}
+
 // Whole-symbol stops whose pay (after the reel feature) passes `wanted`, reel 3 off the wheel.
 std::array<double, 3> stopsWhere(MachineId id, const std::function<bool(int)>& wanted) {
   const auto& m = rules::machineRules(id);
@@ -124,14 +135,14 @@ TEST(JumpedFrames, WholeSpinsLandWhereFrameByFramePlayPutsThem) {
       for (auto& line : spinScript(m, randomLine(c.id, stops))) script.push_back(line);
     for (int i = 0; i < c.seedSpins; ++i)
       for (auto& line : spinScript(m, "")) script.push_back(line);
-    // What the driver sees after each command, the reels' positions to the last bit among it.
+    // What the driver sees after each command, every element of the stage to the last bit.
     // One game at a time has the thread's runtime (the device's log reads its clock).
     auto seen = [&](MachineGame& g, const platform::Json& answer) {
       platform::setRuntime(g.g.rt.get());
       std::string out = answer.dump();
       for (const char* q : {"state", "profile", "log"}) out += "\n" + g.g.cmd(q).dump();
-      for (const char* part : {"reel1", "reel2", "reel3", "winText", "creditText"})
-        out += "\n" + g.g.get(m + "." + part).dump();
+      out += "\n";
+      describeTree(*g.g.rt->stage.root, "", out);
       char at[48];
       std::snprintf(at, sizeof at, "\n@%.17g", g.g.rt->nowMs());
       return out + at;
