@@ -164,16 +164,16 @@ void MachineScreen::scheduleCountStep(double amount, bool wheelPrize, uint64_t o
   // credits its amount.
   auto self = shared_from_this();
   // A step before the last only sets the counter and its texts from the counter, the amount and
-  // the balance, none of which a frame moves: the headless runtime need not run the frames around
-  // it. The last step ends the count-up and needs its frame, and so does every step while two
-  // count-ups share the counter (either may make the other's next step its last). (The call holds
-  // the screen, so the question is asked only of a live one.)
+  // the balance, none of which a frame moves: the headless runtime need not run the frames before
+  // it. Not so the last step, which ends the count-up, nor any step while two count-ups share the
+  // counter (either may make the other's next step its last). (The call holds the screen, so the
+  // question is asked only of a live one.)
   MachineScreen* screen = this;
-  rt.clock.after(
+  rt.clock.afterFramesFree(
       countStepMs, [self, amount, wheelPrize, owed] { self->stepCount(amount, wheelPrize, owed); },
       [screen, amount] {
-        return screen->countSkipped || screen->bonusState_.countUpsUnderWay > 1 ||
-               screen->winMoneyAnim + std::ceil(amount / screen->timing->countSteps) >= amount;
+        return !screen->countSkipped && screen->bonusState_.countUpsUnderWay == 1 &&
+               screen->winMoneyAnim + std::ceil(amount / screen->timing->countSteps) < amount;
       });
 }
 

@@ -69,6 +69,13 @@ uint64_t Clock::after(double delayMs, std::function<void()> fn, std::function<bo
   return entries_.back().seq;
 }
 
+uint64_t Clock::afterFramesFree(double delayMs, std::function<void()> fn,
+                                std::function<bool()> framesFree) {
+  const uint64_t id = after(delayMs, std::move(fn));
+  entries_.back().framesFree = std::move(framesFree);
+  return id;
+}
+
 void Clock::cancel(uint64_t id) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [&](const Entry& e) { return !e.timer && e.seq == id; }),
@@ -134,6 +141,14 @@ double Clock::nextFrameDueMs() const {
   double due = std::numeric_limits<double>::infinity();
   for (const Entry& e : entries_)
     if (e.dueMs < due && (!e.needsFrame || e.needsFrame())) due = e.dueMs;
+  return due;
+}
+
+double Clock::nextFrameBoundMs() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (const Entry& e : entries_)
+    if (e.dueMs < due && (!e.needsFrame || e.needsFrame()) && !(e.framesFree && e.framesFree()))
+      due = e.dueMs;
   return due;
 }
 

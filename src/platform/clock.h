@@ -63,6 +63,11 @@ class Clock {
   // frame shows or runs; while it says no, the runtime need not run the frames around it (the
   // call still runs at its own time).
   uint64_t after(double delayMs, std::function<void()> fn, std::function<bool()> needsFrame = {});
+  // A one-shot call that, while `framesFree` says so, reads nothing the frames move (tweens,
+  // clips, frame listeners): the headless runtime may count off the frames before it. It still
+  // runs at its own time and still wakes a resting page (what it changes is shown).
+  uint64_t afterFramesFree(double delayMs, std::function<void()> fn,
+                           std::function<bool()> framesFree);
   void cancel(uint64_t id);
 
   // Fires every timer due up to nowMs() + ms, then sets the time to it.
@@ -80,6 +85,9 @@ class Clock {
   // The due time of the earliest pending timer or call that needs its frame to run (see after()),
   // or +infinity.
   double nextFrameDueMs() const;
+  // The same without the calls free of frames now (see afterFramesFree): the earliest moment
+  // whose frame, and the one before it, must run.
+  double nextFrameBoundMs() const;
 
  private:
   friend class Timer;
@@ -89,6 +97,7 @@ class Clock {
     std::shared_ptr<Timer> timer;      // a Timer, or
     std::function<void()> fn;          // a one-shot call
     std::function<bool()> needsFrame;  // empty: it does
+    std::function<bool()> framesFree;  // empty: it is not
     std::shared_ptr<void> keepAlive;
   };
   void schedule(Timer* t);

@@ -140,7 +140,7 @@ std::optional<double> Runtime::quietUntilMs() {
   }
   auto tweensUntil = tweens.timeOnlyUntilMs();
   if (!tweensUntil) return std::nullopt;
-  return std::min(clock.nextFrameDueMs(), *tweensUntil);
+  return std::min(clock.nextFrameBoundMs(), *tweensUntil);
 }
 
 std::optional<double> Runtime::stillUntilMs() const {

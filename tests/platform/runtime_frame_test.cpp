@@ -240,6 +240,13 @@ TEST(RuntimeFrame, StillUntilTheNextTimerOrTweenStartUnlessSomethingMoves) {
       {"nothing", false, [](Runtime&, const DisplayObject::Ptr&) {}, inf},
       {"a timer", false, [](Runtime& rt, const DisplayObject::Ptr&) { rt.clock.after(700, [] {}); },
        700},
+      // It reads nothing frames move, but what it changes is shown: the page wakes for it.
+      {"a call free of frames", false,
+       [](Runtime& rt, const DisplayObject::Ptr&) {
+         rt.clock.afterFramesFree(
+             300, [] {}, [] { return true; });
+       },
+       300},
       {"a tween moving", false,
        [](Runtime& rt, const DisplayObject::Ptr& box) { rt.tweens.tween(box, 1, {to("x", 100)}); },
        std::nullopt},
