@@ -3,8 +3,8 @@
 #  - complete spins a real second of gameEight, in process (bench-engine) and through slots-driver
 #    by a script (tap Spin, advance 2500, the overlay taps a spin may need, advance 500), and
 #    their ratio;
-#  - instructions a complete spin under callgrind, for both (the difference of two runs of
-#    different lengths, so that start-up is not counted);
+#  - instructions a complete spin under callgrind, for both and for a plain slots-sim spin (the
+#    difference of two runs of different lengths, so that start-up is not counted);
 #  - slots-sim spins a second by threads (scripts/bench-sim.sh);
 #  - the first visit's bytes by file (scripts/first-visit.sh; --no-web leaves it out).
 #   scripts/bench-all.sh [--no-web] [--spins N]     N: spins of the wall-clock runs (20000)
@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
 done
 sh scripts/ensure-packages.sh g++ cmake ninja-build libgtest-dev libbenchmark-dev valgrind
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --target bench-engine bench-spin-rss slots-driver >/dev/null
+cmake --build build-bench --target bench-engine bench-spin-rss slots-driver slots-sim >/dev/null
 b=build-bench
 out=$(mktemp -d /tmp/slots-bench-all-XXXXXX)
 trap 'rm -rf "$out"' EXIT INT TERM
@@ -66,10 +66,14 @@ driver "$out/s1.txt" >"$out/s1.out"
 driver "$out/s2.txt" >"$out/s2.out"
 da=$(cg $b/slots-driver --preset "$preset" --script "$out/s1.txt")
 dz=$(cg $b/slots-driver --preset "$preset" --script "$out/s2.txt")
+sim() { cg $b/slots-sim --players 1 --spins "$1" --threads 1 --out "$out/sim"; }
+sa=$(sim 500)
+sz=$(sim 2000)
 awk -v a="$a" -v z="$z" -v da="$da" -v dz="$dz" -v na="$(taken "$out/s1.out")" \
-  -v nz="$(taken "$out/s2.out")" 'BEGIN {
+  -v nz="$(taken "$out/s2.out")" -v sa="$sa" -v sz="$sz" 'BEGIN {
   printf "in process:   %8.1f k instructions a spin\n", (z - a) / 300 / 1e3;
-  printf "slots-driver: %8.1f k instructions a spin\n", (dz - da) / (nz - na) / 1e3 }'
+  printf "slots-driver: %8.1f k instructions a spin\n", (dz - da) / (nz - na) / 1e3;
+  printf "slots-sim:    %8.1f k instructions a plain spin\n", (sz - sa) / 1500 / 1e3 }'
 
 echo "== slots-sim"
 sh scripts/bench-sim.sh

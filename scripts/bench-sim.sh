@@ -1,7 +1,8 @@
 #!/bin/sh
 # Measures slots-sim (not a test): spins per real second by thread count, 1, 2, 4, ... up to the
-# cores, each thread with the same work (8 players of --spins spins), and each rate against
-# threads x the one-thread rate. --total N also times one run of N spins on every core.
+# cores, each thread with the same work (8 players of --spins spins), each rate against threads x
+# the one-thread rate, and the time 10^8 spins take at the rate on every core. --total N also
+# times one run of N spins on every core.
 #   scripts/bench-sim.sh [--spins N] [--policy plain|player] [--total N]
 set -e
 cd "$(dirname "$0")/.."
@@ -40,10 +41,12 @@ while :; do
   [ -z "$one" ] && one="$1"
   awk -v t="$t" -v r="$1" -v one="$one" -v cpu="$2" -v n="$3" \
     'BEGIN { printf "%8d %14.0f %11.2fx %14.1f\n", t, r, r / (t * one), 1e6 * cpu / n }'
+  last="$1"
   [ "$t" -ge "$cores" ] && break
   t=$((t * 2))
   [ "$t" -gt "$cores" ] && t="$cores"
 done
+awk -v r="$last" -v c="$cores" 'BEGIN { printf "10^8 spins at the %d-thread rate: %.0f s\n", c, 1e8 / r }'
 if [ -n "$total" ]; then
   players=$((cores * 8))
   per=$(( (total + players - 1) / players ))

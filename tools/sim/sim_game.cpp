@@ -99,7 +99,13 @@ SimGame::Pages SimGame::pages() const {
 }
 
 machine::MachineScreen* SimGame::screen() const {
-  return dynamic_cast<machine::MachineScreen*>(main->gameOnePage.get());
+  // Asked at every look: the cast is made again only when the page in front changed.
+  shell::MachinePage* page = main->gameOnePage.get();
+  if (page != castPage_) {
+    castPage_ = page;
+    castScreen_ = dynamic_cast<machine::MachineScreen*>(page);
+  }
+  return castScreen_;
 }
 
 std::string SimGame::machinePrefix() const {

@@ -49,6 +49,10 @@ class SimGame {
   std::unique_ptr<platform::Runtime> rt;
   std::shared_ptr<shell::Main> main;
   std::unique_ptr<driver::Driver> driver;
+
+ private:
+  mutable shell::MachinePage* castPage_ = nullptr;
+  mutable machine::MachineScreen* castScreen_ = nullptr;
 };
 
 }  // namespace sim
