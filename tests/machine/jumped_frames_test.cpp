@@ -85,6 +85,7 @@ struct Case {
   int seedSpins = 0;
   // What the script must have come through (spin phases, a celebration, the pick).
   std::vector<const char*> shows;
+  bool quickSpin = false, reducedMotion = false;
 };
 
 }  // namespace
@@ -124,13 +125,29 @@ TEST(JumpedFrames, WholeSpinsLandWhereFrameByFramePlayPutsThem) {
        {},
        26,
        {"pick"}},
+      {"gameEight in a quick spin: a big win, the wheel",
+       MachineId::gameEight,
+       {stopsWhere(MachineId::gameEight, big), wheelOn(MachineId::gameEight)},
+       0,
+       {"celebration", "wheelDrawn"},
+       true},
+      {"gameEight with reduced motion (the clips rest): a big win, the wheel",
+       MachineId::gameEight,
+       {stopsWhere(MachineId::gameEight, big), wheelOn(MachineId::gameEight)},
+       0,
+       {"celebration", "wheelDrawn"},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MachineGame jumped(c.id, 1e7);
-    MachineGame stepped(c.id, 1e7);
+    testing_support::GameOptions options;
+    options.reducedMotion = c.reducedMotion;
+    MachineGame jumped(c.id, 1e7, options);
+    MachineGame stepped(c.id, 1e7, options);
     const std::string m = jumped.name;
     std::vector<std::string> script;
+    if (c.quickSpin) script.push_back("quickspin on");
     for (const auto& stops : c.spins)
       for (auto& line : spinScript(m, randomLine(c.id, stops))) script.push_back(line);
     for (int i = 0; i < c.seedSpins; ++i)
