@@ -19,6 +19,7 @@ double presetBalance(const std::string& presetJson) {
 SimGame::SimGame(uint64_t seed, const std::string& libraryText, const std::string& presetJson)
     : ledger(presetBalance(presetJson)) {
   platform::HeadlessBackend::Options o;  // the store kept in memory
+  o.keepLog = false;                     // the device's requests are never read here
   // A fixed start, so that a seed replays the same hourly bonuses. Worked out once: mktime resets
   // the C library's time zone on every call.
   static const double startWallMs = *platform::parseIsoLocal("2026-12-23T10:15:42");
@@ -59,11 +60,7 @@ bool SimGame::visible(const std::string& path) const {
   return n && n->visibleOnPath() && rt->stage.root->contains(n);
 }
 
-void SimGame::advance(double ms) {
-  rt->advance(ms);
-  // The headless device records every request for the driver's `log`; nobody reads it here.
-  backend->takeLog();
-}
+void SimGame::advance(double ms) { rt->advance(ms); }
 
 bool SimGame::shown(const platform::DisplayObject* n) const {
   return n && n->visibleOnPath() && rt->stage.root->contains(n);

@@ -33,6 +33,7 @@ const DialogRequest* HeadlessBackend::openDialog(int id) const {
 }
 
 void HeadlessBackend::record(const std::string& type, Json fields) {
+  if (!opt_.keepLog) return;
   fields.set("type", type);
   fields.set("atMs", runtime().nowMs());
   log_.push_back(std::move(fields));
@@ -48,6 +49,7 @@ double HeadlessBackend::wallClockMs() { return opt_.startWallMs + runtime().nowM
 
 void HeadlessBackend::playSound(int channel, const std::string& name) {
   playing_[channel] = name;
+  if (!opt_.keepLog) return;  // the sounds' entries are most of the log
   Json j;
   j.set("name", name);
   record("sound.play", j);
@@ -55,6 +57,10 @@ void HeadlessBackend::playSound(int channel, const std::string& name) {
 
 void HeadlessBackend::stopSound(int channel) {
   auto it = playing_.find(channel);
+  if (!opt_.keepLog) {
+    if (it != playing_.end()) playing_.erase(it);
+    return;
+  }
   Json j;
   j.set("name", it == playing_.end() ? "" : it->second);
   if (it != playing_.end()) playing_.erase(it);
@@ -239,6 +245,7 @@ void HeadlessBackend::openUrl(const std::string& url) {
 }
 
 void HeadlessBackend::vibrate(int ms) {
+  if (!opt_.keepLog) return;
   Json j;
   j.set("ms", ms);
   record("vibrate", j);

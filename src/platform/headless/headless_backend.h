@@ -22,6 +22,7 @@ class HeadlessBackend : public Backend {
     bool dialogs = true, notifications = true, ads = true;
     bool failSaves = false;      // every store write fails (a full disk)
     bool reducedMotion = false;  // the player asked for less motion
+    bool keepLog = true;  // false: nothing is recorded, for a caller that never reads the log
   };
   explicit HeadlessBackend(Options options);
 
