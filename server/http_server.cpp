@@ -98,6 +98,13 @@ std::optional<FramingRefusal> checkFraming(const HttpRequest& head) {
 
 namespace {
 
+// The largest body any path may have.
+std::size_t largestBody(const HttpLimits& limits) {
+  std::size_t most = limits.bodyMaxBytes;
+  for (const auto& entry : limits.bodyMaxBytesByPath) most = std::max(most, entry.second);
+  return most;
+}
+
 class Session;
 
 // Open connections, in all and per client address, and the idle ones (waiting for a first or
@@ -199,7 +206,7 @@ class Session : public std::enable_shared_from_this<Session> {
         admission_(admission),
         peer_(std::move(peer)),
         viaProxy_(viaProxy),
-        buffer_(limits.headerMaxBytes + limits.bodyMaxBytes) {
+        buffer_(limits.headerMaxBytes + largestBody(limits)) {
     ticket_.key = viaProxy_ ? std::string() : connectionKey(peer_);
   }
   ~Session() { admission_.release(ticket_); }
@@ -316,6 +323,15 @@ class Session : public std::enable_shared_from_this<Session> {
       return refuse(plainAnswer(http::status::uri_too_long, "address too long"));
     if (auto refusal = checkFraming(req))
       return refuse(plainAnswer(refusal->status, refusal->reason));
+    if (!limits_.bodyMaxBytesByPath.empty()) {
+      auto path = [](std::string_view p) {
+        p = p.substr(0, p.find('?'));
+        if (p.ends_with('/')) p.remove_suffix(1);
+        return p;
+      };
+      for (const auto& [prefix, bytes] : limits_.bodyMaxBytesByPath)
+        if (path(req.target()) == path(prefix)) parser_->body_limit(bytes);
+    }
     std::string client;
     if (viaProxy_) {
       // The proxy appends its peer to the last field; earlier hops are the client's to write.
