@@ -193,6 +193,18 @@ HttpResponse plainAnswer(http::status status, const char* text) {
 }
 
 class Session : public std::enable_shared_from_this<Session> {
+  // The body limit of the request target's path.
+  std::size_t bodyLimit(std::string_view target) const {
+    auto path = [](std::string_view p) {
+      p = p.substr(0, p.find('?'));
+      if (p.ends_with('/')) p.remove_suffix(1);
+      return p;
+    };
+    for (const auto& [name, bytes] : limits_.bodyMaxBytesByPath)
+      if (path(target) == path(name)) return bytes;
+    return limits_.bodyMaxBytes;
+  }
+
   // A request's head is read this much at a time: most fit in one read, and thousands of
   // connections waiting on one hold little.
   static constexpr std::size_t kReadStep = 1024;
@@ -305,6 +317,13 @@ class Session : public std::enable_shared_from_this<Session> {
     if (head.find("\r\n ") != std::string_view::npos ||
         head.find("\r\n\t") != std::string_view::npos)
       return refuse(plainAnswer(http::status::bad_request, "folded header line"));
+    // The parser weighs the Content-Length against the limit as the head ends: set it first.
+    if (!limits_.bodyMaxBytesByPath.empty()) {
+      std::string_view line = head.substr(0, head.find("\r\n"));
+      std::size_t from = line.find(' ') + 1, to = line.find(' ', from);
+      if (from > 0 && to != std::string_view::npos)
+        parser_->body_limit(bodyLimit(line.substr(from, to - from)));
+    }
     beast::error_code ec;
     std::size_t used = parser_->put(asio::buffer(data.data(), end + 4), ec);
     buffer_.consume(used);
@@ -323,15 +342,6 @@ class Session : public std::enable_shared_from_this<Session> {
       return refuse(plainAnswer(http::status::uri_too_long, "address too long"));
     if (auto refusal = checkFraming(req))
       return refuse(plainAnswer(refusal->status, refusal->reason));
-    if (!limits_.bodyMaxBytesByPath.empty()) {
-      auto path = [](std::string_view p) {
-        p = p.substr(0, p.find('?'));
-        if (p.ends_with('/')) p.remove_suffix(1);
-        return p;
-      };
-      for (const auto& [prefix, bytes] : limits_.bodyMaxBytesByPath)
-        if (path(req.target()) == path(prefix)) parser_->body_limit(bytes);
-    }
     std::string client;
     if (viaProxy_) {
       // The proxy appends its peer to the last field; earlier hops are the client's to write.
