@@ -111,7 +111,11 @@ struct SqliteStore::Writer {
   explicit Writer(sqlite3* db)
       : conn(db),
         old(db, "SELECT score, seq, verified FROM scores WHERE device_id = ?1"),
-        owner(db, "SELECT token_hash FROM devices WHERE device_id = ?1"),
+        // The device's token hash and its play, in one look.
+        owner(db,
+              "SELECT d.token_hash, p.lines, p.last_deal, p.unverified, "
+              "p.pending_score IS NOT NULL, p.device_id IS NOT NULL FROM devices d "
+              "LEFT JOIN plays p ON p.device_id = d.device_id WHERE d.device_id = ?1"),
         enroll(db, "INSERT OR IGNORE INTO devices(device_id, token_hash) VALUES(?1, ?2)"),
         upsert(db,
                "INSERT INTO scores(device_id, score, level, seq, verified) "
@@ -459,21 +463,27 @@ struct SqliteStore::Play {
 
 SqliteStore::Play SqliteStore::readPlay(const std::string& deviceId) {
   Writer& w = *writer_;
-  {
-    Resetter r{w.playAdd};
-    w.playAdd.bind(1, deviceId);
-    w.playAdd.step();
-  }
-  Resetter r{w.play};
-  w.play.bind(1, deviceId);
   Play play;
-  if (w.play.step()) {
-    play.lines = static_cast<std::uint64_t>(sqlite3_column_int64(w.play.get(), 0));
-    play.lastDeal = static_cast<std::uint64_t>(sqlite3_column_int64(w.play.get(), 1));
-    play.unverified = sqlite3_column_int(w.play.get(), 2) != 0;
-    play.pending = sqlite3_column_type(w.play.get(), 3) != SQLITE_NULL;
+  {
+    Resetter r{w.play};
+    w.play.bind(1, deviceId);
+    if (w.play.step()) {
+      play.lines = static_cast<std::uint64_t>(sqlite3_column_int64(w.play.get(), 0));
+      play.lastDeal = static_cast<std::uint64_t>(sqlite3_column_int64(w.play.get(), 1));
+      play.unverified = sqlite3_column_int(w.play.get(), 2) != 0;
+      play.pending = sqlite3_column_type(w.play.get(), 3) != SQLITE_NULL;
+      return play;
+    }
   }
+  addPlay(deviceId);
   return play;
+}
+
+void SqliteStore::addPlay(const std::string& deviceId) {
+  Writer& w = *writer_;
+  Resetter r{w.playAdd};
+  w.playAdd.bind(1, deviceId);
+  w.playAdd.step();
 }
 
 std::optional<SqliteStore::Change::Entry> SqliteStore::rowBefore(const std::string& deviceId) {
@@ -515,18 +525,27 @@ std::optional<SqliteStore::Change> SqliteStore::commitPlay(const PlayPost& p, lo
   const bool fromServer = score && p.row.verified;
   std::optional<Change::Entry> before = score ? rowBefore(id) : std::nullopt;
   std::optional<std::string> owner;
+  Play play;
+  bool played = false;  // the device has its play's row
   {
     Resetter r{w.owner};
     w.owner.bind(1, id);
-    if (w.owner.step()) owner = columnText(w.owner.get(), 0);
+    if (w.owner.step()) {
+      sqlite3_stmt* o = w.owner.get();
+      owner = columnText(o, 0);
+      play.lines = static_cast<std::uint64_t>(sqlite3_column_int64(o, 1));
+      play.lastDeal = static_cast<std::uint64_t>(sqlite3_column_int64(o, 2));
+      play.unverified = sqlite3_column_int(o, 3) != 0;
+      play.pending = sqlite3_column_int(o, 4) != 0;
+      played = sqlite3_column_int(o, 5) != 0;
+    }
   }
   if (!fromServer) {
     bool allowed = owner ? sameHash(*owner, p.tokenHash)
                          : score && p.tokenHash.empty() && !(before && before->verified);
     if (!allowed) return std::nullopt;
   }
-  Play play;
-  if (owner) play = readPlay(id);
+  if (owner && !played) addPlay(id);
   out.journalAt = play.lines;
   if (p.kind == PlayPost::Kind::Deal && p.deal.seq != play.lastDeal + 1) {
     out.dealOutOfTurn = true;

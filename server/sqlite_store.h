@@ -73,7 +73,8 @@ class SqliteStore final : public ScoreStore {
   std::optional<Change> commitPlay(const PlayPost& p, long long& sequence, PlayWritten& out);
   std::optional<Change> commitVerdict(const ReplayJob& job, const std::string* state,
                                       long long& sequence, PlayWritten& out);
-  Play readPlay(const std::string& deviceId);
+  Play readPlay(const std::string& deviceId);  // adds the play's row when there is none
+  void addPlay(const std::string& deviceId);
   std::optional<Change::Entry> rowBefore(const std::string& deviceId);
   Change storeRow(const ScoreRow& row, const std::optional<Change::Entry>& before,
                   long long& sequence);
