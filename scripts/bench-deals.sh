@@ -114,3 +114,13 @@ with multiprocessing.Pool(8) as pool:
 PY
 after=$(rss)
 echo "server VmRSS $before kB before, $after kB after; $(( (after - before) * 1024 / memoryPlayers )) B per active player (goal: 65536)"
+kill "$server" && wait "$server" 2>/dev/null
+server=""
+python3 - "$work/scores.sqlite3" "$memoryPlayers" <<'PY'
+import os, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+deals = db.execute("SELECT count(*) FROM deals").fetchone()[0]
+size = os.path.getsize(sys.argv[1])
+print(f"SQLite file: {size} B for {deals} deals ({int(sys.argv[2]) * 70} of them with a journal "
+      f"line), about {size // deals} B a deal")
+PY
