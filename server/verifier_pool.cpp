@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,13 +25,15 @@ namespace slots_server {
 // so that whatever it started goes with it.
 class VerifierPool::Verifier {
  public:
-  explicit Verifier(const VerifierOptions& options) : options_(options) {}
+  Verifier(const VerifierOptions& options, const std::atomic<bool>& halt)
+      : options_(options), halt_(halt) {}
   ~Verifier() { stop(); }
   Verifier(const Verifier&) = delete;
   Verifier& operator=(const Verifier&) = delete;
 
   // Sends the job's line and answers the line that comes back; nullopt, with `why`, when the
-  // process could not start, exited, passed the deadline or sent too much (it is stopped then).
+  // process could not start, exited, passed the deadline or sent too much, or the pool halts
+  // (it is stopped then).
   std::optional<std::string> exchange(const std::string& line, std::string& why) {
     if (group_ < 0 && !start(why)) return std::nullopt;
     auto deadline = std::chrono::steady_clock::now() + options_.deadline;
@@ -46,8 +50,11 @@ class VerifierPool::Verifier {
                       .count();
       if (left <= 0)
         return fail(why, "no answer within " + std::to_string(options_.deadline.count()) + " ms");
+      if (halt_) return fail(why, "the server stops");
       pollfd fds[2] = {{out_, POLLIN, 0}, {in_, POLLOUT, 0}};
-      int n = poll(fds, sent < line.size() ? 2 : 1, static_cast<int>(left));
+      // Awake now and then, so that a server that stops need not wait for the deadline.
+      int n =
+          poll(fds, sent < line.size() ? 2 : 1, static_cast<int>(std::min<long long>(left, 100)));
       if (n < 0 && errno != EINTR) return fail(why, std::string("poll: ") + std::strerror(errno));
       if (n <= 0) continue;
       if (sent < line.size() && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -147,6 +154,7 @@ class VerifierPool::Verifier {
   }
 
   const VerifierOptions& options_;
+  const std::atomic<bool>& halt_;
   pid_t pid_ = -1, group_ = -1;
   int in_ = -1, out_ = -1;
   std::string buffered_;  // what came back past the last answer
@@ -187,6 +195,7 @@ VerifierPool::~VerifierPool() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    halt_ = true;
   }
   wake_.notify_all();
   for (auto& t : workers_) t.join();
@@ -215,7 +224,7 @@ VerifierCounts VerifierPool::counts() {
 }
 
 void VerifierPool::workLoop(std::size_t) {
-  Verifier verifier(options_);
+  Verifier verifier(options_, halt_);
   for (;;) {
     std::string id;
     {
@@ -274,6 +283,7 @@ bool VerifierPool::replay(Verifier& v, const std::string& deviceId) {
   }
   std::string why;
   std::optional<std::string> answer = v.exchange(verifierJob(number, *job) + "\n", why);
+  if (halt_) return false;  // no verdict: the score stays pending until the next post
   std::optional<std::map<std::string, std::string>> members;
   if (answer) members = jsonMembers(*answer);
   auto member = [&](const char* name) -> std::string {

@@ -5,6 +5,7 @@
 // had counts as not verified. Nothing here waits on a post, nor a post on it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -38,7 +39,8 @@ class VerifierPool {
  public:
   // Starts the worker threads; each starts its verifier when its first job comes.
   VerifierPool(ScoreStore& store, VerifierOptions options);
-  ~VerifierPool();  // stops the verifiers (by their process ids) and joins
+  // Stops the verifiers (by their process ids) and joins; a replay under way gets no verdict.
+  ~VerifierPool();
   VerifierPool(const VerifierPool&) = delete;
   VerifierPool& operator=(const VerifierPool&) = delete;
 
@@ -62,6 +64,7 @@ class VerifierPool {
   std::deque<std::string> queue_;
   std::set<std::string> queued_, running_;
   bool stopping_ = false;
+  std::atomic<bool> halt_{false};  // set as the pool stops: a replay under way ends unjudged
   VerifierCounts counts_;
   unsigned long long jobs_ = 0;  // the job numbers sent
   std::vector<std::thread> workers_;
