@@ -1,8 +1,9 @@
 #!/bin/sh
 # Measures the dealer's route (not a test): a slots-server of its own on SQLite, N players
 # registered, each dealing spins in turn on a keep-alive connection of its own (wrk) for a few
-# seconds; prints deals a second and the latency percentiles a deal adds to a spin (any answer
-# but 200 is counted as Non-2xx); every deal is stored before it is answered. Then the server's
+# seconds, back to back and then at the pace of the quickest spin; prints deals a second and the
+# latency percentiles a deal adds to a spin (any answer but 200 is counted as Non-2xx). Every
+# deal carries its spin's journal lines and is stored before it is answered. Then the server's
 # memory per active player: M more players register, each deals more spins than the server
 # keeps in memory for it, and the growth of the server's resident memory (VmRSS, read while
 # nothing is asked) is divided by M.
@@ -58,18 +59,25 @@ function setup(thread)
   thread:set("device", next - 1)
   thread:set("token", tokens[next])
 end
-local seq, refused = 0, 0
+-- Each deal carries the two journal lines of its spin, as the game sends them.
+local seq, lines = 0, 0
+local pause = tonumber(os.getenv("DEAL_PAUSE_MS") or "0")
+function delay() return pause end
 function request()
   seq = seq + 1
   return wrk.format("POST", "/post/vantoric/deal/", {
     ["Content-Type"] = "application/x-www-form-urlencoded", ["X-Device-Token"] = token },
-    "deviceID=bench-" .. device .. "&seq=" .. seq .. "&kind=spin&machine=gameOne&bet=5")
+    "deviceID=bench-" .. device .. "&seq=" .. seq .. "&kind=spin&machine=gameOne&bet=5" ..
+    "&journalAt=" .. lines .. "&journal=advance+870%0Atap+gameOne.buttonCont.spinBtn")
 end
--- wrk builds one request before it starts: the number it took is resynchronised from the
--- refusal's "next" (one refusal per player).
+-- wrk builds one request before it starts: the number and the line it took are resynchronised
+-- from the refusal (one or two refusals per player and run).
 function response(status, headers, body)
-  local next = status == 409 and string.match(body, '"next":(%d+)')
+  local held = string.match(body, '"journalAt":(%d+)')
+  if held then lines = tonumber(held) end
+  local next = status ~= 200 and string.match(body, '"next":(%d+)')
   if next then seq = tonumber(next) - 1 end
+  if status == 409 and held and not next then seq = seq - 1 end
 end
 function done(summary, latency)
   io.write(string.format("deals/s %.0f; latency ms p50 %.2f p90 %.2f p99 %.2f max %.2f\n",
@@ -77,9 +85,12 @@ function done(summary, latency)
     latency:percentile(90) / 1000, latency:percentile(99) / 1000, latency.max / 1000))
 end
 LUA
-echo "== $players players dealing spins in turn, one keep-alive connection each, ${seconds} s"
+echo "== $players players dealing spins back to back, one keep-alive connection each, ${seconds} s"
 wrk -t "$players" -c "$players" -d "${seconds}s" -s "$work/deal.lua" "http://127.0.0.1:$port" |
   grep -E "deals/s|Non-2xx|Socket errors"
+echo "== $players players at the quickest spin's pace (a deal every 870 ms each), $((seconds * 3)) s"
+DEAL_PAUSE_MS=870 wrk -t "$players" -c "$players" -d "$((seconds * 3))s" -s "$work/deal.lua" \
+  "http://127.0.0.1:$port" | grep -E "deals/s|Non-2xx|Socket errors"
 
 rss() { sed -n "s/^VmRSS:[[:space:]]*\\([0-9]*\\) kB/\\1/p" "/proc/$server/status"; }
 echo "== memory per active player: $memoryPlayers players, 70 spins dealt each"
