@@ -214,6 +214,17 @@ void logFailure(const char* what, const std::exception_ptr& error) {
   } catch (...) { std::fprintf(stderr, "slots-server: %s failed\n", what); }
 }
 
+// Takes the journal lines out of the form into `lines`; the refusal to answer, if any.
+std::optional<HttpResponse> takeJournal(std::map<std::string, std::string>& fields,
+                                        std::optional<JournalLines>& lines) {
+  auto journal = takeJournalFields(fields);
+  if (auto* refusal = std::get_if<Refusal>(&journal))
+    return text(http::status::bad_request, refusal->reason);
+  if (std::get<JournalField>(journal).tooLarge) return journalTooLarge();
+  lines = std::move(std::get<JournalField>(journal).lines);
+  return std::nullopt;
+}
+
 }  // namespace
 
 void LeaderboardServer::scorePost(const HttpRequest& req, const std::string& client,
@@ -224,10 +235,8 @@ void LeaderboardServer::scorePost(const HttpRequest& req, const std::string& cli
   if (auto* refusal = std::get_if<Refusal>(&form))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
   auto& fields = std::get<std::map<std::string, std::string>>(form);
-  auto journal = takeJournalFields(fields);
-  if (auto* refusal = std::get_if<Refusal>(&journal))
-    return reply(finished(text(http::status::bad_request, refusal->reason)));
-  if (std::get<JournalField>(journal).tooLarge) return reply(finished(journalTooLarge()));
+  std::optional<JournalLines> journal;
+  if (auto refused = takeJournal(fields, journal)) return reply(finished(std::move(*refused)));
   auto checked = checkScoreForm(fields);
   if (auto* refusal = std::get_if<Refusal>(&checked))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
@@ -236,7 +245,7 @@ void LeaderboardServer::scorePost(const HttpRequest& req, const std::string& cli
   PlayPost post;
   post.row = std::get<ScoreRow>(std::move(checked));
   post.tokenHash = *token;
-  post.journal = std::move(std::get<JournalField>(journal).lines);
+  post.journal = std::move(journal);
   if (auto refused = overRate(client, post.row.deviceId))
     return reply(finished(std::move(*refused)));
   gate_->write(
@@ -303,11 +312,8 @@ void LeaderboardServer::dealPost(const HttpRequest& req, const Reply& reply) {
   if (auto* refusal = std::get_if<Refusal>(&form))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
   auto& fields = std::get<std::map<std::string, std::string>>(form);
-  auto journalField = takeJournalFields(fields);
-  if (auto* refusal = std::get_if<Refusal>(&journalField))
-    return reply(finished(text(http::status::bad_request, refusal->reason)));
-  if (std::get<JournalField>(journalField).tooLarge) return reply(finished(journalTooLarge()));
-  std::optional<JournalLines> journal = std::move(std::get<JournalField>(journalField).lines);
+  std::optional<JournalLines> journal;
+  if (auto refused = takeJournal(fields, journal)) return reply(finished(std::move(*refused)));
   auto checked = checkDealRequest(fields);
   if (auto* refusal = std::get_if<Refusal>(&checked))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
@@ -337,29 +343,31 @@ void LeaderboardServer::dealPost(const HttpRequest& req, const Reply& reply) {
         done);
     return;
   }
-  gate_->read(
-      [this, request = std::move(request), token = *token, journal = std::move(journal)] {
-        std::optional<std::string> stored = store_.deviceTokenHash(request.deviceId);
-        if (!stored) return text(http::status::forbidden, "the token is not this device's");
-        {
-          std::lock_guard lock(tokensMutex_);
-          if (knownTokens_.size() >= kKnownTokens) knownTokens_.clear();
-          knownTokens_.emplace(request.deviceId, *stored);
-        }
-        // A device the dealer does not hold goes on from its stored deals.
-        if (!dealer_.holds(request.deviceId))
-          dealer_.load(request.deviceId,
-                       store_.lastDeals(request.deviceId, options_.dealer.keptDeals));
-        DealStep step = startDeal(request, token, *stored, journal);
-        if (step.answer) return std::move(*step.answer);
-        std::exception_ptr error;
-        PlayWritten written;
-        try {
-          written = store_.write(step.post);
-        } catch (...) { error = std::current_exception(); }
-        return finishDeal(step, error, written);
-      },
-      done);
+  gate_->read([this, request = std::move(request), token = *token,
+               journal = std::move(journal)] { return firstDeal(request, token, journal); },
+              done);
+}
+
+HttpResponse LeaderboardServer::firstDeal(const DealRequest& request, const std::string& token,
+                                          const std::optional<JournalLines>& journal) {
+  std::optional<std::string> stored = store_.deviceTokenHash(request.deviceId);
+  if (!stored) return text(http::status::forbidden, "the token is not this device's");
+  {
+    std::lock_guard lock(tokensMutex_);
+    if (knownTokens_.size() >= kKnownTokens) knownTokens_.clear();
+    knownTokens_.emplace(request.deviceId, *stored);
+  }
+  // A device the dealer does not hold goes on from its stored deals.
+  if (!dealer_.holds(request.deviceId))
+    dealer_.load(request.deviceId, store_.lastDeals(request.deviceId, options_.dealer.keptDeals));
+  DealStep step = startDeal(request, token, *stored, journal);
+  if (step.answer) return std::move(*step.answer);
+  std::exception_ptr error;
+  PlayWritten written;
+  try {
+    written = store_.write(step.post);
+  } catch (...) { error = std::current_exception(); }
+  return finishDeal(step, error, written);
 }
 
 LeaderboardServer::DealStep LeaderboardServer::startDeal(

@@ -67,6 +67,9 @@ class LeaderboardServer {
   void registration(const HttpRequest& req, const std::string& client, const Reply& reply);
   // Answers a deal to a device that shows its token.
   void dealPost(const HttpRequest& req, const Reply& reply);
+  // A deal of a device not seen before, on a store thread: its token and stored deals read.
+  HttpResponse firstDeal(const DealRequest& request, const std::string& tokenHash,
+                         const std::optional<JournalLines>& journal);
   // Deals in memory; what is left is to store it (step.post), unless it is answered already.
   DealStep startDeal(const DealRequest& request, const std::string& tokenHash,
                      const std::string& ownerHash, const std::optional<JournalLines>& journal);

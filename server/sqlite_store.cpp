@@ -205,6 +205,33 @@ bool hasColumn(sqlite3* db, const char* table, const char* column) {
   return ok;
 }
 
+// The tables of the devices' play (see ScoreStore).
+void createPlayTables(sqlite3* db) {
+  // A registered device's play: the journal lines held, its last deal, where its last verified
+  // replay ended (the store's state then, the line and the deal), whether a replay failed, and
+  // the score posted since, which waits for a replay.
+  exec(db,
+       "CREATE TABLE IF NOT EXISTS plays("
+       " device_id TEXT PRIMARY KEY NOT NULL,"
+       " lines INTEGER NOT NULL DEFAULT 0,"
+       " last_deal INTEGER NOT NULL DEFAULT 0,"
+       " state TEXT,"
+       " state_line INTEGER NOT NULL DEFAULT 0,"
+       " state_deal INTEGER NOT NULL DEFAULT 0,"
+       " unverified INTEGER NOT NULL DEFAULT 0,"
+       " pending_score REAL, pending_level INTEGER, pending_line INTEGER, pending_deal INTEGER)");
+  exec(db,
+       "CREATE TABLE IF NOT EXISTS deals("
+       " device_id TEXT NOT NULL, seq INTEGER NOT NULL, kind TEXT NOT NULL,"
+       " commitment TEXT NOT NULL, deal_values TEXT NOT NULL, at_ms INTEGER NOT NULL,"
+       " PRIMARY KEY(device_id, seq)) WITHOUT ROWID");
+  // The journal in the pieces it came in; pieces a verified replay has passed are deleted.
+  exec(db,
+       "CREATE TABLE IF NOT EXISTS journal("
+       " device_id TEXT NOT NULL, first INTEGER NOT NULL, count INTEGER NOT NULL,"
+       " lines TEXT NOT NULL, PRIMARY KEY(device_id, first)) WITHOUT ROWID");
+}
+
 }  // namespace
 
 // A reader connection for one call, given back after it.
@@ -245,29 +272,7 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t maxRows)
          "CREATE TABLE IF NOT EXISTS devices("
          " device_id TEXT PRIMARY KEY NOT NULL,"
          " token_hash TEXT NOT NULL)");
-    // A registered device's play: the journal lines held, its last deal, where its last verified
-    // replay ended (the store's state then, the line and the deal), whether a replay failed, and
-    // the score posted since, which waits for a replay.
-    exec(db,
-         "CREATE TABLE IF NOT EXISTS plays("
-         " device_id TEXT PRIMARY KEY NOT NULL,"
-         " lines INTEGER NOT NULL DEFAULT 0,"
-         " last_deal INTEGER NOT NULL DEFAULT 0,"
-         " state TEXT,"
-         " state_line INTEGER NOT NULL DEFAULT 0,"
-         " state_deal INTEGER NOT NULL DEFAULT 0,"
-         " unverified INTEGER NOT NULL DEFAULT 0,"
-         " pending_score REAL, pending_level INTEGER, pending_line INTEGER, pending_deal INTEGER)");
-    exec(db,
-         "CREATE TABLE IF NOT EXISTS deals("
-         " device_id TEXT NOT NULL, seq INTEGER NOT NULL, kind TEXT NOT NULL,"
-         " commitment TEXT NOT NULL, deal_values TEXT NOT NULL, at_ms INTEGER NOT NULL,"
-         " PRIMARY KEY(device_id, seq)) WITHOUT ROWID");
-    // The journal in the pieces it came in; pieces a verified replay has passed are deleted.
-    exec(db,
-         "CREATE TABLE IF NOT EXISTS journal("
-         " device_id TEXT NOT NULL, first INTEGER NOT NULL, count INTEGER NOT NULL,"
-         " lines TEXT NOT NULL, PRIMARY KEY(device_id, first)) WITHOUT ROWID");
+    createPlayTables(db);
   } catch (...) {
     sqlite3_close(db);
     throw;
@@ -515,6 +520,52 @@ SqliteStore::Change SqliteStore::storeRow(const ScoreRow& row,
   return c;
 }
 
+// Inside the transaction: appends the journal's lines not held yet; false on a gap (refused).
+bool SqliteStore::appendJournal(const std::string& id, const JournalLines& j, Play& play,
+                                PlayWritten& out) {
+  Writer& w = *writer_;
+  if (j.at > play.lines) {
+    out.journalGap = true;
+    return false;
+  }
+  std::uint64_t count = j.count();
+  if (j.at + count <= play.lines) return true;  // held already
+  std::uint64_t skip = play.lines - j.at;
+  {
+    Resetter r{w.chunk};
+    w.chunk.bind(1, id);
+    w.chunk.bind(2, static_cast<long long>(play.lines));
+    w.chunk.bind(3, static_cast<long long>(count - skip));
+    w.chunk.bind(4, dropLines(j.text, skip));
+    w.chunk.step();
+  }
+  play.lines = j.at + count;
+  Resetter r{w.lines};
+  w.lines.bind(1, id);
+  w.lines.bind(2, static_cast<long long>(play.lines));
+  w.lines.step();
+  out.journalAt = play.lines;
+  return true;
+}
+
+void SqliteStore::storeDeal(const std::string& id, const StoredDeal& d) {
+  Writer& w = *writer_;
+  {
+    Resetter r{w.deal};
+    w.deal.bind(1, id);
+    w.deal.bind(2, static_cast<long long>(d.seq));
+    w.deal.bind(3, d.kind);
+    w.deal.bind(4, d.commitment);
+    w.deal.bind(5, valuesText(d.values));
+    w.deal.bind(6, d.atMs);
+    w.deal.step();
+  }
+  Resetter r{w.lastDeal};
+  w.lastDeal.bind(1, id);
+  w.lastDeal.bind(2, static_cast<long long>(d.seq));
+  w.lastDeal.step();
+}
+
 // Inside the group's transaction: stores the post when its sender may make it (see ScoreStore),
 // noting what became of it in `out`; returns its change to the ranks, if any.
 std::optional<SqliteStore::Change> SqliteStore::commitPlay(const PlayPost& p, long long& sequence,
@@ -551,48 +602,11 @@ std::optional<SqliteStore::Change> SqliteStore::commitPlay(const PlayPost& p, lo
     out.dealOutOfTurn = true;
     return std::nullopt;
   }
-  if (owner && p.journal) {
-    const JournalLines& j = *p.journal;
-    if (j.at > play.lines) {
-      out.journalGap = true;
-      return std::nullopt;
-    }
-    std::uint64_t count = j.count();
-    if (j.at + count > play.lines) {  // the lines not held yet
-      std::uint64_t skip = play.lines - j.at;
-      {
-        Resetter r{w.chunk};
-        w.chunk.bind(1, id);
-        w.chunk.bind(2, static_cast<long long>(play.lines));
-        w.chunk.bind(3, static_cast<long long>(count - skip));
-        w.chunk.bind(4, dropLines(j.text, skip));
-        w.chunk.step();
-      }
-      play.lines = j.at + count;
-      Resetter r{w.lines};
-      w.lines.bind(1, id);
-      w.lines.bind(2, static_cast<long long>(play.lines));
-      w.lines.step();
-      out.journalAt = play.lines;
-    }
-  }
+  if (owner && p.journal && !appendJournal(id, *p.journal, play, out)) return std::nullopt;
   out.result = PostResult::Stored;
   if (p.kind == PlayPost::Kind::Journal) return std::nullopt;
   if (p.kind == PlayPost::Kind::Deal) {
-    {
-      Resetter r{w.deal};
-      w.deal.bind(1, id);
-      w.deal.bind(2, static_cast<long long>(p.deal.seq));
-      w.deal.bind(3, p.deal.kind);
-      w.deal.bind(4, p.deal.commitment);
-      w.deal.bind(5, valuesText(p.deal.values));
-      w.deal.bind(6, p.deal.atMs);
-      w.deal.step();
-    }
-    Resetter r{w.lastDeal};
-    w.lastDeal.bind(1, id);
-    w.lastDeal.bind(2, static_cast<long long>(p.deal.seq));
-    w.lastDeal.step();
+    storeDeal(id, p.deal);
     return std::nullopt;
   }
   if (owner && !fromServer && !play.unverified) {

@@ -73,6 +73,8 @@ class SqliteStore final : public ScoreStore {
   std::optional<Change> commitPlay(const PlayPost& p, long long& sequence, PlayWritten& out);
   std::optional<Change> commitVerdict(const ReplayJob& job, const std::string* state,
                                       long long& sequence, PlayWritten& out);
+  bool appendJournal(const std::string& id, const JournalLines& j, Play& play, PlayWritten& out);
+  void storeDeal(const std::string& id, const StoredDeal& d);
   Play readPlay(const std::string& deviceId);  // adds the play's row when there is none
   void addPlay(const std::string& deviceId);
   std::optional<Change::Entry> rowBefore(const std::string& deviceId);

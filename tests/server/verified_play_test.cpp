@@ -243,7 +243,8 @@ TEST_P(VerifiedPlayTest, JournalLinesAreAppendedInOrderAndAGapIsRefused) {
            {"journalAt without a number", score, 0, "&journalAt=x&journal=g", 400, -1},
            {"lines without journalAt", score, 0, "&journal=g", 400, -1},
            {"a gap in a score post", score, 0, journalFields(9, "g"), 409, 6},
-           {"over 256 KB", score, 0, journalFields(6, std::string(256 * 1024 + 1, 'g')), 413, -1},
+           {"over 256 KB", score, 0,
+            journalFields(6, std::string(std::size_t{256} * 1024 + 1, 'g')), 413, -1},
        }) {
     auto r = s.body.empty() ? deal("journaled", token, s.seq, s.journal)
                             : post(kScorePath, s.body + s.journal, token);
@@ -254,14 +255,15 @@ TEST_P(VerifiedPlayTest, JournalLinesAreAppendedInOrderAndAGapIsRefused) {
     }
   }
   // 256 KB is taken; the replay gets every line in order, the deals with them.
-  auto r = post(kScorePath, score + journalFields(6, std::string(256 * 1024, 'h')), token);
+  auto r =
+      post(kScorePath, score + journalFields(6, std::string(std::size_t{256} * 1024, 'h')), token);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200) << r->body;
   auto job = store->replayJob("journaled");
   ASSERT_TRUE(job);
   EXPECT_EQ(job->fromLine, 0u);
   EXPECT_EQ(job->toLine, 7u);
-  EXPECT_TRUE(job->journal == "a\nb\nc\nd\ne\nf\n" + std::string(256 * 1024, 'h'))
+  EXPECT_TRUE(job->journal == "a\nb\nc\nd\ne\nf\n" + std::string(std::size_t{256} * 1024, 'h'))
       << job->journal.substr(0, 40);
   ASSERT_EQ(job->deals.size(), 3u);
   EXPECT_EQ(job->deals.back().seq, 3u);
