@@ -69,8 +69,8 @@ local function putRow(id, score, level, maxRows, verified)
 end
 )LUA";
 
-// A write of a device's play (see PlayPost). KEYS[5..8]: devices, and the device's play hash,
-// deals hash and journal list. ARGV: device id, score text, level, the most rows a list keeps,
+// A write of a device's play (see PlayPost). KEYS[5..9]: devices, the device's play hash,
+// deals hash and journal list, and the set of devices waiting for a replay. ARGV: device id, score text, level, the most rows a list keeps,
 // "1" for a verified row, the hash of the post's token ("" for none), the kind (score, deal,
 // journal), the journal's first line ("" for none), its text and its line count, the deal's
 // number and its record. Who may make it is decided here (see ScoreStore); the hashes are
@@ -118,6 +118,7 @@ if owner and not verified and redis.call('HGET', KEYS[6], 'unverified') ~= '1' t
   -- The score waits for the replay of the play up to here; a verified row keeps its score.
   redis.call('HSET', KEYS[6], 'pscore', ARGV[2], 'plevel', ARGV[3], 'pline', lines, 'pdeal',
              redis.call('HGET', KEYS[6], 'deal') or '0')
+  redis.call('SADD', KEYS[9], id)
   replay = 1
   if old and old.verified then return {1, lines, 1} end
 end
@@ -125,8 +126,8 @@ putRow(id, ARGV[2], ARGV[3], ARGV[4], verified)
 return {1, lines, replay}
 )LUA";
 
-// The replay's verdict on a job. KEYS[5..7]: the device's play hash, deals hash and journal
-// list. ARGV: device id, score text, level, the most rows a list keeps, "1" when verified, the
+// The replay's verdict on a job. KEYS[5..8]: the device's play hash, deals hash and journal
+// list, and the set of devices waiting for a replay. ARGV: device id, score text, level, the most rows a list keeps, "1" when verified, the
 // state, the job's last line (exclusive) and last deal, the deals kept before it. Returns {1 when
 // recorded, 1 when a later post waits for a replay}.
 const char* kVerdictLua = R"LUA(
@@ -135,6 +136,7 @@ if redis.call('HGET', KEYS[5], 'unverified') == '1' then return {0, 0} end
 if ARGV[5] ~= '1' then
   redis.call('HSET', KEYS[5], 'unverified', '1')
   redis.call('HDEL', KEYS[5], 'pscore')
+  redis.call('SREM', KEYS[8], id)
   putRow(id, ARGV[2], ARGV[3], ARGV[4], false)
   return {1, 0}
 end
@@ -144,6 +146,7 @@ redis.call('HSET', KEYS[5], 'state', ARGV[6], 'sline', toLine, 'sdeal', lastDeal
 local more = 0
 if tonumber(redis.call('HGET', KEYS[5], 'pline') or '0') <= toLine then
   redis.call('HDEL', KEYS[5], 'pscore')
+  redis.call('SREM', KEYS[8], id)
 elseif redis.call('HEXISTS', KEYS[5], 'pscore') == 1 then
   more = 1
 end
@@ -311,6 +314,7 @@ RedisStore::RedisStore(RedisAddress address, const std::string& keyPrefix, std::
       rows_(keyPrefix + "rows"),
       seq_(keyPrefix + "seq"),
       devices_(keyPrefix + "devices"),
+      pending_(keyPrefix + "pending"),
       playPrefix_(keyPrefix + "play:"),
       dealsPrefix_(keyPrefix + "deals:"),
       journalPrefix_(keyPrefix + "journal:") {
@@ -372,7 +376,7 @@ std::vector<std::string> RedisStore::putCommand(const Pending& p, bool bySha) co
   return {
       bySha ? "EVALSHA" : "EVAL",
       bySha ? putSha_ : playScript(),
-      "8",
+      "9",
       ranked_,
       unranked_,
       rows_,
@@ -381,6 +385,7 @@ std::vector<std::string> RedisStore::putCommand(const Pending& p, bool bySha) co
       playPrefix_ + id,
       dealsPrefix_ + id,
       journalPrefix_ + id,
+      pending_,
       id,
       exact(post.row.score),
       std::to_string(post.row.level),
@@ -587,15 +592,37 @@ std::optional<ReplayJob> RedisStore::replayJob(std::string_view deviceId) {
 bool RedisStore::verdict(const ReplayJob& job, const std::string* state) {
   Lease c(*this);
   static const std::string script = std::string(kRowLua) + kVerdictLua;
-  Reply r =
-      c.command({"EVAL", script, "7", ranked_, unranked_, rows_, seq_, playPrefix_ + job.deviceId,
-                 dealsPrefix_ + job.deviceId, journalPrefix_ + job.deviceId, job.deviceId,
-                 exact(job.balance), std::to_string(job.level), std::to_string(maxRows_),
-                 state ? "1" : "0", state ? *state : "", std::to_string(job.toLine),
-                 std::to_string(job.lastDeal), std::to_string(kKeptVerifiedDeals)});
+  Reply r = c.command({"EVAL",
+                       script,
+                       "8",
+                       ranked_,
+                       unranked_,
+                       rows_,
+                       seq_,
+                       playPrefix_ + job.deviceId,
+                       dealsPrefix_ + job.deviceId,
+                       journalPrefix_ + job.deviceId,
+                       pending_,
+                       job.deviceId,
+                       exact(job.balance),
+                       std::to_string(job.level),
+                       std::to_string(maxRows_),
+                       state ? "1" : "0",
+                       state ? *state : "",
+                       std::to_string(job.toLine),
+                       std::to_string(job.lastDeal),
+                       std::to_string(kKeptVerifiedDeals)});
   if (r->type != REDIS_REPLY_ARRAY || r->elements != 2)
     throw std::runtime_error("redis: a replay's verdict came back malformed");
   return r->element[1]->integer == 1;
+}
+
+std::vector<std::string> RedisStore::pendingReplays(std::size_t limit) {
+  Lease c(*this);
+  Reply r = c.command({"SRANDMEMBER", pending_, std::to_string(limit)});
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < r->elements; ++i) out.push_back(str(r->element[i]));
+  return out;
 }
 
 bool RedisStore::recordVerified(const ReplayJob& job, const std::string& state) {

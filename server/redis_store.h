@@ -38,7 +38,7 @@ class RedisStore final : public ScoreStore {
  public:
   // Connects once to check the address; throws std::runtime_error naming it when it cannot.
   // `keyPrefix` names the board's keys ("slots:" + "ranked", "unranked", "rows", "seq",
-  // "devices"). Keeps at most `maxRows` rows in each list.
+  // "devices", "pending", and per device "play:", "deals:", "journal:"). Keeps at most `maxRows` rows in each list.
   explicit RedisStore(RedisAddress address, const std::string& keyPrefix = "slots:",
                       std::size_t maxRows = kDefaultMaxRows);
   ~RedisStore() override;
@@ -49,6 +49,7 @@ class RedisStore final : public ScoreStore {
   void writeAsync(const PlayPost& post, PlayDone done) override;
   std::vector<StoredDeal> lastDeals(std::string_view deviceId, std::size_t count) override;
   std::optional<ReplayJob> replayJob(std::string_view deviceId) override;
+  std::vector<std::string> pendingReplays(std::size_t limit) override;
   bool recordVerified(const ReplayJob& job, const std::string& state) override;
   void recordUnverified(const ReplayJob& job) override;
   PostResult registerDevice(const std::string& deviceId, const std::string& tokenHash) override;
@@ -88,6 +89,7 @@ class RedisStore final : public ScoreStore {
   const RedisAddress address_;
   const std::size_t maxRows_;
   const std::string ranked_, unranked_, rows_, seq_, devices_;
+  const std::string pending_;  // the set of devices whose score waits for a replay
   // Per device: "play:ID" a hash of its play (journal lines held, last deal, the verified
   // replay's state and end, the pending score), "deals:ID" its deals by number, "journal:ID"
   // its journal in the pieces it came in.

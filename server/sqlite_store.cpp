@@ -175,9 +175,12 @@ struct SqliteStore::Reader {
              "AND pending_score IS NOT NULL"),
         journal(db,
                 "SELECT first, count, lines FROM journal WHERE device_id = ?1 "
-                "AND first + count > ?2 AND first < ?3 ORDER BY first") {}
+                "AND first + count > ?2 AND first < ?3 ORDER BY first"),
+        pending(db,
+                "SELECT device_id FROM plays WHERE pending_score IS NOT NULL AND unverified = 0 "
+                "LIMIT ?1") {}
   Connection conn;
-  Statement top, find, owner, lastDeals, deals, play, journal;
+  Statement top, find, owner, lastDeals, deals, play, journal, pending;
 };
 
 struct SqliteStore::Pending {
@@ -850,6 +853,16 @@ std::optional<ReplayJob> SqliteStore::replayJob(std::string_view deviceId) {
   s.bind(3, static_cast<long long>(job.lastDeal));
   while (s.step()) job.deals.push_back(readDeal(s.get()));
   return job;
+}
+
+std::vector<std::string> SqliteStore::pendingReplays(std::size_t limit) {
+  ReaderLease reader(*this);
+  Statement& s = reader->pending;
+  Resetter r{s};
+  s.bind(1, static_cast<long long>(limit));
+  std::vector<std::string> out;
+  while (s.step()) out.push_back(columnText(s.get(), 0).value_or(""));
+  return out;
 }
 
 std::vector<RankedRow> SqliteStore::top(Board board, std::size_t limit) {

@@ -40,6 +40,7 @@ class SqliteStore final : public ScoreStore {
   void recordUnverified(const ReplayJob& job) override;
   std::vector<StoredDeal> lastDeals(std::string_view deviceId, std::size_t count) override;
   std::optional<ReplayJob> replayJob(std::string_view deviceId) override;
+  std::vector<std::string> pendingReplays(std::size_t limit) override;
   std::optional<std::string> deviceTokenHash(std::string_view deviceId) override;
   std::vector<RankedRow> top(Board board, std::size_t limit) override;
   std::optional<RankedRow> find(std::string_view deviceId) override;

@@ -161,6 +161,9 @@ class ScoreStore {
   // The replay the device's pending score waits for; nullopt when none waits (or the device's
   // play was found unverified).
   virtual std::optional<ReplayJob> replayJob(std::string_view deviceId) = 0;
+  // Up to `limit` devices whose score waits for a replay (those of a server that stopped before
+  // replaying them).
+  virtual std::vector<std::string> pendingReplays(std::size_t limit) = 0;
   // The replay of `job` ended at its balance and level in `state`: the row becomes verified
   // with the job's score, and the next replay starts from `state` at the job's end. Answers
   // whether a later score post waits for a replay of its own.

@@ -189,6 +189,13 @@ VerifierPool::VerifierPool(ScoreStore& store, VerifierOptions options)
   ::signal(SIGPIPE, SIG_IGN);
   for (std::size_t i = 0; i < std::max<std::size_t>(1, options_.processes); ++i)
     workers_.emplace_back([this, i] { workLoop(i); });
+  // The scores a server before this one left waiting.
+  try {
+    for (const std::string& id : store_.pendingReplays(options_.maxQueued)) enqueue(id);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "slots-server: the scores waiting for a replay were not read: %s\n",
+                 e.what());
+  }
 }
 
 VerifierPool::~VerifierPool() {

@@ -124,12 +124,12 @@ class VerifiedPlayTest : public ::testing::TestWithParam<const char*> {
     client = std::make_unique<test_http::Client>("127.0.0.1", server->port());
   }
   // The server and its store stopped and started again on the same data.
-  void restart() {
+  void restart(const std::string& verifier = "") {
     client.reset();
     server.reset();
     store.reset();
     store = backend->open();
-    startServer();
+    startServer(verifier);
   }
   test_http::Result post(const char* path, const std::string& body, const std::string& token) {
     test_http::Headers h;
@@ -342,6 +342,21 @@ TEST_P(VerifiedPlayTest, OnlyAReplayThatEndsAtThePostRanksAndAFailedOneKeepsTheD
   EXPECT_FALSE(store->find("honest")->row.verified);
   EXPECT_EQ(store->find("honest")->row.score, 70000);
   EXPECT_FALSE(store->replayJob("honest"));
+}
+
+TEST_P(VerifiedPlayTest, AScoreLeftWaitingByAStoppedServerIsReplayedByTheNextOne) {
+  if (!test_support::onPath("python3")) GTEST_SKIP() << "python3 is not installed";
+  Programs programs;
+  startServer();  // no verifier: the score waits
+  std::string token = registerDevice("patient");
+  long at = 0;
+  ASSERT_EQ(play("patient", token, "55000", "tap spin", at), 200);
+  EXPECT_FALSE(store->find("patient")->row.verified);
+  restart(programs.write("judge.py", kJudge));
+  server->waitForReplays();
+  EXPECT_TRUE(store->find("patient")->row.verified);
+  EXPECT_EQ(store->find("patient")->row.score, 55000);
+  EXPECT_TRUE(store->pendingReplays(10).empty());
 }
 
 TEST_P(VerifiedPlayTest, AVerifierThatCrashesHangsOrAnswersNonsenseIsRestartedAndVerifiesNothing) {
