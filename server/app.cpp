@@ -14,6 +14,7 @@
 #include "device_token.h"
 #include "input.h"
 #include "page.h"
+#include "play_text.h"
 #include "static_files.h"
 
 namespace slots_server {
@@ -101,11 +102,16 @@ LeaderboardServer::LeaderboardServer(ScoreStore& store, ServerOptions options)
   }
   HttpLimits limits = options_.http;
   limits.threads = options_.threads;
+  // Deals and score posts carry journal lines: up to kJournalBytes, percent-encoded.
+  for (const char* path : {kScorePath, kDealPath})
+    limits.bodyMaxBytesByPath.emplace_back(path, 3 * kJournalBytes + 4096);
   http_ = std::make_unique<HttpServer>(limits, [this](HttpRequest& req, const Reply& reply) {
     // Posts are limited per client as its connections are counted: an IPv6 client by its /64.
     answer(req, connectionKey(clientAddress(req)), reply);
   });
   gate_ = std::make_unique<StoreGate>(options_.store);
+  if (!options_.verifier.program.empty())
+    verifiers_ = std::make_unique<VerifierPool>(store_, options_.verifier);
 }
 
 LeaderboardServer::~LeaderboardServer() { stop(); }
@@ -190,22 +196,79 @@ std::optional<HttpResponse> LeaderboardServer::overRate(const std::string& clien
   return res;
 }
 
+namespace {
+
+HttpResponse journalGap(std::uint64_t held) {
+  return json(http::status::conflict, "{\"journalAt\":" + std::to_string(held) + "}");
+}
+
+HttpResponse journalTooLarge() {
+  return text(http::status::payload_too_large, "the journal lines are over 256 KB: send fewer");
+}
+
+void logFailure(const char* what, const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "slots-server: %s failed: %s\n", what, e.what());
+  } catch (...) { std::fprintf(stderr, "slots-server: %s failed\n", what); }
+}
+
+// Takes the journal lines out of the form into `lines`; the refusal to answer, if any.
+std::optional<HttpResponse> takeJournal(std::map<std::string, std::string>& fields,
+                                        std::optional<JournalLines>& lines) {
+  auto journal = takeJournalFields(fields);
+  if (auto* refusal = std::get_if<Refusal>(&journal))
+    return text(http::status::bad_request, refusal->reason);
+  if (std::get<JournalField>(journal).tooLarge) return journalTooLarge();
+  lines = std::move(std::get<JournalField>(journal).lines);
+  return std::nullopt;
+}
+
+}  // namespace
+
 void LeaderboardServer::scorePost(const HttpRequest& req, const std::string& client,
                                   const Reply& reply) {
   if (!formBody(req))
     return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
-  auto checked = checkScorePost(req.body());
+  auto form = decodeForm(req.body());
+  if (auto* refusal = std::get_if<Refusal>(&form))
+    return reply(finished(text(http::status::bad_request, refusal->reason)));
+  auto& fields = std::get<std::map<std::string, std::string>>(form);
+  std::optional<JournalLines> journal;
+  if (auto refused = takeJournal(fields, journal)) return reply(finished(std::move(*refused)));
+  auto checked = checkScoreForm(fields);
   if (auto* refusal = std::get_if<Refusal>(&checked))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
-  const auto& row = std::get<ScoreRow>(checked);
   auto token = carriedTokenHash(req);
   if (!token) return reply(finished(text(http::status::bad_request, "malformed device token")));
-  if (auto refused = overRate(client, row.deviceId)) return reply(finished(std::move(*refused)));
-  gate_->post(store_, row, *token, text(http::status::ok, "score saved"),
-              text(http::status::forbidden,
-                   token->empty() ? "this device is registered: its posts carry its token"
-                                  : "the token is not this device's"),
-              [reply](HttpResponse res) { reply(finished(std::move(res))); });
+  PlayPost post;
+  post.row = std::get<ScoreRow>(std::move(checked));
+  post.tokenHash = *token;
+  post.journal = std::move(journal);
+  if (auto refused = overRate(client, post.row.deviceId))
+    return reply(finished(std::move(*refused)));
+  gate_->write(
+      [this, post = std::move(post)](const StoreGate::Respond& respond) {
+        store_.writeAsync(post, [this, respond, id = post.row.deviceId,
+                                 plain = post.tokenHash.empty()](const std::exception_ptr& error,
+                                                                 const PlayWritten& w) {
+          if (error) {
+            logFailure("a score post", error);
+            return respond(storeUnavailable());
+          }
+          if (w.journalGap) return respond(journalGap(w.journalAt));
+          if (w.result != PostResult::Stored)
+            return respond(text(http::status::forbidden,
+                                plain ? "this device is registered: its posts carry its token"
+                                      : "the token is not this device's"));
+          // Queued after the store has the score: the replay reads it from there. A full queue
+          // leaves it pending until the device's next post.
+          if (w.replay && verifiers_) verifiers_->enqueue(id);
+          respond(json(http::status::ok, "{\"journalAt\":" + std::to_string(w.journalAt) + "}"));
+        });
+      },
+      [reply](HttpResponse res) { reply(finished(std::move(res))); });
 }
 
 void LeaderboardServer::registration(const HttpRequest& req, const std::string& client,
@@ -235,57 +298,125 @@ void LeaderboardServer::registration(const HttpRequest& req, const std::string& 
       [reply](HttpResponse res) { reply(finished(std::move(res))); });
 }
 
+// A deal on its way: answered already, or dealt and to be stored.
+struct LeaderboardServer::DealStep {
+  std::optional<HttpResponse> answer;
+  PlayPost post;
+  bool fresh = false;  // dealt now: stored before it is answered
+};
+
 void LeaderboardServer::dealPost(const HttpRequest& req, const Reply& reply) {
   if (!formBody(req))
     return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
   auto form = decodeForm(req.body());
   if (auto* refusal = std::get_if<Refusal>(&form))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
-  auto checked = checkDealRequest(std::get<std::map<std::string, std::string>>(form));
+  auto& fields = std::get<std::map<std::string, std::string>>(form);
+  std::optional<JournalLines> journal;
+  if (auto refused = takeJournal(fields, journal)) return reply(finished(std::move(*refused)));
+  auto checked = checkDealRequest(fields);
   if (auto* refusal = std::get_if<Refusal>(&checked))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
   auto token = carriedTokenHash(req);
   if (!token || token->empty())
     return reply(finished(text(http::status::forbidden, "a deal needs the device's token")));
   auto request = std::get<DealRequest>(std::move(checked));
-  // A device's token never changes once registered: a device seen before is answered here, on
-  // the I/O thread (the deal itself takes microseconds); the store is asked only the first time.
+  // A device's token never changes once registered: a device held by the dealer and seen
+  // before is dealt here, on the I/O thread (the deal itself takes microseconds), and stored by
+  // the store's writer; the store is read only the first time.
   std::optional<std::string> owner;
   {
     std::lock_guard lock(tokensMutex_);
     if (auto it = knownTokens_.find(request.deviceId); it != knownTokens_.end()) owner = it->second;
   }
-  if (owner) return reply(finished(answerDeal(request, *token, *owner)));
-  gate_->read(
-      [this, request = std::move(request), token = *token] {
-        std::optional<std::string> stored = store_.deviceTokenHash(request.deviceId);
-        if (!stored) return text(http::status::forbidden, "the token is not this device's");
-        {
-          std::lock_guard lock(tokensMutex_);
-          if (knownTokens_.size() >= kKnownTokens) knownTokens_.clear();
-          knownTokens_.emplace(request.deviceId, *stored);
-        }
-        return answerDeal(request, token, *stored);
-      },
-      [reply](HttpResponse res) { reply(finished(std::move(res))); });
+  auto done = [reply](HttpResponse res) { reply(finished(std::move(res))); };
+  if (owner && dealer_.holds(request.deviceId)) {
+    auto step = std::make_shared<DealStep>(startDeal(request, *token, *owner, journal));
+    if (step->answer) return done(std::move(*step->answer));
+    gate_->write(
+        [this, step](const StoreGate::Respond& respond) {
+          store_.writeAsync(
+              step->post, [this, step, respond](const std::exception_ptr& e, const PlayWritten& w) {
+                respond(finishDeal(*step, e, w));
+              });
+        },
+        done);
+    return;
+  }
+  gate_->read([this, request = std::move(request), token = *token,
+               journal = std::move(journal)] { return firstDeal(request, token, journal); },
+              done);
 }
 
-HttpResponse LeaderboardServer::answerDeal(const DealRequest& request, const std::string& token,
-                                           const std::string& owner) {
-  if (owner.size() != token.size() || CRYPTO_memcmp(owner.data(), token.data(), token.size()) != 0)
-    return text(http::status::forbidden, "the token is not this device's");
-  std::variant<Deal, DealRefused> dealt;
+HttpResponse LeaderboardServer::firstDeal(const DealRequest& request, const std::string& token,
+                                          const std::optional<JournalLines>& journal) {
+  std::optional<std::string> stored = store_.deviceTokenHash(request.deviceId);
+  if (!stored) return text(http::status::forbidden, "the token is not this device's");
+  {
+    std::lock_guard lock(tokensMutex_);
+    if (knownTokens_.size() >= kKnownTokens) knownTokens_.clear();
+    knownTokens_.emplace(request.deviceId, *stored);
+  }
+  // A device the dealer does not hold goes on from its stored deals.
+  if (!dealer_.holds(request.deviceId))
+    dealer_.load(request.deviceId, store_.lastDeals(request.deviceId, options_.dealer.keptDeals));
+  DealStep step = startDeal(request, token, *stored, journal);
+  if (step.answer) return std::move(*step.answer);
+  std::exception_ptr error;
+  PlayWritten written;
+  try {
+    written = store_.write(step.post);
+  } catch (...) { error = std::current_exception(); }
+  return finishDeal(step, error, written);
+}
+
+LeaderboardServer::DealStep LeaderboardServer::startDeal(
+    const DealRequest& request, const std::string& token, const std::string& owner,
+    const std::optional<JournalLines>& journal) {
+  DealStep step;
+  if (owner.size() != token.size() ||
+      CRYPTO_memcmp(owner.data(), token.data(), token.size()) != 0) {
+    step.answer = text(http::status::forbidden, "the token is not this device's");
+    return step;
+  }
+  std::variant<Dealt, DealRefused> dealt;
   try {
     dealt = dealer_.deal(request);
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "slots-server: a deal failed: %s\n", e.what());
-    HttpResponse res = text(http::status::service_unavailable, "no deal now, try again");
-    res.set(http::field::retry_after, "1");
-    return res;
+    step.answer = storeUnavailable();
+    return step;
   }
-  if (auto* refused = std::get_if<DealRefused>(&dealt))
-    return json(static_cast<http::status>(refused->status), Dealer::json(*refused));
-  return json(http::status::ok, Dealer::json(std::get<Deal>(dealt)));
+  if (auto* refused = std::get_if<DealRefused>(&dealt)) {
+    step.answer = json(static_cast<http::status>(refused->status), Dealer::json(*refused));
+    if (refused->status == 503) step.answer->set(http::field::retry_after, "1");
+    return step;
+  }
+  Dealt& d = std::get<Dealt>(dealt);
+  step.fresh = d.fresh;
+  step.post.kind = d.fresh ? PlayPost::Kind::Deal : PlayPost::Kind::Journal;
+  step.post.row.deviceId = request.deviceId;
+  step.post.tokenHash = token;
+  step.post.journal = journal;
+  step.post.deal = std::move(d.deal);
+  return step;
+}
+
+HttpResponse LeaderboardServer::finishDeal(const DealStep& step, const std::exception_ptr& error,
+                                           const PlayWritten& w) {
+  const std::string& id = step.post.row.deviceId;
+  bool stored = !error && w.result == PostResult::Stored;
+  // A fresh deal the store did not take is dealt again, from the store's deals.
+  if (step.fresh && !stored) dealer_.forget(id);
+  if (error) {
+    logFailure("a deal", error);
+    return storeUnavailable();
+  }
+  if (w.journalGap) return journalGap(w.journalAt);
+  if (w.dealOutOfTurn) return storeUnavailable();  // asked again, it is answered from the store
+  if (!stored) return text(http::status::forbidden, "the token is not this device's");
+  if (step.fresh) dealer_.stored(id, step.post.deal.seq);
+  return json(http::status::ok, Dealer::json(step.post.deal, w.journalAt));
 }
 
 void LeaderboardServer::page(std::string_view balanceText, std::string_view deviceId,
@@ -367,6 +498,10 @@ void LeaderboardServer::start() {
 void LeaderboardServer::stop() {
   gate_->waitForPosts();
   http_->stop();
+}
+
+void LeaderboardServer::waitForReplays() {
+  if (verifiers_) verifiers_->waitIdle();
 }
 
 }  // namespace slots_server

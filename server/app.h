@@ -15,6 +15,7 @@
 #include "static_files.h"
 #include "store.h"
 #include "store_gate.h"
+#include "verifier_pool.h"
 
 namespace slots_server {
 
@@ -34,6 +35,7 @@ struct ServerOptions {
   StoreGateOptions store;                  // store threads, queue bounds, the store's deadline
   PostLimitOptions posting;                // posts per device and per address; beyond: 429
   DealerOptions dealer;
+  VerifierOptions verifier;  // its program empty (the default): nothing is replayed or verified
 
   static std::size_t defaultThreads();  // 1 per core, between 2 and 16
 };
@@ -53,8 +55,11 @@ class LeaderboardServer {
   // Binds and serves on threads of its own; returns once requests are taken (tests).
   void start();
   void stop();
+  // Waits until every replay queued has its verdict (tests); at once without verifiers.
+  void waitForReplays();
 
  private:
+  struct DealStep;
   void answer(HttpRequest& req, const std::string& client, const Reply& reply);
   // Answers a refused post at once; a good one once the store has it.
   void scorePost(const HttpRequest& req, const std::string& client, const Reply& reply);
@@ -62,8 +67,15 @@ class LeaderboardServer {
   void registration(const HttpRequest& req, const std::string& client, const Reply& reply);
   // Answers a deal to a device that shows its token.
   void dealPost(const HttpRequest& req, const Reply& reply);
-  HttpResponse answerDeal(const DealRequest& request, const std::string& tokenHash,
-                          const std::string& ownerHash);
+  // A deal of a device not seen before, on a store thread: its token and stored deals read.
+  HttpResponse firstDeal(const DealRequest& request, const std::string& tokenHash,
+                         const std::optional<JournalLines>& journal);
+  // Deals in memory; what is left is to store it (step.post), unless it is answered already.
+  DealStep startDeal(const DealRequest& request, const std::string& tokenHash,
+                     const std::string& ownerHash, const std::optional<JournalLines>& journal);
+  // The answer once the store has decided on the step's write.
+  HttpResponse finishDeal(const DealStep& step, const std::exception_ptr& error,
+                          const PlayWritten& written);
   // The refusal of a post over the device's or the address's rate, or nothing.
   std::optional<HttpResponse> overRate(const std::string& client, const std::string& deviceId);
   // Answers a malformed path at once; the page once the store threads have read it.
@@ -84,6 +96,8 @@ class LeaderboardServer {
   int port_ = -1;
   // After http_: its answers go to connections, which must outlive it.
   std::unique_ptr<StoreGate> gate_;
+  // Last: it goes first, after stop() has waited for the posts that queue replays.
+  std::unique_ptr<VerifierPool> verifiers_;
 };
 
 }  // namespace slots_server

@@ -1,5 +1,7 @@
 #include "dealer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -85,28 +87,84 @@ Checked<DealRequest> checkDealRequest(const std::map<std::string, std::string>& 
 
 Dealer::Dealer(DealerOptions options) : options_(options) {}
 
-std::shared_ptr<Dealer::Device> Dealer::device(const std::string& id) {
+std::shared_ptr<Dealer::Device> Dealer::device(const std::string& id,
+                                               const std::vector<Deal>* stored) {
   std::lock_guard lock(mutex_);
   auto it = devices_.find(id);
   if (it != devices_.end()) return it->second;
-  if (devices_.size() >= options_.maxDevices)
-    throw std::runtime_error("the dealer holds as many devices as it may");
+  if (devices_.size() >= options_.maxDevices) makeRoom();
   // The device's id personalizes its generator; the seed is the operating system's.
   auto d = std::make_shared<Device>(HmacDrbg::fromSystem(id));
+  if (stored) {
+    for (const Deal& deal : *stored) d->recent.push_back({deal, true});
+    while (d->recent.size() > options_.keptDeals) d->recent.pop_front();
+    if (!d->recent.empty()) d->last = d->recent.back().deal.seq;
+  }
   devices_.emplace(id, d);
   return d;
 }
 
-std::variant<Deal, DealRefused> Dealer::deal(const DealRequest& request) {
-  std::shared_ptr<Device> d = device(request.deviceId);
+// Lets go of devices whose deals are all stored and that no request holds, up to an eighth of
+// them; a device it lets go is loaded again from the store.
+void Dealer::makeRoom() {
+  std::size_t goal = std::max<std::size_t>(1, devices_.size() / 8), freed = 0;
+  for (auto it = devices_.begin(); it != devices_.end() && freed < goal;) {
+    bool idle = it->second.use_count() == 1;
+    if (idle) {
+      std::lock_guard deviceLock(it->second->mutex);
+      for (const Kept& k : it->second->recent) idle = idle && k.stored;
+    }
+    if (idle) {
+      it = devices_.erase(it);
+      ++freed;
+    } else {
+      ++it;
+    }
+  }
+  if (freed == 0) throw std::runtime_error("the dealer holds as many devices as it may");
+}
+
+bool Dealer::holds(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  return devices_.count(id) > 0;
+}
+
+void Dealer::load(const std::string& id, const std::vector<Deal>& stored) { device(id, &stored); }
+
+void Dealer::stored(const std::string& id, std::uint64_t seq) {
+  std::shared_ptr<Device> d;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = devices_.find(id);
+    if (it == devices_.end()) return;
+    d = it->second;
+  }
+  std::lock_guard lock(d->mutex);
+  for (Kept& k : d->recent)
+    if (k.deal.seq == seq) k.stored = true;
+}
+
+void Dealer::forget(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  devices_.erase(id);
+}
+
+std::variant<Dealt, DealRefused> Dealer::deal(const DealRequest& request) {
+  std::shared_ptr<Device> d = device(request.deviceId, nullptr);
   std::lock_guard lock(d->mutex);
   if (request.seq <= d->last) {
-    for (const Deal& old : d->recent) {
-      if (old.seq != request.seq) continue;
-      if (old.kind == request.kind && old.commitment == request.commitment) return old;
-      return DealRefused{409,
-                         "deal " + std::to_string(request.seq) + " was dealt for another choice",
-                         d->last + 1};
+    for (const Kept& old : d->recent) {
+      if (old.deal.seq != request.seq) continue;
+      if (old.deal.kind != request.kind || old.deal.commitment != request.commitment)
+        return DealRefused{409,
+                           "deal " + std::to_string(request.seq) + " was dealt for another choice",
+                           d->last + 1};
+      // Answered again only once stored: an answer must never name values a restart could
+      // deal anew.
+      if (!old.stored)
+        return DealRefused{503, "deal " + std::to_string(request.seq) + " is being stored",
+                           d->last + 1};
+      return Dealt{old.deal, false};
     }
     return DealRefused{410, "deal " + std::to_string(request.seq) + " is too old to ask again",
                        d->last + 1};
@@ -121,26 +179,33 @@ std::variant<Deal, DealRefused> Dealer::deal(const DealRequest& request) {
   std::string additional =
       request.kind + " " + std::to_string(request.seq) + " " + request.commitment;
   std::vector<unsigned char> bytes = d->drbg.generate(8 * count, additional);
-  Deal deal{request.seq, request.kind, request.commitment, {}};
+  Deal deal{request.seq,
+            request.kind,
+            request.commitment,
+            {},
+            std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count()};
+  deal.values.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     std::uint64_t v = 0;
     for (std::size_t b = 0; b < 8; ++b) v = v << 8 | bytes[8 * i + b];
     deal.values.push_back(v >> 11);  // the top 53 bits
   }
   d->last = request.seq;
-  d->recent.push_back(deal);
+  d->recent.push_back({deal, false});
   while (d->recent.size() > options_.keptDeals) d->recent.pop_front();
-  return deal;
+  return Dealt{std::move(deal), true};
 }
 
-std::string Dealer::json(const Deal& deal) {
+std::string Dealer::json(const Deal& deal, std::uint64_t journalAt) {
   // kind and commitment hold only letters, digits, '=', '.', and spaces: nothing to escape.
   std::string out = "{\"seq\":" + std::to_string(deal.seq) + ",\"kind\":\"" + deal.kind +
                     "\",\"commitment\":\"" + deal.commitment +
                     "\",\"scale\":" + std::to_string(kDealScale) + ",\"values\":[";
   for (std::size_t i = 0; i < deal.values.size(); ++i)
     out += (i ? "," : "") + std::to_string(deal.values[i]);
-  return out + "]}";
+  return out + "],\"journalAt\":" + std::to_string(journalAt) + "}";
 }
 
 std::string Dealer::json(const DealRefused& refused) {

@@ -3,8 +3,10 @@
 // a request that names the choice the values decide. A deal is numbered: the device asks for
 // number 1, 2, 3, ... in turn; asking again for a dealt number with the same choice answers the
 // same values (a lost answer is asked for again), with another choice it is refused, so that no
-// one sees values before betting on them. Deals are kept in memory, the most recent ones of each
-// device; the replay of a device's play (not built yet) will read them from here.
+// one sees values before betting on them. Every deal is stored (ScoreStore) before it is
+// answered; the dealer keeps in memory the most recent ones of the devices it serves, and a
+// device it does not hold is loaded from the store with a new generator, seeded afresh (a
+// generator's state is never stored).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,7 @@
 
 #include "hmac_drbg.h"
 #include "input.h"
+#include "store.h"
 
 namespace slots_server {
 
@@ -49,14 +52,19 @@ struct DealRequest {
   std::string commitment;  // the committed choice in one canonical text: "machine=gameOne bet=5"
 };
 
-struct Deal {
-  std::uint64_t seq = 0;
-  std::string kind, commitment;
-  std::vector<std::uint64_t> values;
+using Deal = StoredDeal;
+
+// A deal answered: `fresh` when dealt now (to be stored before it is answered), not when asked
+// for again.
+struct Dealt {
+  Deal deal;
+  bool fresh = false;
 };
 
 struct DealRefused {
-  int status = 409;  // 409: out of turn or another choice; 410: too old to be asked again
+  // 409: out of turn or another choice; 410: too old to be asked again; 503: still being
+  // stored, ask again
+  int status = 409;
   std::string reason;
   std::uint64_t next = 0;  // the number the device may ask for next
 };
@@ -66,32 +74,48 @@ struct DealRefused {
 Checked<DealRequest> checkDealRequest(const std::map<std::string, std::string>& form);
 
 struct DealerOptions {
-  std::size_t maxDevices = 100000;  // devices with a generator; more are refused (503)
-  std::size_t keptDeals = 64;       // per device, the most recent deals that can be asked again
+  // Devices held in memory; past it, devices whose deals are all stored are let go (they are
+  // loaded again from the store when they come back).
+  std::size_t maxDevices = 100000;
+  std::size_t keptDeals = 64;  // per device, the most recent deals that can be asked again
   std::uint64_t reseedEvery = 1u << 20;  // generates between reseeds from the operating system
 };
 
 class Dealer {
  public:
   explicit Dealer(DealerOptions options = {});
-  // The deal, or why not. A device's first deal starts its generator. Throws
-  // std::runtime_error when the dealer holds as many devices as it may.
-  std::variant<Deal, DealRefused> deal(const DealRequest& request);
-  // The JSON answer to a deal:
+  // The deal, or why not. A device not held starts a new generator, with no deals before (see
+  // load). Throws std::runtime_error when the dealer holds as many devices as it may and none
+  // can be let go.
+  std::variant<Dealt, DealRefused> deal(const DealRequest& request);
+  // Whether the device is held.
+  bool holds(const std::string& id);
+  // Holds the device, with its last stored deals (oldest first), unless it is held already.
+  void load(const std::string& id, const std::vector<Deal>& stored);
+  // The fresh deal is stored: it may be answered again.
+  void stored(const std::string& id, std::uint64_t seq);
+  // Lets the device go (its fresh deal was not stored): it is loaded from the store again.
+  void forget(const std::string& id);
+  // The JSON answer to a deal, with the journal lines the server holds:
   //   {"seq":N,"kind":"spin","commitment":"machine=gameOne bet=5","scale":9007199254740992,
-  //    "values":[...]}
-  static std::string json(const Deal& deal);
+  //    "values":[...],"journalAt":N}
+  static std::string json(const Deal& deal, std::uint64_t journalAt);
   static std::string json(const DealRefused& refused);
 
  private:
+  struct Kept {
+    Deal deal;
+    bool stored = false;
+  };
   struct Device {
     explicit Device(HmacDrbg g) : drbg(std::move(g)) {}
     std::mutex mutex;
     HmacDrbg drbg;
     std::uint64_t last = 0;   // the highest number dealt
-    std::deque<Deal> recent;  // oldest first
+    std::deque<Kept> recent;  // oldest first
   };
-  std::shared_ptr<Device> device(const std::string& id);
+  std::shared_ptr<Device> device(const std::string& id, const std::vector<Deal>* stored);
+  void makeRoom();  // under mutex_
 
   const DealerOptions options_;
   std::mutex mutex_;

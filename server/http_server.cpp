@@ -98,6 +98,13 @@ std::optional<FramingRefusal> checkFraming(const HttpRequest& head) {
 
 namespace {
 
+// The largest body any path may have.
+std::size_t largestBody(const HttpLimits& limits) {
+  std::size_t most = limits.bodyMaxBytes;
+  for (const auto& entry : limits.bodyMaxBytesByPath) most = std::max(most, entry.second);
+  return most;
+}
+
 class Session;
 
 // Open connections, in all and per client address, and the idle ones (waiting for a first or
@@ -186,6 +193,18 @@ HttpResponse plainAnswer(http::status status, const char* text) {
 }
 
 class Session : public std::enable_shared_from_this<Session> {
+  // The body limit of the request target's path.
+  std::size_t bodyLimit(std::string_view target) const {
+    auto path = [](std::string_view p) {
+      p = p.substr(0, p.find('?'));
+      if (p.ends_with('/')) p.remove_suffix(1);
+      return p;
+    };
+    for (const auto& [name, bytes] : limits_.bodyMaxBytesByPath)
+      if (path(target) == path(name)) return bytes;
+    return limits_.bodyMaxBytes;
+  }
+
   // A request's head is read this much at a time: most fit in one read, and thousands of
   // connections waiting on one hold little.
   static constexpr std::size_t kReadStep = 1024;
@@ -199,7 +218,7 @@ class Session : public std::enable_shared_from_this<Session> {
         admission_(admission),
         peer_(std::move(peer)),
         viaProxy_(viaProxy),
-        buffer_(limits.headerMaxBytes + limits.bodyMaxBytes) {
+        buffer_(limits.headerMaxBytes + largestBody(limits)) {
     ticket_.key = viaProxy_ ? std::string() : connectionKey(peer_);
   }
   ~Session() { admission_.release(ticket_); }
@@ -298,6 +317,13 @@ class Session : public std::enable_shared_from_this<Session> {
     if (head.find("\r\n ") != std::string_view::npos ||
         head.find("\r\n\t") != std::string_view::npos)
       return refuse(plainAnswer(http::status::bad_request, "folded header line"));
+    // The parser weighs the Content-Length against the limit as the head ends: set it first.
+    if (!limits_.bodyMaxBytesByPath.empty()) {
+      std::string_view line = head.substr(0, head.find("\r\n"));
+      std::size_t from = line.find(' ') + 1, to = line.find(' ', from);
+      if (from > 0 && to != std::string_view::npos)
+        parser_->body_limit(bodyLimit(line.substr(from, to - from)));
+    }
     beast::error_code ec;
     std::size_t used = parser_->put(asio::buffer(data.data(), end + 4), ec);
     buffer_.consume(used);

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace slots_server {
 
@@ -85,8 +86,11 @@ struct HttpLimits {
   std::size_t headerMaxBytes = std::size_t{16} * 1024;  // request line and headers; more: 431
   std::size_t targetMaxBytes = std::size_t{8} * 1024;   // more: 414
   std::size_t bodyMaxBytes = std::size_t{64} * 1024;    // more: 413
-  std::size_t keepAliveMaxRequests = 1000;              // then the connection is closed
-  std::size_t maxConnections = 10000;                   // more are answered 503 and closed
+  // Paths (as the request names them, query aside, a trailing "/" or not) whose bodies may be
+  // larger than bodyMaxBytes, and how large.
+  std::vector<std::pair<std::string, std::size_t>> bodyMaxBytesByPath;
+  std::size_t keepAliveMaxRequests = 1000;  // then the connection is closed
+  std::size_t maxConnections = 10000;       // more are answered 503 and closed
   // Once all but this share of maxConnections are open, each new connection closes the one
   // idle the longest (kept alive, or new and silent; never one inside a request), so that
   // slots stay free for new clients.

@@ -221,7 +221,13 @@ Checked<ScoreRow> checkScorePost(std::string_view body) {
   if (body.size() > InputLimits::kBodyBytes) return Refusal{"the form is too long"};
   auto form = decodeForm(body);
   if (auto* r = std::get_if<Refusal>(&form)) return *r;
-  auto& fields = std::get<0>(form);
+  return checkScoreForm(std::get<0>(form));
+}
+
+Checked<ScoreRow> checkScoreForm(const std::map<std::string, std::string>& fields) {
+  std::size_t bytes = 0;
+  for (const auto& [name, value] : fields) bytes += name.size() + value.size();
+  if (bytes > InputLimits::kBodyBytes) return Refusal{"the form is too long"};
   auto field = [&](const char* name) -> const std::string* {
     auto it = fields.find(name);
     return it == fields.end() ? nullptr : &it->second;

@@ -47,5 +47,7 @@ Checked<int> checkUserData(std::string_view json);
 
 // The whole score post: status "postScore", deviceID, score, userData.
 Checked<ScoreRow> checkScorePost(std::string_view body);
+// The same, from its decoded fields (their names and values at most kBodyBytes).
+Checked<ScoreRow> checkScoreForm(const std::map<std::string, std::string>& fields);
 
 }  // namespace slots_server

@@ -3,7 +3,11 @@
 //                [--db FILE] [--web-root DIR]
 //                [--threads N] [--max-connections N] [--max-per-address N] [--trust-proxy ADDR]
 //                [--max-players N] [--device-posts N] [--address-posts N]
+//                [--verifier PATH] [--verifiers N] [--verifier-deadline MS]
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,7 @@ const char* kUsage =
     "                    [--threads N] [--max-connections N] [--max-per-address N]\n"
     "                    [--trust-proxy ADDRESS]\n"
     "                    [--max-players N] [--device-posts N] [--address-posts N]\n"
+    "                    [--verifier PATH] [--verifiers N] [--verifier-deadline MS]\n"
     "  --host      address to listen on (default 127.0.0.1)\n"
     "  --port      port, 0 for any free one (default 8080)\n"
     "  --store     where the scores are kept: sqlite:FILE (the default, see --db), or\n"
@@ -42,7 +47,13 @@ const char* kUsage =
     "  --device-posts     score posts a second per device, in bursts of 5 times that; more\n"
     "                     are answered 429 (default 2, 0 for no limit)\n"
     "  --address-posts    score posts a second per client address, in bursts of 10 times\n"
-    "                     that (default 10, 0 for no limit)\n";
+    "                     that (default 10, 0 for no limit)\n"
+    "  --verifier   the slots-verify program: a score posted with a device's token is\n"
+    "               replayed by it, and ranked once the replay ends at the posted score\n"
+    "               (default: none, nothing is verified)\n"
+    "  --verifiers  verifier processes replaying at once (default 1)\n"
+    "  --verifier-deadline  ms a replay may take; past it the verifier is restarted and\n"
+    "                       the score is not verified (default 10000)\n";
 
 // The user's data folder, so that scores outlive a fresh build folder.
 std::string defaultDb() {
@@ -141,6 +152,25 @@ int main(int argc, char** argv) {
       auto rate = static_cast<double>(n);
       (device ? options.posting.perDevice : options.posting.perAddress) = {
           rate, rate * (device ? 5 : 10)};
+    } else if (arg == "--verifier") {
+      if (value.empty()) {
+        std::fprintf(stderr, "slots-server: --verifier needs the path of slots-verify\n");
+        return 2;
+      }
+      options.verifier.program = value;
+    } else if (arg == "--verifiers") {
+      if (!number(value.c_str(), 1, 256, n)) {
+        std::fprintf(stderr, "slots-server: --verifiers needs a number from 1 to 256\n");
+        return 2;
+      }
+      options.verifier.processes = static_cast<std::size_t>(n);
+    } else if (arg == "--verifier-deadline") {
+      if (!number(value.c_str(), 100, 3600000, n)) {
+        std::fprintf(
+            stderr, "slots-server: --verifier-deadline needs a number of ms from 100 to 3600000\n");
+        return 2;
+      }
+      options.verifier.deadline = std::chrono::milliseconds(n);
     } else if (arg == "--trust-proxy") {
       if (!slots_server::isAddress(value)) {
         std::fprintf(stderr, "slots-server: --trust-proxy needs an IPv4 or IPv6 address\n");
@@ -153,6 +183,11 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!options.verifier.program.empty() && ::access(options.verifier.program.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "slots-server: --verifier %s is not a program this user can run\n",
+                 options.verifier.program.c_str());
+    return 2;
+  }
   try {
     std::unique_ptr<slots_server::ScoreStore> store;
     if (!redisUrl.empty()) {
@@ -168,10 +203,11 @@ int main(int argc, char** argv) {
     }
     slots_server::LeaderboardServer server(*store, options);
     server.bind();
-    std::printf("slots-server: http://%s:%d/ (scores in %s%s%s)\n", options.host.c_str(),
-                server.port(), redisUrl.empty() ? db.c_str() : redisUrl.c_str(),
-                options.webRoot.empty() ? "" : ", web build from ",
-                options.webRoot.string().c_str());
+    std::printf(
+        "slots-server: http://%s:%d/ (scores in %s%s%s%s%s)\n", options.host.c_str(), server.port(),
+        redisUrl.empty() ? db.c_str() : redisUrl.c_str(),
+        options.webRoot.empty() ? "" : ", web build from ", options.webRoot.string().c_str(),
+        options.verifier.program.empty() ? "" : ", replays by ", options.verifier.program.c_str());
     std::fflush(stdout);
     server.run();  // until SIGINT or SIGTERM
   } catch (const std::exception& e) {

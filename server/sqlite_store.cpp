@@ -1,5 +1,7 @@
 #include "sqlite_store.h"
 
+#include "play_text.h"
+
 #include <sqlite3.h>
 
 #include <openssl/crypto.h>
@@ -109,7 +111,11 @@ struct SqliteStore::Writer {
   explicit Writer(sqlite3* db)
       : conn(db),
         old(db, "SELECT score, seq, verified FROM scores WHERE device_id = ?1"),
-        owner(db, "SELECT token_hash FROM devices WHERE device_id = ?1"),
+        // The device's token hash and its play, in one look.
+        owner(db,
+              "SELECT d.token_hash, p.lines, p.last_deal, p.unverified, "
+              "p.pending_score IS NOT NULL, p.device_id IS NOT NULL FROM devices d "
+              "LEFT JOIN plays p ON p.device_id = d.device_id WHERE d.device_id = ?1"),
         enroll(db, "INSERT OR IGNORE INTO devices(device_id, token_hash) VALUES(?1, ?2)"),
         upsert(db,
                "INSERT INTO scores(device_id, score, level, seq, verified) "
@@ -119,9 +125,32 @@ struct SqliteStore::Writer {
         begin(db, "BEGIN IMMEDIATE"),
         commit(db, "COMMIT"),
         all(db, "SELECT score, seq, verified FROM scores"),
-        prune(db, "DELETE FROM scores WHERE score = ?1 AND seq = ?2 AND verified = ?3") {}
+        prune(db, "DELETE FROM scores WHERE score = ?1 AND seq = ?2 AND verified = ?3"),
+        play(db,
+             "SELECT lines, last_deal, unverified, pending_score, pending_level, pending_line "
+             "FROM plays WHERE device_id = ?1"),
+        playAdd(db, "INSERT OR IGNORE INTO plays(device_id) VALUES(?1)"),
+        lines(db, "UPDATE plays SET lines = ?2 WHERE device_id = ?1"),
+        chunk(db, "INSERT INTO journal(device_id, first, count, lines) VALUES(?1, ?2, ?3, ?4)"),
+        deal(db,
+             "INSERT INTO deals(device_id, seq, kind, commitment, deal_values, at_ms) "
+             "VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
+        lastDeal(db, "UPDATE plays SET last_deal = ?2 WHERE device_id = ?1"),
+        pending(db,
+                "UPDATE plays SET pending_score = ?2, pending_level = ?3, pending_line = ?4, "
+                "pending_deal = last_deal WHERE device_id = ?1"),
+        verified(db,
+                 "UPDATE plays SET state = ?2, state_line = ?3, state_deal = ?4, "
+                 "pending_score = CASE WHEN pending_line <= ?3 THEN NULL ELSE pending_score END "
+                 "WHERE device_id = ?1"),
+        unverified(db,
+                   "UPDATE plays SET unverified = 1, pending_score = NULL WHERE device_id = ?1"),
+        trimJournal(db, "DELETE FROM journal WHERE device_id = ?1 AND first + count <= ?2"),
+        trimDeals(db, "DELETE FROM deals WHERE device_id = ?1 AND seq <= ?2") {}
   Connection conn;
   Statement old, owner, enroll, upsert, begin, commit, all, prune;
+  Statement play, playAdd, lines, chunk, deal, lastDeal, pending, verified, unverified, trimJournal,
+      trimDeals;
   long long sequence = 0;  // orders posts: the later post of equal score ranks after
   std::unique_ptr<Connection> checkpointer;
 };
@@ -133,16 +162,34 @@ struct SqliteStore::Reader {
             "SELECT device_id, score, level, verified FROM scores WHERE verified = ?2 "
             "ORDER BY score DESC, seq ASC LIMIT ?1"),
         find(db, "SELECT device_id, score, level, verified FROM scores WHERE device_id = ?1"),
-        owner(db, "SELECT token_hash FROM devices WHERE device_id = ?1") {}
+        owner(db, "SELECT token_hash FROM devices WHERE device_id = ?1"),
+        lastDeals(db,
+                  "SELECT seq, kind, commitment, deal_values, at_ms FROM deals "
+                  "WHERE device_id = ?1 ORDER BY seq DESC LIMIT ?2"),
+        deals(db,
+              "SELECT seq, kind, commitment, deal_values, at_ms FROM deals "
+              "WHERE device_id = ?1 AND seq > ?2 AND seq <= ?3 ORDER BY seq"),
+        play(db,
+             "SELECT state, state_line, state_deal, pending_score, pending_level, pending_line, "
+             "pending_deal FROM plays WHERE device_id = ?1 AND unverified = 0 "
+             "AND pending_score IS NOT NULL"),
+        journal(db,
+                "SELECT first, count, lines FROM journal WHERE device_id = ?1 "
+                "AND first + count > ?2 AND first < ?3 ORDER BY first"),
+        pending(db,
+                "SELECT device_id FROM plays WHERE pending_score IS NOT NULL AND unverified = 0 "
+                "LIMIT ?1") {}
   Connection conn;
-  Statement top, find, owner;
+  Statement top, find, owner, lastDeals, deals, play, journal, pending;
 };
 
 struct SqliteStore::Pending {
-  bool registration = false;  // a registration of row.deviceId, not a post
-  ScoreRow row;
-  std::string tokenHash;
-  Done done;
+  enum class What { Play, Registration, Verified, Unverified };
+  What what = What::Play;
+  PlayPost post;  // a registration: post.row.deviceId and post.tokenHash
+  ReplayJob job;  // Verified, Unverified
+  std::string state;
+  PlayDone done;
 };
 
 namespace {
@@ -159,6 +206,33 @@ bool hasColumn(sqlite3* db, const char* table, const char* column) {
   bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK;
   sqlite3_finalize(s);
   return ok;
+}
+
+// The tables of the devices' play (see ScoreStore).
+void createPlayTables(sqlite3* db) {
+  // A registered device's play: the journal lines held, its last deal, where its last verified
+  // replay ended (the store's state then, the line and the deal), whether a replay failed, and
+  // the score posted since, which waits for a replay.
+  exec(db,
+       "CREATE TABLE IF NOT EXISTS plays("
+       " device_id TEXT PRIMARY KEY NOT NULL,"
+       " lines INTEGER NOT NULL DEFAULT 0,"
+       " last_deal INTEGER NOT NULL DEFAULT 0,"
+       " state TEXT,"
+       " state_line INTEGER NOT NULL DEFAULT 0,"
+       " state_deal INTEGER NOT NULL DEFAULT 0,"
+       " unverified INTEGER NOT NULL DEFAULT 0,"
+       " pending_score REAL, pending_level INTEGER, pending_line INTEGER, pending_deal INTEGER)");
+  exec(db,
+       "CREATE TABLE IF NOT EXISTS deals("
+       " device_id TEXT NOT NULL, seq INTEGER NOT NULL, kind TEXT NOT NULL,"
+       " commitment TEXT NOT NULL, deal_values TEXT NOT NULL, at_ms INTEGER NOT NULL,"
+       " PRIMARY KEY(device_id, seq)) WITHOUT ROWID");
+  // The journal in the pieces it came in; pieces a verified replay has passed are deleted.
+  exec(db,
+       "CREATE TABLE IF NOT EXISTS journal("
+       " device_id TEXT NOT NULL, first INTEGER NOT NULL, count INTEGER NOT NULL,"
+       " lines TEXT NOT NULL, PRIMARY KEY(device_id, first)) WITHOUT ROWID");
 }
 
 }  // namespace
@@ -201,6 +275,7 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t maxRows)
          "CREATE TABLE IF NOT EXISTS devices("
          " device_id TEXT PRIMARY KEY NOT NULL,"
          " token_hash TEXT NOT NULL)");
+    createPlayTables(db);
   } catch (...) {
     sqlite3_close(db);
     throw;
@@ -254,39 +329,53 @@ SqliteStore::~SqliteStore() {
   writer_.reset();  // the last connection to close checkpoints what is left
 }
 
-void SqliteStore::putAsync(const ScoreRow& row, const std::string& tokenHash, Done done) {
+void SqliteStore::enqueue(Pending p) {
   {
     std::lock_guard lock(queueMutex_);
-    queue_.push_back({false, row, tokenHash, std::move(done)});
+    queue_.push_back(std::move(p));
   }
   queued_.notify_one();
 }
 
-PostResult SqliteStore::registerDevice(const std::string& deviceId, const std::string& tokenHash) {
-  std::promise<PostResult> result;
-  {
-    std::lock_guard lock(queueMutex_);
-    ScoreRow row;
-    row.deviceId = deviceId;
-    queue_.push_back({true, row, tokenHash, [&](const std::exception_ptr& e, PostResult r) {
-                        if (e) result.set_exception(e);
-                        else result.set_value(r);
-                      }});
-  }
-  queued_.notify_one();
+void SqliteStore::writeAsync(const PlayPost& post, PlayDone done) {
+  Pending p;
+  p.post = post;
+  p.done = std::move(done);
+  enqueue(std::move(p));
+}
+
+PlayWritten SqliteStore::written(Pending p) {
+  std::promise<PlayWritten> result;
+  p.done = [&](const std::exception_ptr& e, const PlayWritten& w) {
+    if (e) result.set_exception(e);
+    else result.set_value(w);
+  };
+  enqueue(std::move(p));
   return result.get_future().get();
 }
 
-// One post's place in the ranks: before it (none for a new device) and after it.
-struct SqliteStore::Change {
-  struct Entry {
-    double score;
-    long long seq;
-    bool verified;
-  };
-  std::optional<Entry> before;
-  Entry after;
-};
+PostResult SqliteStore::registerDevice(const std::string& deviceId, const std::string& tokenHash) {
+  Pending p;
+  p.what = Pending::What::Registration;
+  p.post.row.deviceId = deviceId;
+  p.post.tokenHash = tokenHash;
+  return written(std::move(p)).result;
+}
+
+bool SqliteStore::recordVerified(const ReplayJob& job, const std::string& state) {
+  Pending p;
+  p.what = Pending::What::Verified;
+  p.job = job;
+  p.state = state;
+  return written(std::move(p)).replay;
+}
+
+void SqliteStore::recordUnverified(const ReplayJob& job) {
+  Pending p;
+  p.what = Pending::What::Unverified;
+  p.job = job;
+  written(std::move(p));
+}
 
 void SqliteStore::writeLoop() {
   pruneBottom();  // the bound may have been lowered since the file was written
@@ -294,7 +383,7 @@ void SqliteStore::writeLoop() {
     std::vector<Pending> group = takeGroup();
     if (group.empty()) return;
     std::exception_ptr error;
-    std::vector<PostResult> results;
+    std::vector<PlayWritten> results;
     const std::vector<Change> changes = commitGroup(group, results, error);
     applyRanks(changes);
     pruneBottom();  // before the answers: an answered post finds the board within its bound
@@ -317,11 +406,11 @@ std::vector<SqliteStore::Pending> SqliteStore::takeGroup() {
 // Writes the group in one transaction and returns its changes to the ranks, and each one's
 // result; on a failure rolls back, sets `error` and returns none.
 std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pending>& group,
-                                                          std::vector<PostResult>& results,
+                                                          std::vector<PlayWritten>& results,
                                                           std::exception_ptr& error) {
   Writer& w = *writer_;
   std::vector<Change> changes;
-  results.assign(group.size(), PostResult::Refused);
+  results.assign(group.size(), PlayWritten{});
   long long sequence = w.sequence;
   try {
     {
@@ -330,18 +419,25 @@ std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pend
     }
     for (std::size_t i = 0; i < group.size(); ++i) {
       const Pending& p = group[i];
-      if (p.registration) {
-        Resetter r{w.enroll};
-        w.enroll.bind(1, p.row.deviceId);
-        w.enroll.bind(2, p.tokenHash);
-        w.enroll.step();
-        if (sqlite3_changes(w.conn.db) == 1) results[i] = PostResult::Stored;
-        continue;
+      std::optional<Change> c;
+      switch (p.what) {
+        case Pending::What::Registration: {
+          Resetter r{w.enroll};
+          w.enroll.bind(1, p.post.row.deviceId);
+          w.enroll.bind(2, p.post.tokenHash);
+          w.enroll.step();
+          if (sqlite3_changes(w.conn.db) == 1) results[i].result = PostResult::Stored;
+          break;
+        }
+        case Pending::What::Play: c = commitPlay(p.post, sequence, results[i]); break;
+        case Pending::What::Verified:
+          c = commitVerdict(p.job, &p.state, sequence, results[i]);
+          break;
+        case Pending::What::Unverified:
+          c = commitVerdict(p.job, nullptr, sequence, results[i]);
+          break;
       }
-      if (auto c = commitPost(p, sequence)) {
-        changes.push_back(*c);
-        results[i] = PostResult::Stored;
-      }
+      if (c) changes.push_back(*c);
     }
     Resetter r{w.commit};
     w.commit.step();
@@ -355,42 +451,222 @@ std::vector<SqliteStore::Change> SqliteStore::commitGroup(const std::vector<Pend
   return changes;
 }
 
-// Inside the group's transaction: stores the post when its sender may change the row (see
-// ScoreStore), and returns the change; nullopt when it is refused.
-std::optional<SqliteStore::Change> SqliteStore::commitPost(const Pending& p, long long& sequence) {
+namespace {
+
+std::optional<std::string> columnText(sqlite3_stmt* s, int i) {
+  const unsigned char* t = sqlite3_column_text(s, i);
+  if (!t) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(t),
+                     static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+}
+
+}  // namespace
+
+// What the writer reads of a registered device's play.
+struct SqliteStore::Play {
+  std::uint64_t lines = 0, lastDeal = 0;
+  bool unverified = false;
+  bool pending = false;
+};
+
+SqliteStore::Play SqliteStore::readPlay(const std::string& deviceId) {
+  Writer& w = *writer_;
+  Play play;
+  {
+    Resetter r{w.play};
+    w.play.bind(1, deviceId);
+    if (w.play.step()) {
+      play.lines = static_cast<std::uint64_t>(sqlite3_column_int64(w.play.get(), 0));
+      play.lastDeal = static_cast<std::uint64_t>(sqlite3_column_int64(w.play.get(), 1));
+      play.unverified = sqlite3_column_int(w.play.get(), 2) != 0;
+      play.pending = sqlite3_column_type(w.play.get(), 3) != SQLITE_NULL;
+      return play;
+    }
+  }
+  addPlay(deviceId);
+  return play;
+}
+
+void SqliteStore::addPlay(const std::string& deviceId) {
+  Writer& w = *writer_;
+  Resetter r{w.playAdd};
+  w.playAdd.bind(1, deviceId);
+  w.playAdd.step();
+}
+
+std::optional<SqliteStore::Change::Entry> SqliteStore::rowBefore(const std::string& deviceId) {
+  Writer& w = *writer_;
+  Resetter r{w.old};
+  w.old.bind(1, deviceId);
+  if (!w.old.step()) return std::nullopt;
+  return Change::Entry{sqlite3_column_double(w.old.get(), 0), sqlite3_column_int64(w.old.get(), 1),
+                       sqlite3_column_int(w.old.get(), 2) != 0};
+}
+
+// Stores the row (its place in the ranks moved from `before`), and returns the change.
+SqliteStore::Change SqliteStore::storeRow(const ScoreRow& row,
+                                          const std::optional<Change::Entry>& before,
+                                          long long& sequence) {
   Writer& w = *writer_;
   Change c;
-  {
-    Resetter r{w.old};
-    w.old.bind(1, p.row.deviceId);
-    if (w.old.step())
-      c.before =
-          Change::Entry{sqlite3_column_double(w.old.get(), 0), sqlite3_column_int64(w.old.get(), 1),
-                        sqlite3_column_int(w.old.get(), 2) != 0};
-  }
-  if (!p.row.verified) {
-    std::optional<std::string> owner;
-    {
-      Resetter r{w.owner};
-      w.owner.bind(1, p.row.deviceId);
-      if (w.owner.step())
-        owner = reinterpret_cast<const char*>(sqlite3_column_text(w.owner.get(), 0));
-    }
-    bool allowed = owner ? sameHash(*owner, p.tokenHash)
-                         : p.tokenHash.empty() && !(c.before && c.before->verified);
-    if (!allowed) return std::nullopt;
-  }
+  c.before = before;
   // A post that repeats the stored score in the same list keeps its place among equal scores.
-  bool same = c.before && c.before->score == p.row.score && c.before->verified == p.row.verified;
-  c.after = {p.row.score, same ? c.before->seq : ++sequence, p.row.verified};
+  bool same = before && before->score == row.score && before->verified == row.verified;
+  c.after = {row.score, same ? before->seq : ++sequence, row.verified};
   Resetter r{w.upsert};
-  w.upsert.bind(1, p.row.deviceId);
-  w.upsert.bind(2, p.row.score);
-  w.upsert.bind(3, static_cast<long long>(p.row.level));
+  w.upsert.bind(1, row.deviceId);
+  w.upsert.bind(2, row.score);
+  w.upsert.bind(3, static_cast<long long>(row.level));
   w.upsert.bind(4, c.after.seq);
-  w.upsert.bind(5, static_cast<long long>(p.row.verified ? 1 : 0));
+  w.upsert.bind(5, static_cast<long long>(row.verified ? 1 : 0));
   w.upsert.step();
   return c;
+}
+
+// Inside the transaction: appends the journal's lines not held yet; false on a gap (refused).
+bool SqliteStore::appendJournal(const std::string& id, const JournalLines& j, Play& play,
+                                PlayWritten& out) {
+  Writer& w = *writer_;
+  if (j.at > play.lines) {
+    out.journalGap = true;
+    return false;
+  }
+  std::uint64_t count = j.count();
+  if (j.at + count <= play.lines) return true;  // held already
+  std::uint64_t skip = play.lines - j.at;
+  {
+    Resetter r{w.chunk};
+    w.chunk.bind(1, id);
+    w.chunk.bind(2, static_cast<long long>(play.lines));
+    w.chunk.bind(3, static_cast<long long>(count - skip));
+    w.chunk.bind(4, dropLines(j.text, skip));
+    w.chunk.step();
+  }
+  play.lines = j.at + count;
+  Resetter r{w.lines};
+  w.lines.bind(1, id);
+  w.lines.bind(2, static_cast<long long>(play.lines));
+  w.lines.step();
+  out.journalAt = play.lines;
+  return true;
+}
+
+void SqliteStore::storeDeal(const std::string& id, const StoredDeal& d) {
+  Writer& w = *writer_;
+  {
+    Resetter r{w.deal};
+    w.deal.bind(1, id);
+    w.deal.bind(2, static_cast<long long>(d.seq));
+    w.deal.bind(3, d.kind);
+    w.deal.bind(4, d.commitment);
+    w.deal.bind(5, valuesText(d.values));
+    w.deal.bind(6, d.atMs);
+    w.deal.step();
+  }
+  Resetter r{w.lastDeal};
+  w.lastDeal.bind(1, id);
+  w.lastDeal.bind(2, static_cast<long long>(d.seq));
+  w.lastDeal.step();
+}
+
+// Inside the group's transaction: stores the post when its sender may make it (see ScoreStore),
+// noting what became of it in `out`; returns its change to the ranks, if any.
+std::optional<SqliteStore::Change> SqliteStore::commitPlay(const PlayPost& p, long long& sequence,
+                                                           PlayWritten& out) {
+  Writer& w = *writer_;
+  const std::string& id = p.row.deviceId;
+  const bool score = p.kind == PlayPost::Kind::Score;
+  const bool fromServer = score && p.row.verified;
+  std::optional<Change::Entry> before = score ? rowBefore(id) : std::nullopt;
+  std::optional<std::string> owner;
+  Play play;
+  bool played = false;  // the device has its play's row
+  {
+    Resetter r{w.owner};
+    w.owner.bind(1, id);
+    if (w.owner.step()) {
+      sqlite3_stmt* o = w.owner.get();
+      owner = columnText(o, 0);
+      play.lines = static_cast<std::uint64_t>(sqlite3_column_int64(o, 1));
+      play.lastDeal = static_cast<std::uint64_t>(sqlite3_column_int64(o, 2));
+      play.unverified = sqlite3_column_int(o, 3) != 0;
+      play.pending = sqlite3_column_int(o, 4) != 0;
+      played = sqlite3_column_int(o, 5) != 0;
+    }
+  }
+  if (!fromServer) {
+    bool allowed = owner ? sameHash(*owner, p.tokenHash)
+                         : score && p.tokenHash.empty() && !(before && before->verified);
+    if (!allowed) return std::nullopt;
+  }
+  if (owner && !played) addPlay(id);
+  out.journalAt = play.lines;
+  if (p.kind == PlayPost::Kind::Deal && p.deal.seq != play.lastDeal + 1) {
+    out.dealOutOfTurn = true;
+    return std::nullopt;
+  }
+  if (owner && p.journal && !appendJournal(id, *p.journal, play, out)) return std::nullopt;
+  out.result = PostResult::Stored;
+  if (p.kind == PlayPost::Kind::Journal) return std::nullopt;
+  if (p.kind == PlayPost::Kind::Deal) {
+    storeDeal(id, p.deal);
+    return std::nullopt;
+  }
+  if (owner && !fromServer && !play.unverified) {
+    // The score waits for the replay of the play up to here; a verified row keeps its score.
+    Resetter r{w.pending};
+    w.pending.bind(1, id);
+    w.pending.bind(2, p.row.score);
+    w.pending.bind(3, static_cast<long long>(p.row.level));
+    w.pending.bind(4, static_cast<long long>(play.lines));
+    w.pending.step();
+    out.replay = true;
+    if (before && before->verified) return std::nullopt;
+  }
+  return storeRow(p.row, before, sequence);
+}
+
+// Inside the group's transaction: the replay's verdict on `job` (verified in `state`, or not
+// when it is null); returns the row's change to the ranks.
+std::optional<SqliteStore::Change> SqliteStore::commitVerdict(const ReplayJob& job,
+                                                              const std::string* state,
+                                                              long long& sequence,
+                                                              PlayWritten& out) {
+  Writer& w = *writer_;
+  const std::string& id = job.deviceId;
+  if (readPlay(id).unverified) return std::nullopt;
+  out.result = PostResult::Stored;
+  ScoreRow row{id, job.balance, job.level, state != nullptr};
+  std::optional<Change::Entry> before = rowBefore(id);
+  if (!state) {
+    Resetter r{w.unverified};
+    w.unverified.bind(1, id);
+    w.unverified.step();
+    return storeRow(row, before, sequence);
+  }
+  {
+    Resetter r{w.verified};
+    w.verified.bind(1, id);
+    w.verified.bind(2, *state);
+    w.verified.bind(3, static_cast<long long>(job.toLine));
+    w.verified.bind(4, static_cast<long long>(job.lastDeal));
+    w.verified.step();
+  }
+  // What the replay has passed is no longer needed, but for the last deals (asked again).
+  {
+    Resetter r{w.trimJournal};
+    w.trimJournal.bind(1, id);
+    w.trimJournal.bind(2, static_cast<long long>(job.toLine));
+    w.trimJournal.step();
+  }
+  if (job.lastDeal > kKeptVerifiedDeals) {
+    Resetter r{w.trimDeals};
+    w.trimDeals.bind(1, id);
+    w.trimDeals.bind(2, static_cast<long long>(job.lastDeal - kKeptVerifiedDeals));
+    w.trimDeals.step();
+  }
+  out.replay = readPlay(id).pending;
+  return storeRow(row, before, sequence);
 }
 
 // Moves the committed posts in the ranks.
@@ -447,11 +723,11 @@ void SqliteStore::pruneBottom() {
 }
 
 // Answers each post of the group with the transaction's error, or its result.
-void SqliteStore::answerGroup(std::vector<Pending>& group, const std::vector<PostResult>& results,
+void SqliteStore::answerGroup(std::vector<Pending>& group, const std::vector<PlayWritten>& results,
                               const std::exception_ptr& error) {
   for (std::size_t i = 0; i < group.size(); ++i) {
     try {
-      group[i].done(error, error ? PostResult::Refused : results[i]);
+      group[i].done(error, error ? PlayWritten{} : results[i]);
     } catch (...) {
       // An answer that cannot be sent changes nothing stored.
     }
@@ -510,6 +786,83 @@ std::optional<std::string> SqliteStore::deviceTokenHash(std::string_view deviceI
   s.bind(1, deviceId);
   if (!s.step()) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+}
+
+namespace {
+
+StoredDeal readDeal(sqlite3_stmt* s) {
+  StoredDeal d;
+  d.seq = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
+  d.kind = columnText(s, 1).value_or("");
+  d.commitment = columnText(s, 2).value_or("");
+  auto values = parseValues(columnText(s, 3).value_or(""));
+  if (!values)
+    throw std::runtime_error("sqlite: the values of a stored deal are malformed (deal " +
+                             std::to_string(d.seq) + ")");
+  d.values = std::move(*values);
+  d.atMs = sqlite3_column_int64(s, 4);
+  return d;
+}
+
+}  // namespace
+
+std::vector<StoredDeal> SqliteStore::lastDeals(std::string_view deviceId, std::size_t count) {
+  ReaderLease reader(*this);
+  Statement& s = reader->lastDeals;
+  Resetter r{s};
+  s.bind(1, deviceId);
+  s.bind(2, static_cast<long long>(count));
+  std::vector<StoredDeal> out;
+  while (s.step()) out.push_back(readDeal(s.get()));
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::optional<ReplayJob> SqliteStore::replayJob(std::string_view deviceId) {
+  ReaderLease reader(*this);
+  ReplayJob job;
+  job.deviceId = std::string(deviceId);
+  {
+    Statement& s = reader->play;
+    Resetter r{s};
+    s.bind(1, deviceId);
+    if (!s.step()) return std::nullopt;
+    job.state = columnText(s.get(), 0).value_or("");
+    job.fromLine = static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 1));
+    job.afterDeal = static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 2));
+    job.balance = sqlite3_column_double(s.get(), 3);
+    job.level = sqlite3_column_int(s.get(), 4);
+    job.toLine = static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 5));
+    job.lastDeal = static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 6));
+  }
+  {
+    Statement& s = reader->journal;
+    Resetter r{s};
+    s.bind(1, deviceId);
+    s.bind(2, static_cast<long long>(job.fromLine));
+    s.bind(3, static_cast<long long>(job.toLine));
+    std::uint64_t taken = 0;
+    while (s.step())
+      appendLines(job.journal, taken, static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 0)),
+                  columnText(s.get(), 2).value_or(""), job.fromLine, job.toLine);
+  }
+  Statement& s = reader->deals;
+  Resetter r{s};
+  s.bind(1, deviceId);
+  s.bind(2, static_cast<long long>(job.afterDeal));
+  s.bind(3, static_cast<long long>(job.lastDeal));
+  while (s.step()) job.deals.push_back(readDeal(s.get()));
+  return job;
+}
+
+std::vector<std::string> SqliteStore::pendingReplays(std::size_t limit) {
+  ReaderLease reader(*this);
+  Statement& s = reader->pending;
+  Resetter r{s};
+  s.bind(1, static_cast<long long>(limit));
+  std::vector<std::string> out;
+  while (s.step()) out.push_back(columnText(s.get(), 0).value_or(""));
+  return out;
 }
 
 std::vector<RankedRow> SqliteStore::top(Board board, std::size_t limit) {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -32,9 +33,14 @@ class SqliteStore final : public ScoreStore {
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   // `done` runs on the writer thread after the commit.
-  void putAsync(const ScoreRow& row, const std::string& tokenHash, Done done) override;
-  // Through the writer, as posts go: returns once committed.
+  void writeAsync(const PlayPost& post, PlayDone done) override;
+  // Through the writer, as posts go: return once committed.
   PostResult registerDevice(const std::string& deviceId, const std::string& tokenHash) override;
+  bool recordVerified(const ReplayJob& job, const std::string& state) override;
+  void recordUnverified(const ReplayJob& job) override;
+  std::vector<StoredDeal> lastDeals(std::string_view deviceId, std::size_t count) override;
+  std::optional<ReplayJob> replayJob(std::string_view deviceId) override;
+  std::vector<std::string> pendingReplays(std::size_t limit) override;
   std::optional<std::string> deviceTokenHash(std::string_view deviceId) override;
   std::vector<RankedRow> top(Board board, std::size_t limit) override;
   std::optional<RankedRow> find(std::string_view deviceId) override;
@@ -46,17 +52,38 @@ class SqliteStore final : public ScoreStore {
   struct Reader;
   struct Writer;
   struct Pending;
-  struct Change;
+  // One post's place in the ranks: before it (none for a new device) and after it.
+  struct Change {
+    struct Entry {
+      double score;
+      long long seq;
+      bool verified;
+    };
+    std::optional<Entry> before;
+    Entry after;
+  };
+  struct Play;
   class ReaderLease;
 
+  void enqueue(Pending p);
+  PlayWritten written(Pending p);  // enqueues and waits
   void writeLoop();
   std::vector<Pending> takeGroup();
   std::vector<Change> commitGroup(const std::vector<Pending>& group,
-                                  std::vector<PostResult>& results, std::exception_ptr& error);
-  std::optional<Change> commitPost(const Pending& p, long long& sequence);
+                                  std::vector<PlayWritten>& results, std::exception_ptr& error);
+  std::optional<Change> commitPlay(const PlayPost& p, long long& sequence, PlayWritten& out);
+  std::optional<Change> commitVerdict(const ReplayJob& job, const std::string* state,
+                                      long long& sequence, PlayWritten& out);
+  bool appendJournal(const std::string& id, const JournalLines& j, Play& play, PlayWritten& out);
+  void storeDeal(const std::string& id, const StoredDeal& d);
+  Play readPlay(const std::string& deviceId);  // adds the play's row when there is none
+  void addPlay(const std::string& deviceId);
+  std::optional<Change::Entry> rowBefore(const std::string& deviceId);
+  Change storeRow(const ScoreRow& row, const std::optional<Change::Entry>& before,
+                  long long& sequence);
   void applyRanks(const std::vector<Change>& changes);
   void pruneBottom();
-  static void answerGroup(std::vector<Pending>& group, const std::vector<PostResult>& results,
+  static void answerGroup(std::vector<Pending>& group, const std::vector<PlayWritten>& results,
                           const std::exception_ptr& error);
   void checkpointLoop();
   std::unique_ptr<Reader> takeReader();

@@ -97,8 +97,7 @@ void StoreGate::read(std::function<HttpResponse()> work, Reply reply) {
   queued_.notify_one();
 }
 
-void StoreGate::post(ScoreStore& store, const ScoreRow& row, const std::string& tokenHash,
-                     HttpResponse stored, HttpResponse refused, Reply reply) {
+void StoreGate::write(const std::function<void(Respond)>& work, Reply reply) {
   bool admitted = false;
   {
     std::lock_guard lock(mutex_);
@@ -108,15 +107,26 @@ void StoreGate::post(ScoreStore& store, const ScoreRow& row, const std::string& 
   if (!admitted) return reply(storeUnavailable());
   std::shared_ptr<Answer> answer = watch(std::move(reply));
   // The I/O thread goes on with other connections while the post waits for the store.
-  store.putAsync(
-      row, tokenHash,
-      [this, answer, stored = std::move(stored), refused = std::move(refused)](
-          const std::exception_ptr& error, PostResult result) {
-        if (error) logFailure("a score post", error);
-        answer->give(error ? storeUnavailable() : result == PostResult::Stored ? stored : refused);
-        std::lock_guard lock(mutex_);
-        if (--posts_ == 0) posted_.notify_all();
-      });
+  work([this, answer](HttpResponse res) {
+    answer->give(std::move(res));
+    std::lock_guard lock(mutex_);
+    if (--posts_ == 0) posted_.notify_all();
+  });
+}
+
+void StoreGate::post(ScoreStore& store, const ScoreRow& row, const std::string& tokenHash,
+                     HttpResponse stored, HttpResponse refused, Reply reply) {
+  write(
+      [&store, row, tokenHash, stored = std::move(stored),
+       refused = std::move(refused)](const Respond& answer) {
+        store.putAsync(
+            row, tokenHash,
+            [answer, stored, refused](const std::exception_ptr& error, PostResult result) {
+              if (error) logFailure("a score post", error);
+              answer(error ? storeUnavailable() : result == PostResult::Stored ? stored : refused);
+            });
+      },
+      std::move(reply));
 }
 
 void StoreGate::waitForPosts() {

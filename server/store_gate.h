@@ -43,6 +43,10 @@ class StoreGate {
   // may still be stored: the latest post wins).
   void post(ScoreStore& store, const ScoreRow& row, const std::string& tokenHash,
             HttpResponse stored, HttpResponse refused, Reply reply);
+  // Starts `work`, which hands the answer (from any thread) to the function it is given once the
+  // store has decided; 503 when the deadline passes first. Counted as a post.
+  using Respond = std::function<void(HttpResponse)>;
+  void write(const std::function<void(Respond)>& work, Reply reply);
   // Waits until the store has answered every post handed to it.
   void waitForPosts();
 

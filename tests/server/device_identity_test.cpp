@@ -122,10 +122,11 @@ TEST_P(DeviceIdentityTest, HandMadePostsChangeNoVerifiedEntry) {
   ASSERT_EQ(status(post(kScorePath, scoreForm("newcomer", "1000000000000000"), "")), 200);
   EXPECT_FALSE(store->find("newcomer")->row.verified);
   EXPECT_EQ(store->top(Board::Verified, 5).at(0).row.deviceId, victim);
-  // The owner's own post changes the entry; not replayed, it is not verified.
+  // The owner's own post waits for its replay; till then the verified entry stands.
   ASSERT_EQ(status(post(kScorePath, scoreForm(victim, "4999000"), token)), 200);
-  EXPECT_EQ(store->find(victim)->row.score, 4999000);
-  EXPECT_FALSE(store->find(victim)->row.verified);
+  EXPECT_EQ(store->find(victim)->row.score, 5000000);
+  EXPECT_TRUE(store->find(victim)->row.verified);
+  EXPECT_EQ(store->replayJob(victim)->balance, 4999000);
 }
 
 TEST_P(DeviceIdentityTest, RegistrationsAreCheckedAndTheTokenIsKeptOnlyAsItsHash) {

@@ -184,7 +184,12 @@ TEST_P(StoreTest, ARegisteredRowChangesOnlyByItsTokenAndAVerifiedRowNeverByAPlai
            {"a wrong token onto the verified row", {"reg", 0, 1}, other, X, 600, true},
            {"a verified row of an unregistered id", {"solo", 700, 2, true}, "", S, 700, true},
            {"a plain post onto it", {"solo", 1e15, 1}, "", X, 700, true},
-           {"the owner's post, not replayed", {"reg", 550, 5}, mine, S, 550, false},
+           {"the owner's post: the verified row waits for its replay",
+            {"reg", 550, 5},
+            mine,
+            S,
+            600,
+            true},
        }) {
     EXPECT_EQ(store->put(p.row, p.token), p.want) << p.what;
     auto row = store->find(p.row.deviceId);
@@ -193,6 +198,13 @@ TEST_P(StoreTest, ARegisteredRowChangesOnlyByItsTokenAndAVerifiedRowNeverByAPlai
     EXPECT_EQ(row->row.score, p.score) << p.what;
     EXPECT_EQ(row->row.verified, p.verified) << p.what;
   }
+  // The replay of the owner's post fails: the row goes apart at the posted score.
+  auto job = store->replayJob("reg");
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->balance, 550);
+  EXPECT_EQ(job->level, 5);
+  store->recordUnverified(*job);
+  EXPECT_FALSE(store->replayJob("reg"));
   // The lists: "solo" alone holds a rank; the others are listed apart, best first.
   using R = std::vector<std::pair<long, std::string>>;
   EXPECT_EQ(ranking(), (R{{1, "solo"}}));

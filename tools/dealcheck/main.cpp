@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         slots_server::DealRequest request{"deal-check-" + name, static_cast<std::uint64_t>(s),
                                           "spin", "machine=" + name + " bet=1"};
         auto dealt = dealer.deal(request);
-        const auto& values = std::get<slots_server::Deal>(dealt).values;
+        const auto& values = std::get<slots_server::Dealt>(dealt).deal.values;
         std::size_t next = 0;
         auto uniform = [&] {
           if (next == values.size()) throw std::runtime_error("a spin took more values than dealt");
