@@ -30,14 +30,14 @@ function files(dir, rel = '') {
   return out;
 }
 
-test('every file but the page and the worker has a hashed name and is kept a year', async () => {
+test('every file but the page, the worker and robots.txt has a hashed name and is kept a year', async () => {
   const year = 'public, max-age=31536000, immutable';
   const served = files(dist);
   assert.ok(served.some((f) => /^art-/.test(f)), 'the library comes in parts');
   for (const f of served) {
     const res = await fetch(env.server.url + f, { headers: { 'Accept-Encoding': 'br' } });
     assert.equal(res.status, 200, f);
-    if (f === 'index.html' || f === 'sw.js') {
+    if (f === 'index.html' || f === 'sw.js' || f === 'robots.txt') {
       assert.equal(res.headers.get('cache-control'), 'no-cache', f);
     } else {
       assert.match(f, /\.[0-9a-f]{12}\.[a-z]+$/, 'a content-hashed name');
