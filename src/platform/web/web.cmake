@@ -56,6 +56,8 @@ target_link_options(slots_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sSUPPORT_LONGJMP=0
   -sEXIT_RUNTIME=0 -sASSERTIONS=0
+  # The page hands the module only these (host.js); the loader reads no other property.
+  -sINCOMING_MODULE_JS_API=print,printErr
   -sEXPORTED_FUNCTIONS=${SLOTS_WEB_EXPORTS}
   -sEXPORTED_RUNTIME_METHODS=[])
 # Emscripten's link runs Binaryen's size passes once; run until they gain nothing more (about
