@@ -17,7 +17,7 @@ elif [ -n "$1" ]; then
   echo "usage: scripts/web-build.sh [--test]" >&2
   exit 2
 fi
-sh scripts/ensure-packages.sh emscripten node-acorn nodejs cmake ninja-build esbuild terser brotli
+sh scripts/ensure-packages.sh emscripten binaryen node-acorn nodejs cmake ninja-build esbuild terser brotli
 # Debian's Emscripten finds acorn only here (without it, optimised links fail).
 export NODE_PATH=/usr/share/nodejs
 if [ ! -f "$build/build.ninja" ]; then

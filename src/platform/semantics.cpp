@@ -57,14 +57,22 @@ std::vector<SemanticControl> semanticsOf(DisplayObject* stageRoot, const Display
   });
   // Reading order: by the middle's height, then rows (controls whose middles lie within half the
   // row's first control of it) left to right.
-  auto middle = [](const SemanticControl& c) { return c.area.y + c.area.h / 2; };
-  std::stable_sort(out.begin(), out.end(),
-                   [&](const auto& a, const auto& b) { return middle(a) < middle(b); });
+  // Both sorts go through one comparator type, so the sort is compiled once (the web build's
+  // module carries each instantiation).
+  struct ByKey {
+    double (*key)(const SemanticControl&);
+    bool operator()(const SemanticControl& a, const SemanticControl& b) const {
+      return key(a) < key(b);
+    }
+  };
+  constexpr auto middle = [](const SemanticControl& c) { return c.area.y + c.area.h / 2; };
+  constexpr auto left = [](const SemanticControl& c) { return c.area.x; };
+  std::stable_sort(out.begin(), out.end(), ByKey{middle});
   for (size_t row = 0; row < out.size();) {
     size_t end = row + 1;
     while (end < out.size() && middle(out[end]) - middle(out[row]) <= out[row].area.h / 2) ++end;
     std::stable_sort(out.begin() + static_cast<long>(row), out.begin() + static_cast<long>(end),
-                     [](const auto& a, const auto& b) { return a.area.x < b.area.x; });
+                     ByKey{left});
     row = end;
   }
   return out;

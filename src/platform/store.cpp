@@ -12,20 +12,26 @@ namespace platform {
 
 namespace {
 
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+// Built at the first checksum, not at compile time: as constants the 8 KB of tables would go
+// out with the web build's module, where they hardly compress.
+CrcTables makeCrcTables() {
+  CrcTables t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[0][i] = c;
+  }
+  for (size_t k = 1; k < 8; ++k)
+    for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  return t;
+}
+
 // CRC-32 (the polynomial of zip and PNG): it catches every flipped bit and every burst of up to 32.
 // Eight bytes a step through eight tables (the copy is summed on every save, several a spin).
 uint32_t crc32(const std::string& text) {
-  static const auto tables = [] {
-    std::array<std::array<uint32_t, 256>, 8> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[0][i] = c;
-    }
-    for (size_t k = 1; k < 8; ++k)
-      for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-  }();
+  static const CrcTables tables = makeCrcTables();
   const auto& t = tables;
   auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(text[i])); };
   uint32_t c = 0xFFFFFFFFu;

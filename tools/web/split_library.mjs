@@ -4,10 +4,12 @@
 // drawing (the machines, their pay charts, the bonus games and overlays) goes into a part that
 // the page fetches once the first frame is up. Each picture left without its drawing names the
 // part that holds it ("in"), and the library names the part's file ("parts"); the game itself
-// needs only the sizes. The native build reads assets/library.json whole.
+// needs only the sizes. The native build reads assets/library.json whole. Both files carry the
+// drawings written denser (dense_svg.mjs), drawing the same.
 //   node tools/web/split_library.mjs assets/library.json OUT_DIR
 import { readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { denseSvg } from './dense_svg.mjs';
 
 const [input, outDir] = process.argv.slice(2);
 if (!input || !outDir) {
@@ -49,12 +51,13 @@ Object.keys(classes).forEach((name) => drawn(name, byAny));
 const part = {};
 const start = { ...library, pictures: {}, parts: { [PART]: 'art-' + PART + '.json' } };
 for (const [id, p] of Object.entries(pictures)) {
+  const { svg, ...size } = p;
+  const drawing = typeof svg === 'string' ? denseSvg(svg) : svg;
   if (byAny.has(id) && !first.has(id)) {
-    const { svg, ...size } = p;
-    part[id] = svg;
+    part[id] = drawing;
     start.pictures[id] = { ...size, in: PART };
   } else {
-    start.pictures[id] = p;
+    start.pictures[id] = { ...p, svg: drawing };
   }
 }
 

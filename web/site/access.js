@@ -3,7 +3,7 @@
 // order, kept in step with the display), the tables drawn on it (the pay chart) as real tables, a polite live region for what changes, Space or Enter to
 // spin, and the phone held sideways. Activating a button presses the canvas where the control's
 // touch area is, through the same pointer path as a finger.
-/* global SlotsAds */
+import { SlotsAds } from './ads.js';
 import { canvas } from './canvas.js';
 import { M, frameNo, started, readString } from './game.js';
 

@@ -1,9 +1,7 @@
-'use strict';
 // The house-ad client: full-screen interstitials and a rewarded "video" made from the game's own
 // artwork (its machines), with the notices an ad network gives: dismissed for an interstitial;
 // started, rewarded and closed for a video. Nothing is fetched from elsewhere.
-/* exported SlotsAds */
-const SlotsAds = (() => {
+export const SlotsAds = (() => {
   const CLOSE_DELAY_MS = 3000;  // the interstitial's close button appears after this
   const VIDEO_MS = 15000;       // the rewarded video's length
 

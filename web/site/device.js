@@ -1,12 +1,13 @@
 // The game's device in the browser: the canvas size and taps, full screen, the back key, the
 // lifecycle, dialogs, notifications, the web view, HTTP, addresses, the store and the device id.
-/* global SlotsAds, SlotsSounds */
+import { SlotsAds } from './ads.js';
 import { canvas } from './canvas.js';
 import { M, started, withString } from './game.js';
 import { holds } from './holder.js';
 import { drawingOf } from './parts.js';
 import { resetClock } from './loop.js';
 import { redrawAll } from './renderer.js';
+import { SlotsSounds } from './sounds.js';
 
 const STORE_PREFIX = 'slots.';
 const DEVICE_ID_KEY = 'slots.deviceId';

@@ -2,8 +2,9 @@
 // puts together the game's device in the page (SlotsHost, what the module calls: the renderer's
 // drawing and the device's services) and, in the test build, the page's API for tests and the
 // benchmark.
-/* global createSlotsModule, SlotsAds, SlotsSounds, SLOTS_TEST_API */
+/* global createSlotsModule, SLOTS_TEST_API */
 import * as access from './access.js';
+import { SlotsAds } from './ads.js';
 import { decoding } from './bitmaps.js';
 import { canvas } from './canvas.js';
 import * as device from './device.js';
@@ -11,6 +12,7 @@ import { M, library, loaded, markStarted, withString } from './game.js';
 import { claim } from './holder.js';
 import { startLoop } from './loop.js';
 import * as renderer from './renderer.js';
+import { SlotsSounds } from './sounds.js';
 import { installTestApi } from './test_api.js';
 
 function fail(message) {

@@ -2,11 +2,12 @@
 // none while nothing does (the page rests until the next timer, input or lifecycle event), the
 // statistics of the frame times that the tests and the benchmark read, and the start-up work that
 // waits for the first frame.
-/* global SlotsSounds, SLOTS_TEST_API */
+/* global SLOTS_TEST_API */
 import { warmUp } from './bitmaps.js';
 import { M, frameNo, library, nextFrame } from './game.js';
 import { PERF, endFrame, startFrame } from './perf.js';
 import { missing, sweep } from './renderer.js';
+import { SlotsSounds } from './sounds.js';
 
 const MAX_FRAME_MS = 250; // a longer gap (a hidden page, a stall) advances the game this much
 const REST_MIN_MS = 50; // a pause shorter than this is not worth stopping the frames for

@@ -1,8 +1,6 @@
-'use strict';
 // The game's sounds, synthesised at start-up (nothing is downloaded), and their playback through
 // Web Audio. Browsers keep audio silent until a gesture, so the context is made on the first tap.
-/* exported SlotsSounds */
-const SlotsSounds = (() => {
+export const SlotsSounds = (() => {
   const RATE = 44100;
 
   // A small deterministic noise source, so every start makes the same sounds.

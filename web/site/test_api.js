@@ -2,12 +2,13 @@
 // the driver's commands, the frame statistics, the sound, ad and canvas state, and the ?perf
 // timers. host.js installs it only in the test build (scripts/web-build.sh --test); the page that
 // players load has no window.slots, and its module no driver.
-/* global SlotsAds, SlotsSounds */
+import { SlotsAds } from './ads.js';
 import { canvas } from './canvas.js';
 import { adNotices } from './device.js';
 import { M, readString, started, withString } from './game.js';
 import { commandCall, firstFrameAt, ready, rest, stats, STATS } from './loop.js';
 import { idleStats, perfLog } from './perf.js';
+import { SlotsSounds } from './sounds.js';
 
 export function installTestApi() {
   window.slots = {

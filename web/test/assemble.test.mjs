@@ -8,6 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, wr
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { repo } from './support.mjs';
+import { denseSvg } from '../../tools/web/dense_svg.mjs';
 
 const tool = (name, ...args) => execFileSync(process.execPath, [join(repo, 'tools', 'web', name), ...args]);
 
@@ -32,8 +33,8 @@ test('the split library loses no drawing, and the splash and the lobby need no p
     const s = start.pictures[id];
     assert.equal(s.w, p.w, id);
     assert.equal(s.h, p.h, id);
-    if ('svg' in s) assert.equal(s.svg, p.svg, id);
-    else assert.ok(s.in === 'rest' && part[id] === p.svg, id + ' is in the part');
+    if ('svg' in s) assert.equal(s.svg, denseSvg(p.svg), id);
+    else assert.ok(s.in === 'rest' && part[id] === denseSvg(p.svg), id + ' is in the part');
   }
   for (const k of ['frameRate', 'stage', 'sounds', 'classes']) assert.deepEqual(start[k], whole[k], k);
 
@@ -50,6 +51,51 @@ test('the split library loses no drawing, and the splash and the lobby need no p
   for (const name of ['splashScreen', 'loading', 'lobby', 'turnPhone']) walk(whole.classes[name], new Set([name]));
   for (const id of ['lobbyTitle', 'splashLogo', 'icon_gameEight', ...drawn]) assert.equal(typeof start.pictures[id].svg, 'string', id);
 }));
+
+// A path's points as a browser reads them: 32-bit floats, each relative step added to the point
+// before in that arithmetic.
+function pathPoints(d) {
+  const f32 = Math.fround;
+  const out = [];
+  let x = 0, y = 0, command = '';
+  for (const [, c, nums] of d.matchAll(/([MLlz])([^MLlz]*)/g)) {
+    command = c;
+    const v = nums.match(/-?[\d.]+/g) || [];
+    for (let i = 0; i < v.length; i += 2) {
+      const a = f32(Number(v[i])), b = f32(Number(v[i + 1]));
+      [x, y] = command === 'l' ? [f32(x + a), f32(y + b)] : [a, b];
+      out.push(x, y);
+    }
+  }
+  return out;
+}
+
+test('a polygon written as steps lands on its own points', () => {
+  const cases = [
+    // [polygon points, path data]
+    // 193.7 + 5.26 in floats misses 198.96: that step takes the digits that reach it.
+    ['192.28,1171.86 193.7,1177.12 198.96,1178.53', 'M192.28 1171.86l1.42 5.26 5.26001 1.41z'],
+    ['0,0 10,-5.5 -3,0.25', 'M0 0l10-5.5-13 5.75z'],
+    // A step from 70.76 cannot reach the finer float of 9.71: that point is given absolutely.
+    ['70.76,165.5 9.71,100.66 97.21,84.1', 'M70.76 165.5L9.71 100.66l87.5-16.560005z'],
+  ];
+  for (const [points, d] of cases) {
+    assert.equal(denseSvg(`<polygon points='${points}' fill='#fff'/>`), `<path d='${d}' fill='#fff'/>`);
+  }
+  assert.equal(denseSvg("<polygon points='1,2 3'/>"), "<polygon points='1,2 3'/>", 'an odd count stays');
+
+  const whole = JSON.parse(readFileSync(join(repo, 'assets', 'library.json'), 'utf8'));
+  let polygons = 0;
+  for (const [id, p] of Object.entries(whole.pictures)) {
+    for (const [tag, points] of p.svg.matchAll(/<polygon points='([^']*)'/g)) {
+      polygons++;
+      const d = denseSvg(tag).match(/^<path d='([^']*)'$/)[1];
+      const own = points.trim().split(/[\s,]+/).map((n) => Math.fround(Number(n)));
+      assert.deepEqual(pathPoints(d), own, `${id}: ${points}`);
+    }
+  }
+  assert.ok(polygons > 500, 'the library\'s polygons were checked');
+});
 
 // A small site: the page names a script, which names a data file and the worker.
 function site(dir, data) {

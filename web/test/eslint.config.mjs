@@ -28,8 +28,7 @@ export default [
       }],
     },
   },
-  // The page's plain scripts, loaded before the modules, and the service worker.
-  { files: ['web/site/sounds.js', 'web/site/ads.js'], languageOptions: { sourceType: 'script' } },
+  // The service worker.
   { files: ['build-web/dist/sw.js'], languageOptions: { sourceType: 'script', globals: globals.serviceworker } },
   // Node scripts; what they hand to page.evaluate runs in the page.
   {

@@ -6,9 +6,9 @@
 // in a part of the library after the first frame).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { dist, launch, openPage, command, screenshot, startSlotsServer, waitForScreen } from './support.mjs';
+import { dist, launch, openPage, command, phone, repo, screenshot, startSlotsServer, waitForScreen } from './support.mjs';
 
 const env = {};
 before(async () => {
@@ -30,7 +30,7 @@ function files(dir, rel = '') {
   return out;
 }
 
-test('every file but the page and the worker has a hashed name and is kept a year', async () => {
+test('every file but the page, the worker and robots.txt has a hashed name and is kept a year', async () => {
   const year = 'public, max-age=31536000, immutable';
   const served = files(dist);
   assert.ok(served.some((f) => /^art-/.test(f)), 'the library comes in parts');
@@ -39,6 +39,8 @@ test('every file but the page and the worker has a hashed name and is kept a yea
     assert.equal(res.status, 200, f);
     if (f === 'index.html' || f === 'sw.js') {
       assert.equal(res.headers.get('cache-control'), 'no-cache', f);
+    } else if (f === 'robots.txt') {
+      assert.notEqual(res.headers.get('cache-control'), year, f); // crawlers ask for it by name
     } else {
       assert.match(f, /\.[0-9a-f]{12}\.[a-z]+$/, 'a content-hashed name');
       assert.equal(res.headers.get('cache-control'), year, f);
@@ -127,5 +129,49 @@ test('after a first visit that opened no machine, a machine opened offline draws
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
+  }
+});
+
+// The drawings go out written denser than the library writes them (tools/web/dense_svg.mjs); each
+// one so rewritten is drawn from both texts at the phone's scale and at 1 and 3 pixels a unit,
+// and the bitmaps must be the same to the last bit.
+test('every drawing as served draws as the library draws it, pixel for pixel', async () => {
+  const own = JSON.parse(readFileSync(join(repo, 'assets', 'library.json'), 'utf8')).pictures;
+  const servedFile = (re) => join(dist, readdirSync(dist).find((f) => re.test(f)));
+  const start = JSON.parse(readFileSync(servedFile(/^library\.[0-9a-f]+\.json$/), 'utf8'));
+  const part = JSON.parse(readFileSync(servedFile(/^art-rest\.[0-9a-f]+\.json$/), 'utf8'));
+  const rewritten = [];
+  for (const [id, p] of Object.entries(own)) {
+    const served = start.pictures[id].svg ?? part[id];
+    if (served !== p.svg) rewritten.push([id, p.w, p.h, p.svg, served]);
+  }
+  assert.ok(rewritten.some(([id]) => id === 'bg_gameEight'), 'the sparkles are written denser');
+  const page = await env.browser.newPage();
+  try {
+    const phoneScale = (phone.viewport.width * phone.deviceScaleFactor) / 960;
+    const differ = await page.evaluate(async ([list, scales]) => {
+      const bitmap = async (svg, w, h) => {
+        const img = new Image();
+        img.src = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+        await img.decode();
+        const g = new OffscreenCanvas(w, h).getContext('2d');
+        g.drawImage(img, 0, 0, w, h);
+        return g.getImageData(0, 0, w, h).data;
+      };
+      const out = [];
+      for (const scale of scales) {
+        for (const [id, pw, ph, a, b] of list) {
+          const w = Math.max(1, Math.round(pw * scale)), h = Math.max(1, Math.round(ph * scale));
+          const [x, y] = await Promise.all([bitmap(a, w, h), bitmap(b, w, h)]);
+          let n = 0;
+          for (let i = 0; i < x.length; i++) if (x[i] !== y[i]) n++;
+          if (n) out.push(`${id} at ${scale.toFixed(2)}: ${n} bytes differ`);
+        }
+      }
+      return out;
+    }, [rewritten, [phoneScale, 1, 3]]);
+    assert.deepEqual(differ, []);
+  } finally {
+    await page.close();
   }
 });

@@ -85,9 +85,10 @@ endif()
 file(GLOB_RECURSE cached RELATIVE ${DIST_DIR} ${DIST_DIR}/*)
 list(REMOVE_ITEM cached sw.js)
 list(FILTER cached EXCLUDE REGEX "\\.(br|gz)$")  # the compressed siblings written below
-# The app's PNG icons are fetched by the browser when the app is installed; play offline needs
-# none of them.
+# The app's PNG icons are fetched by the browser when the app is installed, robots.txt only by
+# crawlers; play offline needs none of them.
 list(FILTER cached EXCLUDE REGEX "^icons/.*\\.png$")
+list(REMOVE_ITEM cached robots.txt)
 list(SORT cached)
 set(hashes "")
 set(SLOTS_CACHE_FILES "")

@@ -56,8 +56,21 @@ target_link_options(slots_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sSUPPORT_LONGJMP=0
   -sEXIT_RUNTIME=0 -sASSERTIONS=0
+  # The page hands the module only these (host.js); the loader reads no other property.
+  -sINCOMING_MODULE_JS_API=print,printErr
   -sEXPORTED_FUNCTIONS=${SLOTS_WEB_EXPORTS}
   -sEXPORTED_RUNTIME_METHODS=[])
+# Emscripten's link runs Binaryen's size passes once; run until they gain nothing more (about
+# 1 KB of brotli off the module).
+find_program(WASM_OPT wasm-opt)
+if(WASM_OPT)
+  add_custom_command(TARGET slots_web POST_BUILD
+    COMMAND ${WASM_OPT} ${SLOTS_MODULE_DIR}/slots.wasm -Oz --converge --enable-mutable-globals
+            -o ${SLOTS_MODULE_DIR}/slots.wasm
+    VERBATIM)
+else()
+  message(WARNING "wasm-opt is missing: the module goes out as Emscripten links it (apt-get install -y binaryen)")
+endif()
 
 # The rest of the site beside the module: the page, its scripts, the manifest and icons, the
 # artwork library and the service worker stamped
