@@ -160,7 +160,8 @@ TEST(Format, EnUsDigitGrouping) {
 TEST(Format, PlainFractionsAreTheShortestThatReadBack) {
   std::vector<double> values = {0.1,          0.5,       1.0 / 3, 2.5e-7,
                                 123456.789,   -0.3,      0x1p-3,  0x1p-40,
-                                0x1p60 * 1.5, 0x1p-1022, 5e-324,  1.7976931348623157e308 / 3};
+                                0x1p60 * 1.5, 0x1p-1022, 5e-324,  1.7976931348623157e308 / 3,
+                                -1.5,         2.5,       -0.375,  0x1p39 - 0.125};
   platform::Random random;
   random.seed(11);
   for (int i = 0; i < 2000; ++i) values.push_back(random.next() * (i % 2 ? 1 : 1e6));

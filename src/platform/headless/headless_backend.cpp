@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/runtime.h"
 
@@ -73,9 +74,9 @@ void HeadlessBackend::setVolume(double volume) {
 
 std::string HeadlessBackend::storePath(const std::string& name, StoreCopy copy) const {
   // The store name is the game's own constant, but keep it a plain file name all the same.
-  std::string safe;
-  for (char c : name)
-    safe += (isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+  std::string safe = name;
+  for (char& c : safe)
+    if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
   if (opt_.storeDir.empty()) return copy == StoreCopy::lastGood ? safe + ".last" : safe;
   return opt_.storeDir + "/" + safe + (copy == StoreCopy::lastGood ? ".last.json" : ".json");
 }
@@ -99,8 +100,8 @@ bool HeadlessBackend::writeStore(const std::string& name, const std::string& dat
   const std::string last = storePath(name, StoreCopy::lastGood);
   if (opt_.storeDir.empty()) {
     auto it = memoryStore_.find(path);
-    if (it != memoryStore_.end()) memoryStore_[last] = it->second;
-    memoryStore_[path] = data;
+    if (it == memoryStore_.end()) memoryStore_.emplace(path, data);
+    else memoryStore_[last] = std::exchange(it->second, data);
     return true;
   }
   // Write a temporary file, flush it to disk, then rename it over the old one: a save cut short
