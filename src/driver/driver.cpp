@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -35,6 +36,11 @@ class Answer {
   Answer& set(std::string_view key, std::string v) { return add(key, Value(std::move(v))); }
   Answer& set(std::string_view key, const char* v) { return add(key, Value(std::string(v))); }
   Answer& set(std::string_view key, Json v) { return add(key, Value(std::move(v))); }
+  // A value already written as JSON text.
+  struct Raw {
+    std::string json;
+  };
+  Answer& set(std::string_view key, Raw v) { return add(key, Value(std::move(v))); }
 
   std::string text() const {
     std::string out = "{";
@@ -45,6 +51,7 @@ class Answer {
       if (auto* b = std::get_if<bool>(&m->value)) out += *b ? "true" : "false";
       else if (auto* d = std::get_if<double>(&m->value)) platform::appendJsonNumber(out, *d);
       else if (auto* t = std::get_if<std::string>(&m->value)) platform::appendJsonQuoted(out, *t);
+      else if (auto* r = std::get_if<Raw>(&m->value)) out += r->json;
       else out += std::get<Json>(m->value).dump();
     }
     out += '}';
@@ -53,12 +60,18 @@ class Answer {
   Json tree() && {
     Json j(Json::Object{});
     for (auto& m : members_)
-      std::visit([&](auto& v) { j.set(std::string(m.key), Json(std::move(v))); }, m.value);
+      std::visit(
+          [&](auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Raw>)
+              j.set(std::string(m.key), Json::parse(v.json).value_or(Json()));
+            else j.set(std::string(m.key), Json(std::move(v)));
+          },
+          m.value);
     return j;
   }
 
  private:
-  using Value = std::variant<bool, double, std::string, Json>;
+  using Value = std::variant<bool, double, std::string, Json, Raw>;
   struct Member {
     std::string_view key;  // the handlers' own literals
     Value value;
@@ -338,11 +351,8 @@ Answer notification(const Call& c) {
 }
 
 Answer log(const Call& c) {
-  Json entries;
-  entries.array();
-  for (auto& e : c.rt.device().takeLog()) entries.push(e);
   Answer j = okJson();
-  j.set("log", entries);
+  j.set("log", Answer::Raw{c.rt.device().takeLogText()});
   return j;
 }
 

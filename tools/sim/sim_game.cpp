@@ -62,7 +62,7 @@ bool SimGame::visible(const std::string& path) const {
 void SimGame::advance(double ms) {
   rt->advance(ms);
   // The headless device records every request for the driver's `log`; nobody reads it here.
-  backend->takeLog();
+  backend->takeLogText();
 }
 
 machine::MachineScreen* SimGame::screen() const {

@@ -22,9 +22,13 @@ HeadlessBackend::HeadlessBackend(Options options) : opt_(std::move(options)) {
   }
 }
 
-std::vector<Json> HeadlessBackend::takeLog() {
-  std::vector<Json> out;
-  out.swap(log_);
+std::string HeadlessBackend::takeLogText() {
+  std::string out;
+  out.reserve(log_.size() + 2);
+  out += '[';
+  out += log_;
+  out += ']';
+  log_.clear();
   return out;
 }
 
@@ -36,7 +40,23 @@ const DialogRequest* HeadlessBackend::openDialog(int id) const {
 void HeadlessBackend::record(const std::string& type, Json fields) {
   fields.set("type", type);
   fields.set("atMs", runtime().nowMs());
-  log_.push_back(std::move(fields));
+  if (!log_.empty()) log_ += ',';
+  log_ += fields.dump();
+}
+
+void HeadlessBackend::record(std::string_view type, std::string_view key,
+                             std::string_view valueJson) {
+  // The text fields.dump() writes: the keys in order, "atMs" < key < "type".
+  if (!log_.empty()) log_ += ',';
+  log_ += "{\"atMs\":";
+  appendJsonNumber(log_, runtime().nowMs());
+  log_ += ',';
+  appendJsonQuoted(log_, key);
+  log_ += ':';
+  log_ += valueJson;
+  log_ += ",\"type\":";
+  appendJsonQuoted(log_, type);
+  log_ += '}';
 }
 
 void HeadlessBackend::setFullScreen(bool on) {
@@ -49,17 +69,13 @@ double HeadlessBackend::wallClockMs() { return opt_.startWallMs + runtime().nowM
 
 void HeadlessBackend::playSound(int channel, const std::string& name) {
   playing_[channel] = name;
-  Json j;
-  j.set("name", name);
-  record("sound.play", j);
+  record("sound.play", "name", jsonQuote(name));
 }
 
 void HeadlessBackend::stopSound(int channel) {
   auto it = playing_.find(channel);
-  Json j;
-  j.set("name", it == playing_.end() ? "" : it->second);
+  record("sound.stop", "name", jsonQuote(it == playing_.end() ? "" : it->second));
   if (it != playing_.end()) playing_.erase(it);
-  record("sound.stop", j);
 }
 
 // Not logged: the log has the plays and stops the game asked for.
@@ -228,9 +244,7 @@ void HeadlessBackend::answerHeldPosts(bool delivered, const std::string& body) {
 }
 
 void HeadlessBackend::announce(const std::string& text) {
-  Json j;
-  j.set("text", text);
-  record("announce", j);
+  record("announce", "text", jsonQuote(text));
 }
 
 void HeadlessBackend::openUrl(const std::string& url) {
@@ -239,11 +253,7 @@ void HeadlessBackend::openUrl(const std::string& url) {
   record("url.open", j);
 }
 
-void HeadlessBackend::vibrate(int ms) {
-  Json j;
-  j.set("ms", ms);
-  record("vibrate", j);
-}
+void HeadlessBackend::vibrate(int ms) { record("vibrate", "ms", formatJsonNumber(ms)); }
 
 void HeadlessBackend::adsInitialise(const std::string& unit) {
   Json j;
