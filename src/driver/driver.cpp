@@ -43,16 +43,18 @@ class Answer {
   Answer& set(std::string_view key, Raw v) { return add(key, Value(std::move(v))); }
 
   std::string text() const {
-    std::string out = "{";
-    for (const Member* m : sorted()) {
+    std::string out;
+    out.reserve(160);  // room for the usual answer at once
+    out += '{';
+    for (const auto& m : members_) {
       if (out.size() > 1) out += ',';
-      platform::appendJsonQuoted(out, m->key);
+      platform::appendJsonQuoted(out, m.key);
       out += ':';
-      if (auto* b = std::get_if<bool>(&m->value)) out += *b ? "true" : "false";
-      else if (auto* d = std::get_if<double>(&m->value)) platform::appendJsonNumber(out, *d);
-      else if (auto* t = std::get_if<std::string>(&m->value)) platform::appendJsonQuoted(out, *t);
-      else if (auto* r = std::get_if<Raw>(&m->value)) out += r->json;
-      else out += std::get<Json>(m->value).dump();
+      if (auto* b = std::get_if<bool>(&m.value)) out += *b ? "true" : "false";
+      else if (auto* d = std::get_if<double>(&m.value)) platform::appendJsonNumber(out, *d);
+      else if (auto* t = std::get_if<std::string>(&m.value)) platform::appendJsonQuoted(out, *t);
+      else if (auto* r = std::get_if<Raw>(&m.value)) out += r->json;
+      else out += std::get<Json>(m.value).dump();
     }
     out += '}';
     return out;
@@ -76,25 +78,13 @@ class Answer {
     std::string_view key;  // the handlers' own literals
     Value value;
   };
+  // A handful of members, kept in key order as they come.
   Answer& add(std::string_view key, Value v) {
-    for (auto& m : members_)
-      if (m.key == key) {
-        m.value = std::move(v);
-        return *this;
-      }
-    members_.push_back({key, std::move(v)});
+    auto at = members_.begin();
+    while (at != members_.end() && at->key < key) ++at;
+    if (at != members_.end() && at->key == key) at->value = std::move(v);
+    else members_.insert(at, Member{key, std::move(v)});
     return *this;
-  }
-  // A handful of members: sorted by insertion.
-  std::vector<const Member*> sorted() const {
-    std::vector<const Member*> out;
-    out.reserve(members_.size());
-    for (const auto& m : members_) {
-      auto at = out.end();
-      while (at != out.begin() && (*(at - 1))->key > m.key) --at;
-      out.insert(at, &m);
-    }
-    return out;
   }
   std::vector<Member> members_;
 };

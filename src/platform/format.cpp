@@ -49,6 +49,22 @@ void split(double value, std::string& whole, std::string& frac, bool& negative) 
 
 std::string formatGrouped(double value) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-∞" : "∞");
+  if (value == std::floor(value) && std::fabs(value) < 9e15) {
+    // A whole number (every credit count, on every step of a count-up), grouped straight from
+    // its digits: the text the general case below gives it.
+    char digits[24];
+    auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(value)));
+    const auto n = static_cast<size_t>(end - digits);
+    char out[40];
+    size_t k = 0;
+    if (value < 0) out[k++] = '-';
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % 3 == 0) out[k++] = ',';
+      out[k++] = digits[i];
+    }
+    return std::string(out, k);
+  }
   std::string whole, frac;
   bool negative;
   split(value, whole, frac, negative);

@@ -407,6 +407,7 @@ std::string jsonQuote(std::string_view s) {
 }
 
 void JsonObjectText::open(std::string_view key) {
+  if (out_.empty()) out_.reserve(256);  // room for the usual record at once
   out_ += out_.empty() ? '{' : ',';
   appendJsonQuoted(out_, key);
   out_ += ':';

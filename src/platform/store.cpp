@@ -234,6 +234,7 @@ std::string Store::serialiseValues() {
     if (e == encoded_.end() || e->first != k) {
       // Kept with the comma before it, left out before the first member.
       e = encoded_.emplace_hint(e, k, ",");
+      e->second.reserve(k.size() + v.text.size() + v.text.size() / 4 + 48);
       appendMember(e->second, k, v);
     }
     if (e->second.size() > 1) out.append(e->second, out.size() > 1 ? 0 : 1, std::string::npos);
