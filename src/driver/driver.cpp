@@ -29,7 +29,10 @@ namespace {
 // Either way it is the same document, its members in key order as Json::dump writes them.
 class Answer {
  public:
-  explicit Answer(bool ok) { set("ok", ok); }
+  explicit Answer(bool ok) {
+    members_.reserve(16);
+    set("ok", ok);
+  }
   Answer& set(std::string_view key, bool v) { return add(key, Value(v)); }
   Answer& set(std::string_view key, double v) { return add(key, Value(v)); }
   Answer& set(std::string_view key, int v) { return add(key, Value(static_cast<double>(v))); }
@@ -46,7 +49,16 @@ class Answer {
     std::string out;
     out.reserve(160);  // room for the usual answer at once
     out += '{';
+    // The members in key order, by their places (a handful: sorted by insertion).
+    std::vector<const Member*> order;
+    order.reserve(members_.size());
     for (const auto& m : members_) {
+      auto at = order.end();
+      while (at != order.begin() && (*(at - 1))->key > m.key) --at;
+      order.insert(at, &m);
+    }
+    for (const Member* p : order) {
+      const Member& m = *p;
       if (out.size() > 1) out += ',';
       platform::appendJsonQuoted(out, m.key);
       out += ':';
@@ -78,12 +90,13 @@ class Answer {
     std::string_view key;  // the handlers' own literals
     Value value;
   };
-  // A handful of members, kept in key order as they come.
   Answer& add(std::string_view key, Value v) {
-    auto at = members_.begin();
-    while (at != members_.end() && at->key < key) ++at;
-    if (at != members_.end() && at->key == key) at->value = std::move(v);
-    else members_.insert(at, Member{key, std::move(v)});
+    for (auto& m : members_)
+      if (m.key == key) {
+        m.value = std::move(v);
+        return *this;
+      }
+    members_.push_back(Member{key, std::move(v)});
     return *this;
   }
   std::vector<Member> members_;
