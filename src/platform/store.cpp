@@ -100,28 +100,38 @@ StoreValue Store::get(const std::string& key) const {
   return it == values_.end() ? StoreValue{} : it->second;
 }
 
+namespace {
+// The value of `key` when it has type `t` (read in place: the balance is read several times a
+// spin).
+const StoreValue* typed(const std::map<std::string, StoreValue>& values, const std::string& key,
+                        StoreValue::Type t) {
+  auto it = values.find(key);
+  return it == values.end() || it->second.type != t ? nullptr : &it->second;
+}
+}  // namespace
+
 std::optional<double> Store::number(const std::string& key) const {
-  auto v = get(key);
-  if (v.type != StoreValue::Type::Number || !std::isfinite(v.number)) return std::nullopt;
-  return v.number;
+  auto* v = typed(values_, key, StoreValue::Type::Number);
+  if (!v || !std::isfinite(v->number)) return std::nullopt;
+  return v->number;
 }
 
 std::optional<std::string> Store::string(const std::string& key) const {
-  auto v = get(key);
-  if (v.type != StoreValue::Type::String) return std::nullopt;
-  return v.text;
+  auto* v = typed(values_, key, StoreValue::Type::String);
+  if (!v) return std::nullopt;
+  return v->text;
 }
 
 std::optional<bool> Store::boolean(const std::string& key) const {
-  auto v = get(key);
-  if (v.type != StoreValue::Type::Bool) return std::nullopt;
-  return v.flag;
+  auto* v = typed(values_, key, StoreValue::Type::Bool);
+  if (!v) return std::nullopt;
+  return v->flag;
 }
 
 std::optional<double> Store::date(const std::string& key) const {
-  auto v = get(key);
-  if (v.type != StoreValue::Type::Date || !std::isfinite(v.number)) return std::nullopt;
-  return v.number;
+  auto* v = typed(values_, key, StoreValue::Type::Date);
+  if (!v || !std::isfinite(v->number)) return std::nullopt;
+  return v->number;
 }
 
 void Store::set(const std::string& key, StoreValue value) {

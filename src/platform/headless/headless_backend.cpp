@@ -92,7 +92,9 @@ std::string HeadlessBackend::storePath(const std::string& name, StoreCopy copy) 
   // The store name is the game's own constant, but keep it a plain file name all the same.
   std::string safe = name;
   for (char& c : safe)
-    if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
+    if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && c != '_' &&
+        c != '-')
+      c = '_';
   if (opt_.storeDir.empty()) return copy == StoreCopy::lastGood ? safe + ".last" : safe;
   return opt_.storeDir + "/" + safe + (copy == StoreCopy::lastGood ? ".last.json" : ".json");
 }
