@@ -30,7 +30,7 @@ namespace {
 class Answer {
  public:
   explicit Answer(bool ok) {
-    members_.reserve(16);
+    members_.reserve(6);
     set("ok", ok);
   }
   Answer& set(std::string_view key, bool v) { return add(key, Value(v)); }
@@ -50,15 +50,18 @@ class Answer {
     out.reserve(160);  // room for the usual answer at once
     out += '{';
     // The members in key order, by their places (a handful: sorted by insertion).
-    std::vector<const Member*> order;
-    order.reserve(members_.size());
-    for (const auto& m : members_) {
-      auto at = order.end();
-      while (at != order.begin() && (*(at - 1))->key > m.key) --at;
-      order.insert(at, &m);
+    const size_t n = members_.size();
+    size_t few[24];
+    std::vector<size_t> many(n > 24 ? n : 0);
+    size_t* order = n > 24 ? many.data() : few;
+    for (size_t i = 0; i < n; ++i) {
+      size_t at = i;
+      for (; at > 0 && members_[order[at - 1]].key > members_[i].key; --at)
+        order[at] = order[at - 1];
+      order[at] = i;
     }
-    for (const Member* p : order) {
-      const Member& m = *p;
+    for (size_t k = 0; k < n; ++k) {
+      const Member& m = members_[order[k]];
       if (out.size() > 1) out += ',';
       platform::appendJsonQuoted(out, m.key);
       out += ':';

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     if (s == std::string::npos || line[s] == '#') continue;
     std::string answer;
     try {
-      answer = drv.execute(line.substr(s));
+      answer = drv.execute(s == 0 ? line : line.substr(s));
     } catch (const std::exception& e) {
       platform::Json j;
       j.set("ok", false);
