@@ -31,7 +31,7 @@ HeadlessGame::HeadlessGame(rules::MachineId id, double balance, uint64_t seed) {
   main->openGame(id);
   screen = std::dynamic_pointer_cast<machine::MachineScreen>(main->gameOnePage);
   name = std::string(rules::machineName(id));
-  rt->device().takeLog();
+  rt->device().takeLogText();
 }
 
 HeadlessGame::~HeadlessGame() {

@@ -27,8 +27,8 @@ class HeadlessGame {
 
   // One complete spin; false when the spin button did not take the tap.
   bool spin();
-  // The sounds and requests the device saw, taken as a driver's `log` takes them.
-  size_t takeLog() { return rt->device().takeLog().size(); }
+  // The sounds and requests the device saw, taken as a driver's `log` takes them (its length).
+  size_t takeLog() { return rt->device().takeLogText().size(); }
 
   // Runs the count-ups out and closes the pages they open.
   void closePages();

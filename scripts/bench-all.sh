@@ -4,7 +4,9 @@
 #    by a script (tap Spin, advance 2500, the overlay taps a spin may need, advance 500), and
 #    their ratio;
 #  - instructions a complete spin under callgrind, for both and for a plain slots-sim spin (the
-#    difference of two runs of different lengths, so that start-up is not counted);
+#    difference of two runs of different lengths, so that start-up is not counted), and the
+#    driver's own work a command (lines that ask the game for nothing: read, answered, written
+#    out);
 #  - slots-sim spins a second by threads (scripts/bench-sim.sh);
 #  - the first visit's bytes by file (scripts/first-visit.sh; --no-web leaves it out).
 #   scripts/bench-all.sh [--no-web] [--spins N]     N: spins of the wall-clock runs (20000)
@@ -69,11 +71,25 @@ dz=$(cg $b/slots-driver --preset "$preset" --script "$out/s2.txt")
 sim() { cg $b/slots-sim --players 1 --spins "$1" --threads 1 --out "$out/sim"; }
 sa=$(sim 500)
 sz=$(sim 2000)
+# The driver's own work: "advance 0" and a tap of an element that is not there, as the script's
+# blind taps of the bonus pages are most of the time.
+own() {
+  printf 'advance 4000\ntap lobby.iconHolder.game9\nadvance 3000\n'
+  awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%s",
+    "advance 0\ntap gameEight.spinWheel.spinWheelBtn\n" }'
+}
+own 500 >"$out/o1.txt"
+own 2500 >"$out/o2.txt"
+oa=$(cg $b/slots-driver --preset "$preset" --script "$out/o1.txt")
+oz=$(cg $b/slots-driver --preset "$preset" --script "$out/o2.txt")
 awk -v a="$a" -v z="$z" -v da="$da" -v dz="$dz" -v na="$(taken "$out/s1.out")" \
-  -v nz="$(taken "$out/s2.out")" -v sa="$sa" -v sz="$sz" 'BEGIN {
-  printf "in process:   %8.1f k instructions a spin\n", (z - a) / 300 / 1e3;
-  printf "slots-driver: %8.1f k instructions a spin\n", (dz - da) / (nz - na) / 1e3;
-  printf "slots-sim:    %8.1f k instructions a plain spin\n", (sz - sa) / 1500 / 1e3 }'
+  -v nz="$(taken "$out/s2.out")" -v sa="$sa" -v sz="$sz" -v oa="$oa" -v oz="$oz" 'BEGIN {
+  i = (z - a) / 300; d = (dz - da) / (nz - na);
+  printf "in process:   %8.1f k instructions a spin\n", i / 1e3;
+  printf "slots-driver: %8.1f k instructions a spin (%.1f k more)\n", d / 1e3, (d - i) / 1e3;
+  printf "slots-sim:    %8.1f k instructions a plain spin\n", (sz - sa) / 1500 / 1e3;
+  printf "slots-driver'"'"'s own work: %.2f k instructions a command (advance 0, a tap of nothing)\n",
+    (oz - oa) / 4000 / 1e3 }'
 
 echo "== slots-sim"
 sh scripts/bench-sim.sh

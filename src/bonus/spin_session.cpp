@@ -155,9 +155,10 @@ double SpinSession::landingStop(int reel) const {
 void SpinSession::reelStopped(int reel, double value) {
   setShown(reel, value);
   if (reel == 3 && phase_ == SpinPhase::reels) {
+    // No credit moves here (the spin's was owed at the tap): the change goes to disk with the
+    // settlement's save, and a start-up finds the same credits in play either way.
     phase_ = SpinPhase::evaluated;
     write();
-    profile_->save();
   }
 }
 
@@ -265,64 +266,78 @@ bool SpinSession::holdsNothing() const {
 }
 
 // The stored form: only what a start-up needs to go on as live play would. Written on every phase
-// change; the caller saves it with the balance.
+// change; the caller saves it with the balance. The entry is written straight out as text, its
+// keys in order (as a dumped Json object), several times a spin.
 void SpinSession::write() {
   if (!profile_) return;
   auto& store = profile_->store();
   const auto& values = store.values();
   const auto found = values.find(key);
-  const bool same = found != values.end() &&
-                    found->second.type == platform::StoreValue::Type::String &&
-                    found->second.text == storedText_;
-  auto sessions = same ? storedSessions_ : readStored(store);
-  sessions.erase(std::remove_if(sessions.begin(), sessions.end(),
-                                [this](const Json& s) {
-                                  return !s.flag("resume", false) && s.num("visit", 0) == visit_;
-                                }),
-                 sessions.end());
+  const bool same = found == values.end()
+                        ? storedText_.empty()
+                        : found->second.type == platform::StoreValue::Type::String &&
+                              found->second.text == storedText_;
+  if (!same) {
+    othersText_.clear();
+    for (const auto& s : readStored(store))
+      if (s.flag("resume", false) || s.num("visit", 0) != visit_) {
+        if (!othersText_.empty()) othersText_ += ',';
+        othersText_ += s.dump();
+      }
+  }
+  std::string text = "[" + othersText_;
   // A visit that has ended keeps its entry only while work of it is under way; the pick and its
   // multiplier belong to the visit and end with it.
   if (!(left_ && holdsNothing())) {
-    Json s(Json::Object{});
-    s.set("visit", visit_);
-    s.set("machine", std::string(rules::machineName(id_)));
-    s.set("phase", spinPhaseName(phase_));
-    s.set("bet", bet_);
-    s.set("streak", streak_ ? streak_() : 0);
-    if (left_) s.set("left", true);
-    if (phase_ != SpinPhase::idle) {
-      Json stops(Json::Array{});
-      for (double v : drawn_) stops.push(v);
-      s.set("stops", stops);
-      s.set("win", win_);
-      s.set("doubled", doubled_);
-      s.set("progressive", progressive_);
+    platform::JsonObjectText s;
+    s.number("bet", bet_);
+    auto credit = [&](const char* name, uint64_t id) {
+      if (id) s.number(name, static_cast<double>(id));
+    };
+    credit("countingCredit", countingCredit_);
+    if (crazy_) s.flag("crazy", true);
+    credit("donCredit", donCredit_);
+    const bool started = phase_ != SpinPhase::idle;
+    if (started) s.flag("doubled", doubled_);
+    if (left_) s.flag("left", true);
+    s.text("machine", rules::machineName(id_));
+    const bool pick = !left_ && pick_;
+    if (pick && pick_->singleMultiplier) s.number("multiplier", pick_->singleMultiplierVal);
+    s.text("phase", spinPhaseName(phase_));
+    if (pick && pick_->miniGamePage) s.flag("pickOpen", true);
+    if (started) s.number("progressive", progressive_);
+    credit("respinCredit", respinCredit_);
+    credit("spinCredit", spinCredit_);
+    if (started) {
+      std::string stops = "[";
+      for (double v : drawn_) {
+        if (stops.size() > 1) stops += ',';
+        stops += platform::formatJsonNumber(v);
+      }
+      s.raw("stops", stops + ']');
     }
+    s.number("streak", streak_ ? streak_() : 0);
+    s.number("visit", visit_);
+    credit("wheelCredit", wheelCredit_);
     // Reel 3 will rest (or rests) on the wheel stop and the wheel has not come up yet.
     const bool wheelOwed =
         !wheelUp_ &&
         (spinning() ? rules::afterReelFeature(id_, drawn_[2]) == rules::machineRules(id_).wheelStop
                     : shown_[2] && *shown_[2] == rules::machineRules(id_).wheelStop);
-    if (wheelOwed) s.set("wheelOwed", true);
-    if (wheelUp_) s.set("wheelUp", true);
-    if (crazy_) s.set("crazy", true);
-    auto credit = [&](const char* name, uint64_t id) {
-      if (id) s.set(name, static_cast<double>(id));
-    };
-    credit("spinCredit", spinCredit_);
-    credit("countingCredit", countingCredit_);
-    credit("respinCredit", respinCredit_);
-    credit("wheelCredit", wheelCredit_);
-    credit("donCredit", donCredit_);
-    if (!left_ && pick_) {
-      if (pick_->miniGamePage) s.set("pickOpen", true);
-      if (pick_->singleMultiplier) s.set("multiplier", pick_->singleMultiplierVal);
-    }
-    sessions.push_back(std::move(s));
+    if (wheelOwed) s.flag("wheelOwed", true);
+    if (wheelUp_) s.flag("wheelUp", true);
+    if (started) s.number("win", win_);
+    if (!othersText_.empty()) text += ',';
+    text += s.take();
   }
-  writeStored(store, sessions);
-  storedText_ = store.string(key).value_or("");
-  storedSessions_ = std::move(sessions);
+  text += ']';
+  if (text.size() == 2) {
+    store.remove(key);
+    storedText_.clear();
+  } else {
+    storedText_ = text;
+    store.setString(key, std::move(text));
+  }
 }
 
 // --- start-up ---

@@ -104,7 +104,8 @@ class SpinSession {
              double progressive);
   // The waiting crazy respin starts its reels (no stake, the same stops). Saves.
   void startRespin();
-  // A reel has stopped on `value` (after a nudge, the nudged value); reel 3 ends the reels (saves).
+  // A reel has stopped on `value` (after a nudge, the nudged value); reel 3 ends the reels (its
+  // stored form is saved with the settlement: no credit moves in between).
   void reelStopped(int reel, double value);
   // The spin (or the crazy respin) settles: the win times the factor in force now is what its
   // count-up pays; the credit follows it. Returns the amount. Saves.
@@ -188,10 +189,11 @@ class SpinSession {
   uint64_t respinCredit_ = 0;    // the credit of the waiting or running crazy respin
   uint64_t wheelCredit_ = 0;
   uint64_t donCredit_ = 0;
-  // The stored sessions as this session last read or wrote them, with their text: a write that
-  // finds the same text in the store goes on from these instead of parsing it again.
+  // The stored sessions' text as this session last wrote it, and the entries in it that are not
+  // this visit's (their texts, comma-joined): a write that finds the same text in the store goes
+  // on from these instead of parsing it again.
   std::string storedText_;
-  std::vector<platform::Json> storedSessions_;
+  std::string othersText_;
 };
 
 // Start-up: the credits a lost run left in play are paid once and the stored sessions settled as

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "machine/machine_screen.h"
@@ -22,31 +24,107 @@ using platform::rectJson;
 
 namespace {
 
-Json error(const std::string& message) {
-  Json j;
-  j.set("ok", false);
-  j.set("error", message);
-  return j;
+// A command's answer: its members, each written once. Its text is written straight out (no tree
+// is built for the answers a script reads line by line); a caller in process gets it as a tree.
+// Either way it is the same document, its members in key order as Json::dump writes them.
+class Answer {
+ public:
+  explicit Answer(bool ok) {
+    members_.reserve(6);
+    set("ok", ok);
+  }
+  Answer& set(std::string_view key, bool v) { return add(key, Value(v)); }
+  Answer& set(std::string_view key, double v) { return add(key, Value(v)); }
+  Answer& set(std::string_view key, int v) { return add(key, Value(static_cast<double>(v))); }
+  Answer& set(std::string_view key, std::string v) { return add(key, Value(std::move(v))); }
+  Answer& set(std::string_view key, const char* v) { return add(key, Value(std::string(v))); }
+  Answer& set(std::string_view key, Json v) { return add(key, Value(std::move(v))); }
+  // A value already written as JSON text.
+  struct Raw {
+    std::string json;
+  };
+  Answer& set(std::string_view key, Raw v) { return add(key, Value(std::move(v))); }
+
+  std::string text() const {
+    std::string out;
+    out.reserve(160);  // room for the usual answer at once
+    out += '{';
+    // The members in key order, by their places (a handful: sorted by insertion).
+    const size_t n = members_.size();
+    size_t few[24];
+    std::vector<size_t> many(n > 24 ? n : 0);
+    size_t* order = n > 24 ? many.data() : few;
+    for (size_t i = 0; i < n; ++i) {
+      size_t at = i;
+      for (; at > 0 && members_[order[at - 1]].key > members_[i].key; --at)
+        order[at] = order[at - 1];
+      order[at] = i;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      const Member& m = members_[order[k]];
+      if (out.size() > 1) out += ',';
+      platform::appendJsonQuoted(out, m.key);
+      out += ':';
+      if (auto* b = std::get_if<bool>(&m.value)) out += *b ? "true" : "false";
+      else if (auto* d = std::get_if<double>(&m.value)) platform::appendJsonNumber(out, *d);
+      else if (auto* t = std::get_if<std::string>(&m.value)) platform::appendJsonQuoted(out, *t);
+      else if (auto* r = std::get_if<Raw>(&m.value)) out += r->json;
+      else out += std::get<Json>(m.value).dump();
+    }
+    out += '}';
+    return out;
+  }
+  Json tree() && {
+    Json j(Json::Object{});
+    for (auto& m : members_)
+      std::visit(
+          [&](auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Raw>)
+              j.set(std::string(m.key), Json::parse(v.json).value_or(Json()));
+            else j.set(std::string(m.key), Json(std::move(v)));
+          },
+          m.value);
+    return j;
+  }
+
+ private:
+  using Value = std::variant<bool, double, std::string, Json, Raw>;
+  struct Member {
+    std::string_view key;  // the handlers' own literals
+    Value value;
+  };
+  Answer& add(std::string_view key, Value v) {
+    for (auto& m : members_)
+      if (m.key == key) {
+        m.value = std::move(v);
+        return *this;
+      }
+    members_.push_back(Member{key, std::move(v)});
+    return *this;
+  }
+  std::vector<Member> members_;
+};
+
+Answer error(std::string message) {
+  return std::move(Answer(false).set("error", std::move(message)));
 }
 
-Json okJson() {
-  Json j;
-  j.set("ok", true);
-  return j;
-}
+Answer okJson() { return Answer(true); }
 
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> out;
+// The line's words into `out`, whose strings keep their room from one command to the next.
+void words(const std::string& line, std::vector<std::string>& out) {
   // Split on white space as the C locale sees it.
   auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  size_t i = 0, n = line.size();
+  size_t i = 0, n = line.size(), count = 0;
   while (i < n) {
     while (i < n && space(line[i])) ++i;
     size_t b = i;
     while (i < n && !space(line[i])) ++i;
-    if (i > b) out.emplace_back(line, b, i - b);
+    if (i == b) continue;
+    if (count == out.size()) out.emplace_back();
+    out[count++].assign(line, b, i - b);
   }
-  return out;
+  out.resize(count);
 }
 
 bool toNumber(const std::string& s, double& out) {
@@ -79,13 +157,14 @@ struct Call {
 };
 
 // The error answer of a command whose path argument is missing.
-std::optional<Json> missingPath(const Call& c) {
+std::optional<Answer> missingPath(const Call& c) {
   if (c.w.size() < 2) return error(c.w[0] + " needs a path, such as lobby.iconHolder.game9");
   return std::nullopt;
 }
 
-Json tapResult(const platform::Runtime::TapResult& r, const DisplayObject* mainView, Json j) {
-  j.set("hit", r.hit ? Json(r.hit->pathFrom(mainView)) : Json());
+Answer tapResult(const platform::Runtime::TapResult& r, const DisplayObject* mainView, Answer j) {
+  if (r.hit) j.set("hit", r.hit->pathFrom(mainView));
+  else j.set("hit", Json());
   j.set("taken", r.handled);
   return j;
 }
@@ -93,32 +172,32 @@ Json tapResult(const platform::Runtime::TapResult& r, const DisplayObject* mainV
 // The handlers, one a command.
 namespace cmd {
 
-Json tap(const Call& c) {
+Answer tap(const Call& c) {
   if (auto e = missingPath(c)) return *e;
   DisplayObject* node = c.mainView->find(c.w[1]);
   if (!node) return error("no element at " + c.w[1]);
   platform::Rect b = node->boundsIn(c.rt.stage.root.get());
   // A tap where the element is drawn: whatever lies on top there takes it, as on a phone.
   auto r = c.rt.tapAt({b.x + b.w / 2, b.y + b.h / 2});
-  Json j = okJson();
+  Answer j = okJson();
   j.set("path", c.w[1]);
   return tapResult(r, c.mainView, j);
 }
 
-Json tapAt(const Call& c) {
+Answer tapAt(const Call& c) {
   double x, y;
   if (c.w.size() < 3 || !toFiniteNumber(c.w[1], x) || !toFiniteNumber(c.w[2], y))
     return error("tapAt needs X Y in design units");
   return tapResult(c.rt.tapAt({x, y}), c.mainView, okJson());
 }
 
-Json bounds(const Call& c) {
+Answer bounds(const Call& c) {
   if (auto e = missingPath(c)) return *e;
   DisplayObject* node = c.mainView->find(c.w[1]);
   if (!node) return error("no element at " + c.w[1]);
   // What the player sees of it: hidden parts left out.
   platform::Rect b = node->shownBoundsIn(c.rt.stage.root.get());
-  Json j = okJson();
+  Answer j = okJson();
   j.set("path", c.w[1]);
   j.set("design", rectJson(b));
   j.set("device", rectJson(c.rt.stage.designToDevice().applyRect(b)));
@@ -134,7 +213,7 @@ Json bounds(const Call& c) {
 // commands, so that a slip of the finger (1e12) cannot hold the driver for hours.
 constexpr double maxAdvanceMs = 24 * 60 * 60 * 1000.0;
 
-Json advance(const Call& c) {
+Answer advance(const Call& c) {
   double ms;
   if (c.w.size() < 2 || !toFiniteNumber(c.w[1], ms) || ms < 0)
     return error("advance needs a number of milliseconds");
@@ -142,15 +221,15 @@ Json advance(const Call& c) {
     return error("advance takes at most " + platform::formatPlain(maxAdvanceMs) +
                  " ms (one virtual day) a command, not " + c.w[1]);
   c.rt.advance(ms);
-  Json j = okJson();
+  Answer j = okJson();
   j.set("nowMs", c.rt.nowMs());
   return j;
 }
 
-Json get(const Call& c) {
+Answer get(const Call& c) {
   if (auto e = missingPath(c)) return *e;
   DisplayObject* node = c.mainView->find(c.w[1]);
-  Json j = okJson();
+  Answer j = okJson();
   j.set("path", c.w[1]);
   j.set("exists", node != nullptr);
   if (!node) return j;
@@ -173,21 +252,21 @@ Json get(const Call& c) {
   return j;
 }
 
-Json semantics(const Call& c) {
-  Json j = okJson();
+Answer semantics(const Call& c) {
+  Answer j = okJson();
   j.set("controls", platform::semanticsJson(c.rt.stage, c.mainView));
   j.set("tables", platform::spokenTablesJson(c.rt.stage, c.mainView));
   return j;
 }
 
-Json state(const Call& c) {
-  Json j = okJson();
+Answer state(const Call& c) {
+  Answer j = okJson();
   j.set("shell", c.main.stateFields());
   j.set("machine", c.main.gameOnePage ? c.main.gameOnePage->stateFields() : Json(Json::Object{}));
   return j;
 }
 
-Json profile(const Call& c) {
+Answer profile(const Call& c) {
   Json p;
   p.object();
   for (auto& [k, v] : c.main.ddSo.store().values()) {
@@ -200,12 +279,12 @@ Json profile(const Call& c) {
       case T::Missing: break;
     }
   }
-  Json j = okJson();
+  Answer j = okJson();
   j.set("profile", p);
   return j;
 }
 
-Json random(const Call& c) {
+Answer random(const Call& c) {
   // All values are checked before any is queued: a refused line leaves the queue as it was.
   std::vector<double> values;
   for (size_t i = 1; i < c.w.size(); ++i) {
@@ -215,53 +294,53 @@ Json random(const Call& c) {
     values.push_back(v);
   }
   c.rt.random.queue(values);
-  Json j = okJson();
+  Answer j = okJson();
   j.set("queued", static_cast<double>(c.rt.random.queued()));
   return j;
 }
 
-Json key(const Call& c) {
+Answer key(const Call& c) {
   if (c.w.size() < 2 || c.w[1] != "back") return error("key takes: back");
   platform::KeyEvent e;
   e.keyCode = platform::KeyEvent::backKey;
   if (c.rt.notices.key) c.rt.notices.key(e);
-  Json j = okJson();
+  Answer j = okJson();
   j.set("defaultPrevented", e.defaultPrevented);
   return j;
 }
 
-Json turn(const Call& c) {
+Answer turn(const Call& c) {
   if (c.w.size() < 2 || (c.w[1] != "landscape" && c.w[1] != "portrait"))
     return error("turn takes: landscape, portrait");
   if (c.rt.notices.turned) c.rt.notices.turned(c.w[1] == "landscape");
-  Json j = okJson();
+  Answer j = okJson();
   j.set("paused", c.rt.paused());
   return j;
 }
 
-Json activate(const Call& c) {
+Answer activate(const Call& c) {
   if (c.rt.notices.activate) c.rt.notices.activate();
   return okJson();
 }
 
-Json deactivate(const Call& c) {
+Answer deactivate(const Call& c) {
   if (c.rt.notices.deactivate) c.rt.notices.deactivate();
   return okJson();
 }
 
-Json dialog(const Call& c) {
+Answer dialog(const Call& c) {
   if (!c.rt.dialogOpen()) return error("no dialog is open");
   // The label is the rest of the line, spaces inside it kept.
   std::string label = c.line.substr(c.line.find("dialog") + 6);
   size_t s = label.find_first_not_of(' ');
   label = s == std::string::npos ? "" : label.substr(s);
   c.rt.dialogAnswered(c.rt.openDialogId(), label);
-  Json j = okJson();
+  Answer j = okJson();
   j.set("answered", label);
   return j;
 }
 
-Json ad(const Call& c) {
+Answer ad(const Call& c) {
   static const char* notices[] = {"dismissed", "started", "rewarded", "closed"};
   if (c.w.size() < 2) return error("ad takes a notice: dismissed, started, rewarded or closed");
   bool known = false;
@@ -272,17 +351,14 @@ Json ad(const Call& c) {
   return okJson();
 }
 
-Json notification(const Call& c) {
+Answer notification(const Call& c) {
   if (c.rt.notices.notification) c.rt.notices.notification(c.w.size() > 1 && c.w[1] == "resume");
   return okJson();
 }
 
-Json log(const Call& c) {
-  Json entries;
-  entries.array();
-  for (auto& e : c.rt.device().takeLog()) entries.push(e);
-  Json j = okJson();
-  j.set("log", entries);
+Answer log(const Call& c) {
+  Answer j = okJson();
+  j.set("log", Answer::Raw{c.rt.device().takeLogText()});
   return j;
 }
 
@@ -292,7 +368,7 @@ machine::MachineScreen* machineInFront(const Call& c) {
   return static_cast<machine::MachineScreen*>(c.main.gameOnePage.get());
 }
 
-Json autoplay(const Call& c) {
+Answer autoplay(const Call& c) {
   const char* usage = "autoplay needs N (a count or until) [lossLimit] [winLimit] [bonus]";
   machine::AutoplayLimits limits;
   if (c.w.size() < 2) return error(usage);
@@ -317,22 +393,22 @@ Json autoplay(const Call& c) {
     return error(
         "autoplay cannot start now: a spin, bonus or page is under way, or the balance cannot pay "
         "the bet");
-  Json j = okJson();
+  Answer j = okJson();
   j.set("autoplayLeft", m->stateFields()["autoplayLeft"]);
   return j;
 }
 
-Json quickspin(const Call& c) {
+Answer quickspin(const Call& c) {
   if (c.w.size() < 2 || (c.w[1] != "on" && c.w[1] != "off"))
     return error("quickspin takes: on or off");
   c.main.setQuickSpin(c.w[1] == "on");
-  Json j = okJson();
+  Answer j = okJson();
   j.set("quickSpin", c.w[1] == "on");
   return j;
 }
 
 // A press held MS ms where the element is drawn, then released there.
-Json press(const Call& c) {
+Answer press(const Call& c) {
   if (auto e = missingPath(c)) return *e;
   double ms;
   if (c.w.size() < 3 || !toFiniteNumber(c.w[2], ms) || ms < 0 || ms > maxAdvanceMs)
@@ -344,7 +420,7 @@ Json press(const Call& c) {
   c.rt.gestures.down(at);
   c.rt.advance(ms);
   const auto outcome = c.rt.gestures.up(at);
-  Json j = okJson();
+  Answer j = okJson();
   j.set("longPress", outcome == platform::Gestures::Outcome::longPress);
   j.set("taken", outcome == platform::Gestures::Outcome::tapTaken ||
                      outcome == platform::Gestures::Outcome::longPress);
@@ -352,7 +428,7 @@ Json press(const Call& c) {
 }
 
 // A drag of DX design units across the element's middle, in ten moves over a frame each.
-Json swipe(const Call& c) {
+Answer swipe(const Call& c) {
   if (auto e = missingPath(c)) return *e;
   double dx;
   if (c.w.size() < 3 || !toFiniteNumber(c.w[2], dx) || std::abs(dx) > 1e5)
@@ -367,13 +443,13 @@ Json swipe(const Call& c) {
     c.rt.gestures.move({from.x + dx * i / 10, from.y});
   }
   const auto outcome = c.rt.gestures.up({from.x + dx, from.y});
-  Json j = okJson();
+  Answer j = okJson();
   j.set("swiped", outcome == platform::Gestures::Outcome::swipe);
   return j;
 }
 
-Json now(const Call& c) {
-  Json j = okJson();
+Answer now(const Call& c) {
+  Answer j = okJson();
   j.set("nowMs", c.rt.nowMs());
   j.set("wallClock", platform::isoLocal(c.rt.wallClockMs()));
   return j;
@@ -383,7 +459,7 @@ Json now(const Call& c) {
 
 struct Command {
   std::string_view name;
-  Json (*handler)(const Call&);
+  Answer (*handler)(const Call&);
   std::string_view args;  // what follows the name, for the usage text
   std::string_view does;
 };
@@ -444,15 +520,24 @@ std::string commandNames() {
 Driver::Driver(platform::Runtime& rt, std::shared_ptr<shell::Main> main)
     : rt_(rt), main_(std::move(main)) {}
 
-std::string Driver::execute(const std::string& line) { return run(line).dump(); }
+namespace {
 
-Json Driver::run(const std::string& line) {
-  auto w = words(line);
+Answer answer(const std::string& line, std::vector<std::string>& w, platform::Runtime& rt,
+              shell::Main& main) {
+  words(line, w);
   if (w.empty()) return error("empty command");
   const Command* command = findCommand(w[0]);
   if (!command) return error("unknown command " + w[0] + " (" + commandNames() + ")");
-  return command->handler(Call{w, line, rt_, *main_, main_->view.get()});
+  return command->handler(Call{w, line, rt, main, main.view.get()});
 }
+
+}  // namespace
+
+std::string Driver::execute(const std::string& line) {
+  return answer(line, words_, rt_, *main_).text();
+}
+
+Json Driver::run(const std::string& line) { return answer(line, words_, rt_, *main_).tree(); }
 
 std::string commandUsage() {
   std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/json.h"
 
@@ -26,6 +27,7 @@ class Driver {
  private:
   platform::Runtime& rt_;
   std::shared_ptr<shell::Main> main_;
+  std::vector<std::string> words_;  // the last command's words, their room kept for the next
 };
 
 // One line per command: its arguments and what it does.

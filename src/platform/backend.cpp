@@ -26,4 +26,9 @@ Json requestJson(const NotificationRequest& r) {
   return j;
 }
 
+std::vector<Json> Backend::takeLog() {
+  auto doc = Json::parse(takeLogText());
+  return doc ? doc->asArray() : std::vector<Json>{};
+}
+
 }  // namespace platform

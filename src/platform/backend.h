@@ -109,9 +109,11 @@ class Backend {
   virtual bool showRewardedVideo(const std::string& unit) = 0;
   virtual std::string testDeviceId() = 0;
 
-  // What went out to the device since the last take (the driver's `log`); backends that record
-  // nothing answer empty.
-  virtual std::vector<Json> takeLog() { return {}; }
+  // What went out to the device since the last take (the driver's `log`), as the text of a JSON
+  // array with one object an entry; backends that record nothing answer "[]".
+  virtual std::string takeLogText() { return "[]"; }
+  // The same, read back as entries.
+  std::vector<Json> takeLog();
 
   // The social network client.
   virtual bool socialAvailable() { return false; }

@@ -49,6 +49,22 @@ void split(double value, std::string& whole, std::string& frac, bool& negative) 
 
 std::string formatGrouped(double value) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-∞" : "∞");
+  if (value == std::floor(value) && std::fabs(value) < 9e15) {
+    // A whole number (every credit count, on every step of a count-up), grouped straight from
+    // its digits: the text the general case below gives it.
+    char digits[24];
+    auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(value)));
+    const auto n = static_cast<size_t>(end - digits);
+    char out[40];
+    size_t k = 0;
+    if (value < 0) out[k++] = '-';
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % 3 == 0) out[k++] = ',';
+      out[k++] = digits[i];
+    }
+    return std::string(out, k);
+  }
   std::string whole, frac;
   bool negative;
   split(value, whole, frac, negative);
@@ -66,6 +82,18 @@ std::string formatPlain(double value) {
   if (!std::isfinite(value))
     return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
   if (value == std::floor(value) && std::fabs(value) < 1e21) return wholeText(value);
+  // Whole eighths below 2^40 (the reels' half stops): exact in three decimals at most, and each
+  // text with a digit fewer is another double there, so the exact text is also the shortest.
+  if (const double eighths = value * 8;
+      eighths == std::floor(eighths) && std::fabs(value) < 1099511627776.0) {
+    static constexpr const char* fractions[] = {"",   ".125", ".25", ".375",
+                                                ".5", ".625", ".75", ".875"};
+    const auto e = static_cast<long long>(std::fabs(eighths));
+    std::string out = value < 0 ? "-" : "";
+    out += wholeText(static_cast<double>(e / 8));
+    out += fractions[e % 8];
+    return out;
+  }
   char buf[40];
   for (int prec = 1; prec <= 17; ++prec) {
     std::snprintf(buf, sizeof buf, "%.*g", prec, value);

@@ -2,9 +2,13 @@
 
 #include "platform/format.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -330,37 +334,119 @@ std::string Json::str(const std::string& key, const std::string& fallback) const
 
 std::string formatJsonNumber(double d) { return std::isfinite(d) ? formatPlain(d) : "null"; }
 
+void appendJsonNumber(std::string& out, double d) {
+  // A whole number (a credit, an id, a count) is written here without a text of its own.
+  if (d == std::floor(d) && std::fabs(d) < 9e15 && !(d == 0 && std::signbit(d))) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d));
+    out.append(buf, end);
+    return;
+  }
+  out += formatJsonNumber(d);
+}
+
+namespace {
+// The bytes that a quoted text cannot hold as they are: '"', '\\' and the control characters.
+constexpr std::array<bool, 256> needsEscape = [] {
+  std::array<bool, 256> e{};
+  for (int c = 0; c < 0x20; ++c) e[static_cast<size_t>(c)] = true;
+  e['"'] = e['\\'] = true;
+  return e;
+}();
+}  // namespace
+
 void appendJsonQuoted(std::string& out, std::string_view s) {
-  // Runs of characters that stand for themselves are copied at once: a stored document quoted
-  // inside another is mostly such runs between its quotes.
-  out += '"';
-  size_t run = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s, run, i - run);
-    run = i + 1;
+  // Most texts (keys, names) need no escape and are copied whole. The others (a stored document
+  // quoted inside the store, on every save) are written in place into room for the worst case.
+  size_t i = 0;
+  while (i < s.size() && !needsEscape[static_cast<unsigned char>(s[i])]) ++i;
+  if (i == s.size()) {
+    out += '"';
+    out.append(s.data(), s.size());
+    out += '"';
+    return;
+  }
+  const size_t at = out.size();
+  out.resize(at + 1 + i + (s.size() - i) * 6 + 1);
+  char* const begin = &out[at];
+  char* p = begin;
+  *p++ = '"';
+  std::memcpy(p, s.data(), i);
+  p += i;
+  static constexpr char hex[] = "0123456789abcdef";
+  for (; i < s.size(); ++i) {
+    const char ch = s[i];
+    const auto c = static_cast<unsigned char>(ch);
+    if (!needsEscape[c]) {
+      *p++ = ch;
+      continue;
+    }
+    *p++ = '\\';
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out += buf;
-      }
+      case '"': *p++ = '"'; break;
+      case '\\': *p++ = '\\'; break;
+      case '\n': *p++ = 'n'; break;
+      case '\r': *p++ = 'r'; break;
+      case '\t': *p++ = 't'; break;
+      default:
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = hex[c >> 4];
+        *p++ = hex[c & 0xF];
     }
   }
-  out.append(s, run, s.size() - run);
-  out += '"';
+  *p++ = '"';
+  out.resize(at + static_cast<size_t>(p - begin));
 }
 
 std::string jsonQuote(std::string_view s) {
   std::string out;
   appendJsonQuoted(out, s);
   return out;
+}
+
+void JsonObjectText::open(std::string_view key) {
+  if (out_.empty()) out_.reserve(256);  // room for the usual record at once
+  out_ += out_.empty() ? '{' : ',';
+  appendJsonQuoted(out_, key);
+  out_ += ':';
+}
+
+JsonObjectText& JsonObjectText::number(std::string_view key, double v) {
+  open(key);
+  appendJsonNumber(out_, v);
+  return *this;
+}
+
+JsonObjectText& JsonObjectText::flag(std::string_view key, bool v) {
+  open(key);
+  out_ += v ? "true" : "false";
+  return *this;
+}
+
+JsonObjectText& JsonObjectText::text(std::string_view key, std::string_view v) {
+  open(key);
+  appendJsonQuoted(out_, v);
+  return *this;
+}
+
+JsonObjectText& JsonObjectText::null(std::string_view key) {
+  open(key);
+  out_ += "null";
+  return *this;
+}
+
+JsonObjectText& JsonObjectText::raw(std::string_view key, std::string_view json) {
+  open(key);
+  out_ += json;
+  return *this;
+}
+
+std::string JsonObjectText::take() {
+  if (out_.empty()) out_ = '{';
+  out_ += '}';
+  return std::exchange(out_, std::string());
 }
 
 namespace {

@@ -66,8 +66,30 @@ class Json {
       v_;
 };
 
+// A JSON object written straight into text, member by member: for answers and stored records of
+// a fixed shape, where building a tree to dump it would cost more than the rest of the work.
+// Members come out in the order written; where the text must equal Json::dump's, write them in
+// key order.
+class JsonObjectText {
+ public:
+  JsonObjectText& number(std::string_view key, double v);
+  JsonObjectText& flag(std::string_view key, bool v);
+  JsonObjectText& text(std::string_view key, std::string_view v);
+  JsonObjectText& null(std::string_view key);
+  // A value already written as JSON.
+  JsonObjectText& raw(std::string_view key, std::string_view json);
+  // The object's text; the writer is empty again after it.
+  std::string take();
+
+ private:
+  void open(std::string_view key);
+  std::string out_;
+};
+
 // Shortest text that reads back as the same double ("50000", "0.5"); null when not finite.
 std::string formatJsonNumber(double d);
+// formatJsonNumber(d) appended to `out`.
+void appendJsonNumber(std::string& out, double d);
 std::string jsonQuote(std::string_view s);
 // jsonQuote(s) appended to `out`.
 void appendJsonQuoted(std::string& out, std::string_view s);

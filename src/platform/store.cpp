@@ -47,9 +47,10 @@ uint32_t crc32(const std::string& text) {
 }
 
 std::string hex8(uint32_t v) {
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08x", v);
-  return buf;
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out(8, '0');
+  for (size_t i = 8; i-- > 0; v >>= 4) out[i] = digits[v & 0xF];
+  return out;
 }
 
 // The checksum is the copy's last member, over the text of the copy without it.
@@ -105,28 +106,38 @@ StoreValue Store::get(const std::string& key) const {
   return it == values_.end() ? StoreValue{} : it->second;
 }
 
+namespace {
+// The value of `key` when it has type `t` (read in place: the balance is read several times a
+// spin).
+const StoreValue* typed(const std::map<std::string, StoreValue>& values, const std::string& key,
+                        StoreValue::Type t) {
+  auto it = values.find(key);
+  return it == values.end() || it->second.type != t ? nullptr : &it->second;
+}
+}  // namespace
+
 std::optional<double> Store::number(const std::string& key) const {
-  auto v = get(key);
-  if (v.type != StoreValue::Type::Number || !std::isfinite(v.number)) return std::nullopt;
-  return v.number;
+  auto* v = typed(values_, key, StoreValue::Type::Number);
+  if (!v || !std::isfinite(v->number)) return std::nullopt;
+  return v->number;
 }
 
 std::optional<std::string> Store::string(const std::string& key) const {
-  auto v = get(key);
-  if (v.type != StoreValue::Type::String) return std::nullopt;
-  return v.text;
+  auto* v = typed(values_, key, StoreValue::Type::String);
+  if (!v) return std::nullopt;
+  return v->text;
 }
 
 std::optional<bool> Store::boolean(const std::string& key) const {
-  auto v = get(key);
-  if (v.type != StoreValue::Type::Bool) return std::nullopt;
-  return v.flag;
+  auto* v = typed(values_, key, StoreValue::Type::Bool);
+  if (!v) return std::nullopt;
+  return v->flag;
 }
 
 std::optional<double> Store::date(const std::string& key) const {
-  auto v = get(key);
-  if (v.type != StoreValue::Type::Date || !std::isfinite(v.number)) return std::nullopt;
-  return v.number;
+  auto* v = typed(values_, key, StoreValue::Type::Date);
+  if (!v || !std::isfinite(v->number)) return std::nullopt;
+  return v->number;
 }
 
 void Store::set(const std::string& key, StoreValue value) {
@@ -192,42 +203,28 @@ bool Store::readCopy(const std::string& stored, std::map<std::string, StoreValue
 
 namespace {
 
-// One entry of the serialised store, `"key":{"type":"number","value":50000}`; empty for Missing.
-std::string member(const std::string& key, const StoreValue& v) {
+// One entry of the serialised store, `"key":{"type":"number","value":50000}`, appended to `out`
+// after a comma unless it is the first; nothing for Missing.
+void appendMember(std::string& out, const std::string& key, const StoreValue& v) {
   const char* type = nullptr;
-  std::string value;
   switch (v.type) {
-    case StoreValue::Type::Number:
-      type = "number";
-      value = formatJsonNumber(v.number);
-      break;
-    case StoreValue::Type::String:
-      type = "string";
-      value = jsonQuote(v.text);
-      break;
-    case StoreValue::Type::Bool:
-      type = "boolean";
-      value = v.flag ? "true" : "false";
-      break;
-    case StoreValue::Type::Date:
-      type = "date";
-      value = formatJsonNumber(v.number);
-      break;
-    case StoreValue::Type::Missing: return {};
+    case StoreValue::Type::Number: type = "number"; break;
+    case StoreValue::Type::String: type = "string"; break;
+    case StoreValue::Type::Bool: type = "boolean"; break;
+    case StoreValue::Type::Date: type = "date"; break;
+    case StoreValue::Type::Missing: return;
   }
-  std::string out = jsonQuote(key);
+  if (out.size() > 1) out += ',';
+  appendJsonQuoted(out, key);
   out += ":{\"type\":\"";
   out += type;
   out += "\",\"value\":";
-  out += value;
+  switch (v.type) {
+    case StoreValue::Type::String: appendJsonQuoted(out, v.text); break;
+    case StoreValue::Type::Bool: out += v.flag ? "true" : "false"; break;
+    default: out += formatJsonNumber(v.number);
+  }
   out += '}';
-  return out;
-}
-
-void appendMember(std::string& out, const std::string& m) {
-  if (m.empty()) return;
-  if (out.size() > 1) out += ',';
-  out += m;
 }
 
 }  // namespace
@@ -236,7 +233,7 @@ std::string Store::serialise(const std::map<std::string, StoreValue>& values) {
   // The same text as the Json document {"key":{"type":"number","value":50000},...} with its
   // members in key order, written straight out.
   std::string out = "{";
-  for (auto& [k, v] : values) appendMember(out, member(k, v));
+  for (auto& [k, v] : values) appendMember(out, k, v);
   out += '}';
   return out;
 }
@@ -244,16 +241,24 @@ std::string Store::serialise(const std::map<std::string, StoreValue>& values) {
 std::string Store::serialiseValues() {
   // It runs on every save, several a spin, while a save changes a few values: each entry is
   // encoded once after it changes (set and remove drop its text).
-  std::string out = "{";
+  std::string out;
+  out.reserve(lastSize_);
+  out += '{';
   auto e = encoded_.begin();
   for (auto& [k, v] : values_) {
     while (e != encoded_.end() && e->first < k) e = encoded_.erase(e);
-    if (e == encoded_.end() || e->first != k) e = encoded_.emplace_hint(e, k, member(k, v));
-    appendMember(out, e->second);
+    if (e == encoded_.end() || e->first != k) {
+      // Kept with the comma before it, left out before the first member.
+      e = encoded_.emplace_hint(e, k, ",");
+      e->second.reserve(k.size() + v.text.size() + v.text.size() / 4 + 48);
+      appendMember(e->second, k, v);
+    }
+    if (e->second.size() > 1) out.append(e->second, out.size() > 1 ? 0 : 1, std::string::npos);
     ++e;
   }
   encoded_.erase(e, encoded_.end());
   out += '}';
+  lastSize_ = out.size() + checksumMember.size() + checksumDigits + 3;
   return out;
 }
 

@@ -119,6 +119,7 @@ class Store {
   std::string name_;
   std::map<std::string, StoreValue> values_;
   std::map<std::string, std::string> encoded_;  // entries' texts in serialise(), by key
+  size_t lastSize_ = 0;                         // the last copy's length, reserved for the next
   CopyCheck check_;
   StoreRecovery recovery_ = StoreRecovery::none;
   bool unsaved_ = false;

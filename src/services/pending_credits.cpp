@@ -30,16 +30,24 @@ std::optional<std::vector<PendingCredit>> parse(const std::string& text) {
   return out;
 }
 
-// The record is read several times a spin and changes once or twice: the last text read and what
-// it holds are kept, one per thread (a game runs on one thread).
+// The record is read several times a spin and changes once or twice: the last text read or
+// written and what it holds are kept, one per thread (a game runs on one thread).
+struct Remembered {
+  std::string text;
+  std::optional<std::vector<PendingCredit>> credits = parse(text);
+};
+Remembered& remembered() {
+  thread_local Remembered last;
+  return last;
+}
+
 const std::optional<std::vector<PendingCredit>>& parseRemembered(const std::string& text) {
-  thread_local std::string lastText;
-  thread_local std::optional<std::vector<PendingCredit>> lastCredits = parse(lastText);
-  if (text != lastText) {
-    lastCredits = parse(text);
-    lastText = text;
+  auto& last = remembered();
+  if (text != last.text) {
+    last.credits = parse(text);
+    last.text = text;
   }
-  return lastCredits;
+  return last.credits;
 }
 
 }  // namespace
@@ -57,16 +65,23 @@ void PendingCredits::write(const std::vector<PendingCredit>& credits) {
     store_.remove(key);
     return;
   }
-  platform::Json doc(platform::Json::Array{});
+  // Written straight out, each credit's keys in order (as a dumped Json array of objects).
+  std::string text = "[";
+  platform::JsonObjectText e;
   for (const auto& c : credits) {
-    platform::Json e(platform::Json::Object{});
-    e.set("id", static_cast<double>(c.id));
-    e.set("source", c.source);
-    e.set("amount", c.amount);
-    e.set("diamonds", c.diamonds);
-    doc.push(std::move(e));
+    if (text.size() > 1) text += ',';
+    text += e.number("amount", c.amount)
+                .number("diamonds", c.diamonds)
+                .number("id", static_cast<double>(c.id))
+                .text("source", c.source)
+                .take();
   }
-  store_.setString(key, doc.dump());
+  text += ']';
+  // What was written is what the next read finds: it needs no parsing.
+  auto& last = remembered();
+  last.text = text;
+  last.credits = credits;
+  store_.setString(key, std::move(text));
 }
 
 uint64_t PendingCredits::add(const std::string& source, double amount, double diamonds) {

@@ -149,7 +149,13 @@ TEST(Format, EnUsDigitGrouping) {
                {50000, "50,000"},
                {-1234567, "-1,234,567"},
                {1e12, "1,000,000,000,000"},
-               {1234.5, "1,234.5"}};
+               {1234.5, "1,234.5"},
+               {-0.0, "0"},
+               {-999, "-999"},
+               {-1000, "-1,000"},
+               {1099511627776.0, "1,099,511,627,776"},
+               {8999999999999999.0, "8,999,999,999,999,999"},
+               {9007199254740992.0, "9,007,199,254,740,992"}};
   for (auto& c : cases) EXPECT_EQ(formatGrouped(c.v), c.grouped) << c.v;
   EXPECT_EQ(formatPlain(10000), "10000");
   EXPECT_EQ(formatPlain(-1), "-1");
@@ -160,7 +166,8 @@ TEST(Format, EnUsDigitGrouping) {
 TEST(Format, PlainFractionsAreTheShortestThatReadBack) {
   std::vector<double> values = {0.1,          0.5,       1.0 / 3, 2.5e-7,
                                 123456.789,   -0.3,      0x1p-3,  0x1p-40,
-                                0x1p60 * 1.5, 0x1p-1022, 5e-324,  1.7976931348623157e308 / 3};
+                                0x1p60 * 1.5, 0x1p-1022, 5e-324,  1.7976931348623157e308 / 3,
+                                -1.5,         2.5,       -0.375,  0x1p39 - 0.125};
   platform::Random random;
   random.seed(11);
   for (int i = 0; i < 2000; ++i) values.push_back(random.next() * (i % 2 ? 1 : 1e6));

@@ -96,6 +96,9 @@ TEST(Json, ReadsBackWhatTheGameWrites) {
   }
   for (double d : numbers) {
     std::string text = platform::formatJsonNumber(d);
+    std::string appended = "[";
+    platform::appendJsonNumber(appended, d);
+    ASSERT_EQ(appended, "[" + text) << d;
     std::string error;
     auto parsed = Json::parse(text, &error);
     ASSERT_TRUE(parsed && parsed->isNumber()) << text << ": " << error;
@@ -133,6 +136,20 @@ TEST(Json, ReadsBackWhatTheGameWrites) {
   ASSERT_TRUE(platform::Store::deserialise(platform::Store::serialise(profile), back));
   EXPECT_EQ(back.count("broken"), 0u);
   EXPECT_EQ(back.size(), profile.size() - 1);
+}
+
+// An object written member by member in key order is the text Json::dump writes of it.
+TEST(Json, AnObjectWrittenAsTextIsTheDumpOfItsTree) {
+  platform::JsonObjectText text;
+  text.number("a", 1.5).flag("b", false).null("c").raw("d", "[1,2]").text("e \"quoted\"", "x\ny");
+  Json tree(Json::Object{});
+  tree.set("a", 1.5);
+  tree.set("b", false);
+  tree.set("c", Json());
+  tree.set("d", Json(Json::Array{Json(1), Json(2)}));
+  tree.set("e \"quoted\"", "x\ny");
+  EXPECT_EQ(text.take(), tree.dump());
+  EXPECT_EQ(text.take(), "{}");  // empty again after take
 }
 
 TEST(Json, ReadsTheShippedArtworkLibrary) {

@@ -68,6 +68,35 @@ TEST_F(StoreFixture, EveryTypeSurvivesSaveAndReload) {
   EXPECT_TRUE(s.get("neverWritten").missing());
 }
 
+// A save re-encodes only the entries changed since the last: the copy is the whole text all the
+// same, whichever entries changed, came or went (the first one too).
+TEST_F(StoreFixture, EachSaveWritesTheWholeCopyWhateverChanged) {
+  Store s = open();
+  auto saved = [&] {
+    EXPECT_TRUE(s.save());
+    std::ifstream in(dir / "myScoresObject.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, Store::copyText(s.values()));
+  };
+  s.setNumber("balance", 50000);
+  s.setString("spinSessions", "[{\"phase\":\"reels\"}]");
+  s.setBool("quickSpin", true);
+  saved();
+  s.setNumber("balance", 49997);  // the first entry
+  saved();
+  s.remove("balance");
+  s.setString("spinSessions", "[]");
+  saved();
+  s.setNumber("aFirstKey", 1);
+  s.setDate("zLastKey", 1766484900000.0);
+  saved();
+  s.remove("quickSpin");
+  s.remove("spinSessions");
+  s.remove("zLastKey");
+  s.remove("aFirstKey");
+  saved();
+}
+
 TEST_F(StoreFixture, AValueOfAnotherTypeReadsAsMissing) {
   Store s = open();
   s.setString("balance", "abc");

@@ -67,7 +67,7 @@ class GameHarness {
   void start() {
     if (main) stop();
     ensureRuntime();
-    rt->device().takeLog();
+    rt->device().takeLogText();
     main = shell::startGame(*rt);
     driver = std::make_unique<driver::Driver>(*rt, main);
   }

@@ -262,3 +262,39 @@ TEST(Driver, AStoredDateOutOfRangeShowsAsInvalid) {
   g.rt->store(shell::PlayerProfile::storeName).setDate("lastPlayed", 1e300);
   EXPECT_EQ(g.profile()["lastPlayed"].asString(), "Invalid Date");
 }
+
+// A script reads each answer as text written straight out, a caller in process as a tree: two
+// games played alike (one after the other: a game is its thread's) give the same document either
+// way, command by command.
+TEST(Driver, AnAnswerAsTextIsTheSameDocumentAsTheTree) {
+  const std::vector<std::string> lines = {"tap gameEight.buttonCont.spinBtn",
+                                          "tap gameEight.buttonCont.spinBtn",
+                                          "advance 700",
+                                          "get gameEight.buttonCont.spinBtn",
+                                          "get gameEight.nothing",
+                                          "bounds gameEight.spinWheel",
+                                          "tap gameEight.spinWheel.spinWheelBtn",
+                                          "tapAt 480 900",
+                                          "advance 2500",
+                                          "state",
+                                          "profile",
+                                          "now",
+                                          "random 0.5",
+                                          "log",
+                                          "key back",
+                                          "quickspin on",
+                                          "advance -1",
+                                          "dialog OK",
+                                          "frobnicate \"quoted\"",
+                                          "  "};
+  std::vector<std::string> texts, trees;
+  {
+    InMachine m;
+    for (const auto& line : lines) texts.push_back(m.g.driver->execute(line));
+  }
+  {
+    InMachine m;
+    for (const auto& line : lines) trees.push_back(m.g.driver->run(line).dump());
+  }
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(texts[i], trees[i]) << lines[i];
+}

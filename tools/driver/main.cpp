@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     rt.library.load(readFile(assets + "/library.json"));
   } catch (const std::exception& e) { die(e.what()); }
   if (!preset.empty()) { applyPreset(rt.store(services::PlayerProfile::storeName), preset); }
-  rt.device().takeLog();  // what the preset wrote is not the game's doing
+  rt.device().takeLogText();  // what the preset wrote is not the game's doing
 
   auto main = shell::startGame(rt);
   driver::Driver drv(rt, main);
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     if (s == std::string::npos || line[s] == '#') continue;
     std::string answer;
     try {
-      answer = drv.execute(line.substr(s));
+      answer = drv.execute(s == 0 ? line : line.substr(s));
     } catch (const std::exception& e) {
       platform::Json j;
       j.set("ok", false);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/runtime.h"
 
@@ -21,9 +22,13 @@ HeadlessBackend::HeadlessBackend(Options options) : opt_(std::move(options)) {
   }
 }
 
-std::vector<Json> HeadlessBackend::takeLog() {
-  std::vector<Json> out;
-  out.swap(log_);
+std::string HeadlessBackend::takeLogText() {
+  std::string out;
+  out.reserve(log_.size() + 2);
+  out += '[';
+  out += log_;
+  out += ']';
+  log_.clear();
   return out;
 }
 
@@ -36,7 +41,24 @@ void HeadlessBackend::record(const std::string& type, Json fields) {
   if (!opt_.keepLog) return;
   fields.set("type", type);
   fields.set("atMs", runtime().nowMs());
-  log_.push_back(std::move(fields));
+  if (!log_.empty()) log_ += ',';
+  log_ += fields.dump();
+}
+
+void HeadlessBackend::record(std::string_view type, std::string_view key,
+                             std::string_view valueJson) {
+  if (!opt_.keepLog) return;
+  // The text fields.dump() writes: the keys in order, "atMs" < key < "type".
+  if (!log_.empty()) log_ += ',';
+  log_ += "{\"atMs\":";
+  appendJsonNumber(log_, runtime().nowMs());
+  log_ += ',';
+  appendJsonQuoted(log_, key);
+  log_ += ':';
+  log_ += valueJson;
+  log_ += ",\"type\":";
+  appendJsonQuoted(log_, type);
+  log_ += '}';
 }
 
 void HeadlessBackend::setFullScreen(bool on) {
@@ -50,21 +72,13 @@ double HeadlessBackend::wallClockMs() { return opt_.startWallMs + runtime().nowM
 void HeadlessBackend::playSound(int channel, const std::string& name) {
   playing_[channel] = name;
   if (!opt_.keepLog) return;  // the sounds' entries are most of the log
-  Json j;
-  j.set("name", name);
-  record("sound.play", j);
+  record("sound.play", "name", jsonQuote(name));
 }
 
 void HeadlessBackend::stopSound(int channel) {
   auto it = playing_.find(channel);
-  if (!opt_.keepLog) {
-    if (it != playing_.end()) playing_.erase(it);
-    return;
-  }
-  Json j;
-  j.set("name", it == playing_.end() ? "" : it->second);
+  record("sound.stop", "name", jsonQuote(it == playing_.end() ? "" : it->second));
   if (it != playing_.end()) playing_.erase(it);
-  record("sound.stop", j);
 }
 
 // Not logged: the log has the plays and stops the game asked for.
@@ -79,9 +93,11 @@ void HeadlessBackend::setVolume(double volume) {
 
 std::string HeadlessBackend::storePath(const std::string& name, StoreCopy copy) const {
   // The store name is the game's own constant, but keep it a plain file name all the same.
-  std::string safe;
-  for (char c : name)
-    safe += (isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+  std::string safe = name;
+  for (char& c : safe)
+    if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && c != '_' &&
+        c != '-')
+      c = '_';
   if (opt_.storeDir.empty()) return copy == StoreCopy::lastGood ? safe + ".last" : safe;
   return opt_.storeDir + "/" + safe + (copy == StoreCopy::lastGood ? ".last.json" : ".json");
 }
@@ -105,8 +121,8 @@ bool HeadlessBackend::writeStore(const std::string& name, const std::string& dat
   const std::string last = storePath(name, StoreCopy::lastGood);
   if (opt_.storeDir.empty()) {
     auto it = memoryStore_.find(path);
-    if (it != memoryStore_.end()) memoryStore_[last] = it->second;
-    memoryStore_[path] = data;
+    if (it == memoryStore_.end()) memoryStore_.emplace(path, data);
+    else memoryStore_[last] = std::exchange(it->second, data);
     return true;
   }
   // Write a temporary file, flush it to disk, then rename it over the old one: a save cut short
@@ -233,9 +249,7 @@ void HeadlessBackend::answerHeldPosts(bool delivered, const std::string& body) {
 }
 
 void HeadlessBackend::announce(const std::string& text) {
-  Json j;
-  j.set("text", text);
-  record("announce", j);
+  record("announce", "text", jsonQuote(text));
 }
 
 void HeadlessBackend::openUrl(const std::string& url) {
@@ -244,12 +258,7 @@ void HeadlessBackend::openUrl(const std::string& url) {
   record("url.open", j);
 }
 
-void HeadlessBackend::vibrate(int ms) {
-  if (!opt_.keepLog) return;
-  Json j;
-  j.set("ms", ms);
-  record("vibrate", j);
-}
+void HeadlessBackend::vibrate(int ms) { record("vibrate", "ms", formatJsonNumber(ms)); }
 
 void HeadlessBackend::adsInitialise(const std::string& unit) {
   Json j;

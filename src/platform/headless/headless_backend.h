@@ -27,8 +27,7 @@ class HeadlessBackend : public Backend {
   explicit HeadlessBackend(Options options);
 
   // What went out since the last take.
-  std::vector<Json> takeLog() override;
-  const std::vector<Json>& log() const { return log_; }
+  std::string takeLogText() override;
   const Options& options() const { return opt_; }
   void setFailSaves(bool fail) { opt_.failSaves = fail; }
   // There is no network here: a form post is answered as delivered at once (with an empty
@@ -88,10 +87,13 @@ class HeadlessBackend : public Backend {
 
  private:
   void record(const std::string& type, Json fields = {});
+  // An entry of one field, `key` between "atMs" and "type" in key order, whose value is
+  // `valueJson` (already JSON): written straight into the log's text (several a spin).
+  void record(std::string_view type, std::string_view key, std::string_view valueJson);
   std::string storePath(const std::string& name, StoreCopy copy) const;
   Options opt_;
   std::unique_ptr<StoreLock> lock_;
-  std::vector<Json> log_;
+  std::string log_;  // the entries since the last take, comma-joined, each a dumped Json object
   std::map<int, std::string> playing_;  // until stopped or ended
   std::map<int, DialogRequest> dialogs_;
   std::map<std::string, std::string> memoryStore_;
