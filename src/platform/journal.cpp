@@ -20,14 +20,18 @@ void Journal::start(double nowMs, uint64_t firstLine, const std::string& pending
   first_ = firstLine;
   text_.clear();
   count_ = 0;
+  lastAdvanceAt_ = std::string::npos;
+  sealed_ = firstLine;
   if (pending.empty()) return;
   text_ = pending;
   text_ += '\n';
   for (char c : text_) count_ += c == '\n';
+  sealed_ = endLine();  // lines kept from before may have gone out already
 }
 
 void Journal::stop() {
   on_ = false;
+  lastAdvanceAt_ = std::string::npos;
   text_.clear();
   text_.shrink_to_fit();
   count_ = 0;
@@ -40,8 +44,17 @@ void Journal::catchUp(double nowMs) {
   const double ms = std::round((nowMs - timeMs_) * 1000) / 1000;
   if (ms <= 0) return;
   timeMs_ += ms;
+  // Time with no input between (the saves of a spin) makes one line.
+  if (lastAdvanceAt_ != std::string::npos && endLine() - 1 >= sealed_) {
+    lastAdvanceMs_ += ms;
+    text_.resize(lastAdvanceAt_);
+    --count_;
+  } else {
+    lastAdvanceMs_ = ms;
+  }
+  lastAdvanceAt_ = text_.size();
   text_ += "advance ";
-  text_ += formatMs(ms);
+  text_ += formatMs(lastAdvanceMs_);
   text_ += '\n';
   ++count_;
 }
@@ -52,6 +65,7 @@ void Journal::record(double nowMs, const std::string& line) {
   text_ += line;
   text_ += '\n';
   ++count_;
+  lastAdvanceAt_ = std::string::npos;
 }
 
 std::string Journal::text() const {
@@ -71,11 +85,13 @@ void Journal::acknowledged(uint64_t line) {
     first_ += count_;
     count_ = 0;
     text_.clear();
+    lastAdvanceAt_ = std::string::npos;
     return;
   }
   size_t at = 0;
   for (uint64_t i = 0; i < drop; ++i) at = text_.find('\n', at) + 1;
   text_.erase(0, at);
+  if (lastAdvanceAt_ != std::string::npos) lastAdvanceAt_ -= at;
   first_ = line;
   count_ -= static_cast<size_t>(drop);
 }

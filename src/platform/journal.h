@@ -34,6 +34,9 @@ class Journal {
   size_t bytes() const { return text_.size(); }
   // The server holds the lines below `line`: they are dropped.
   void acknowledged(uint64_t line);
+  // The lines so far went out in a post: none of them changes any more (time passed after the
+  // last one is written on a line of its own, not added to it).
+  void seal() { sealed_ = endLine(); }
 
   // A time in ms as a journal writes it: at most three decimals, no trailing zeros.
   static std::string formatMs(double ms);
@@ -44,6 +47,10 @@ class Journal {
   uint64_t first_ = 0;
   size_t count_ = 0;
   std::string text_;  // each line ends with '\n'
+  uint64_t sealed_ = 0;
+  // The last line, when it is an `advance` not yet sent: where it starts and the time it holds.
+  size_t lastAdvanceAt_ = std::string::npos;
+  double lastAdvanceMs_ = 0;
 };
 
 }  // namespace platform

@@ -66,8 +66,9 @@ void VerifiedPlay::keepJournal() {
 }
 
 void VerifiedPlay::addJournalFields(platform::FormFields& fields) const {
-  const auto& j = rt_.journal;
+  auto& j = rt_.journal;
   if (j.pendingLines() == 0) return;
+  j.seal();
   fields.emplace_back("journalAt", std::to_string(j.firstLine()));
   fields.emplace_back("journal", j.head(maxJournalPost));
 }
@@ -161,9 +162,8 @@ void VerifiedPlay::deal(const std::string& kind, const platform::FormFields& com
     if (auto p = weak.lock()) finish(*p, nullptr);
   });
 
-  platform::FormFields fields = {{"deviceID", rt_.device().testDeviceId()},
-                                 {"seq", std::to_string(seq)},
-                                 {"kind", kind}};
+  platform::FormFields fields = {
+      {"deviceID", rt_.device().testDeviceId()}, {"seq", std::to_string(seq)}, {"kind", kind}};
   fields.insert(fields.end(), commitment.begin(), commitment.end());
   addJournalFields(fields);
   auto accepted = [pending](bool delivered, const std::string& body) {
