@@ -67,7 +67,8 @@ TEST(Verify, HonestPlayIsVerifiedAndEveryTamperingIsNot) {
       {"honest play", nullptr, ""},
       {"a spin's tap moved off the button",
        [](Job& j) {
-         j.journal = edited(j.journal, "tapAt 773", 9, [](const std::string&) { return "tapAt 5 5"; });
+         j.journal =
+             edited(j.journal, "tapAt 773", 9, [](const std::string&) { return "tapAt 5 5"; });
        },
        "deal"},
       {"a higher balance posted", [](Job& j) { j.balance += 1; }, "the post says"},
@@ -78,7 +79,8 @@ TEST(Verify, HonestPlayIsVerifiedAndEveryTamperingIsNot) {
        [](Job& j) { j.deals[6].commitment = "machine=gameEight bet=50000"; }, "was dealt for"},
       {"the clock run ahead of the server's",
        [](Job& j) {
-         for (size_t i = 1; i < j.deals.size(); ++i) j.deals[i].atMs = j.deals[0].atMs + 10 * double(i);
+         for (size_t i = 1; i < j.deals.size(); ++i)
+           j.deals[i].atMs = j.deals[0].atMs + 10 * double(i);
        },
        "ahead of the server's"},
       {"a forced value",
@@ -87,11 +89,13 @@ TEST(Verify, HonestPlayIsVerifiedAndEveryTamperingIsNot) {
                             [](const std::string& l) { return "random 0.5 0.99\n" + l; });
        },
        "random is no input"},
-      {"a deal never played", [](Job& j) {
+      {"a deal never played",
+       [](Job& j) {
          auto extra = j.deals.back();
          extra.seq += 1;
          j.deals.push_back(extra);
-       }, "never played"},
+       },
+       "never played"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,9 +105,7 @@ TEST(Verify, HonestPlayIsVerifiedAndEveryTamperingIsNot) {
     EXPECT_EQ(v.verified, c.tamper == nullptr)
         << v.reason << " at line " << v.line.value_or(0) << ": " << v.command;
     EXPECT_NE(v.reason.find(c.reason), std::string::npos) << v.reason;
-    if (c.tamper == nullptr) {
-      EXPECT_EQ(v.balance, play.balance());
-    }
+    if (c.tamper == nullptr) { EXPECT_EQ(v.balance, play.balance()); }
   }
 }
 
@@ -158,11 +160,9 @@ TEST(Verify, TheVerifierAnswersEveryLineAndNeverStopsOnABadJob) {
   job.set("level", honest.level);
   const std::string input = "not json\n{\"job\":3}\n" + job.dump() + "\n";
   const std::string dir = testing::TempDir();
-  {
-    std::ofstream(dir + "/jobs.txt") << input;
-  }
-  const std::string command = std::string(SLOTS_VERIFY) + " < " + dir + "/jobs.txt > " + dir +
-                              "/answers.txt 2>/dev/null";
+  { std::ofstream(dir + "/jobs.txt") << input; }
+  const std::string command =
+      std::string(SLOTS_VERIFY) + " < " + dir + "/jobs.txt > " + dir + "/answers.txt 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(dir + "/answers.txt");
   std::vector<platform::Json> answers;

@@ -14,6 +14,9 @@ using platform::Json;
 
 namespace {
 constexpr double stepMs = 100;
+// What a player takes to react to what came up: a press never lands in the very frame a page or
+// a button appears, which a replay can only tell to the frame.
+constexpr double reactionMs = 250;
 constexpr double latencyMs = 30;  // from the device to the server
 }  // namespace
 
@@ -33,6 +36,7 @@ void RecordedPlay::start() {
   platform::HeadlessBackend::Options o;
   o.startWallMs = startWallMs_ + elapsedMs_;
   o.holdPosts = true;
+  o.everyFrame = false;
   auto backend = std::make_unique<platform::HeadlessBackend>(o);
   device_ = backend.get();
   rt_ = std::make_unique<platform::Runtime>(std::move(backend));
@@ -101,10 +105,14 @@ bool RecordedPlay::visible(const std::string& path) {
   return driver_->run("get " + path)["visible"].asBool();
 }
 
-bool RecordedPlay::tap(const std::string& path) { return cmd("tap " + path)["taken"].asBool(); }
+bool RecordedPlay::tap(const std::string& path) {
+  advance(reactionMs);
+  return cmd("tap " + path)["taken"].asBool();
+}
 
 void RecordedPlay::pressOn() {
-  const std::string m = main_->gameOnePage ? std::string(rules::machineName(main_->gameOnePage->id())) + "." : "";
+  const std::string m =
+      main_->gameOnePage ? std::string(rules::machineName(main_->gameOnePage->id())) + "." : "";
   if (rt_->dialogOpen()) cmd("dialog OK");
   if (visible("ratePage")) tap("ratePage.laterBtn");
   if (m.empty()) return;
@@ -113,7 +121,8 @@ void RecordedPlay::pressOn() {
   if (visible(m + "levelUpMsg")) tap(m + "levelUpMsg.okBtn");
   if (visible(m + "spinWheel.spinWheelBtn")) tap(m + "spinWheel.spinWheelBtn");
   if (visible(m + "spinWheelPopUp.collectBtn")) tap(m + "spinWheelPopUp.collectBtn");
-  if (visible(m + "DONGame.redBtn")) tap(m + (choices_() % 2 ? "DONGame.redBtn" : "DONGame.blackBtn"));
+  if (visible(m + "DONGame.redBtn"))
+    tap(m + (choices_() % 2 ? "DONGame.redBtn" : "DONGame.blackBtn"));
 }
 
 void RecordedPlay::playSpins(int spins) {
@@ -124,8 +133,11 @@ void RecordedPlay::playSpins(int spins) {
   }
   const std::string m = std::string(rules::machineName(main_->gameOnePage->id())) + ".";
   for (int i = 0; i < spins; ++i) {
-    for (int tries = 0; tries < 300 && !tap(m + "buttonCont.spinBtn"); ++tries) {
+    for (int tries = 0; tries < 300; ++tries) {
       pressOn();
+      if (!driver_->run("state")["machine"]["controlsLocked"].asBool(true) &&
+          tap(m + "buttonCont.spinBtn"))
+        break;
       advance(stepMs);
     }
     // The spin runs out; the pages it brings are pressed on.

@@ -19,12 +19,10 @@ using platform::Json;
 namespace {
 
 // The commands a journal is written in; any other line is refused.
-const char* const journalCommands[] = {"advance",  "tapAt",        "down",     "move",
-                                       "up",       "cancel",       "key",      "activate",
-                                       "deactivate", "turn",       "notification", "ad",
-                                       "dialog",   "device",       "insets",   "online",
-                                       "wall",     "answer",       "registered", "dealt",
-                                       "run"};
+const char* const journalCommands[] = {
+    "advance",  "tapAt",      "down", "move",         "up",         "cancel", "key",
+    "activate", "deactivate", "turn", "notification", "ad",         "dialog", "device",
+    "insets",   "online",     "wall", "answer",       "registered", "dealt",  "run"};
 
 bool isJournalCommand(const std::string& name) {
   for (const char* c : journalCommands)
@@ -94,8 +92,8 @@ std::optional<Deal> parseDeal(const Json& d, std::string& error) {
   }
   for (const auto& v : d["values"].asArray()) {
     double x = 0;
-    if (!v.isNumber() || !wholeNumber(platform::formatJsonNumber(v.asNumber()), 0,
-                                      9007199254740991.0, x)) {
+    if (!v.isNumber() ||
+        !wholeNumber(platform::formatJsonNumber(v.asNumber()), 0, 9007199254740991.0, x)) {
       error = "deal " + std::to_string(out.seq) + " has a value that is no whole number below 2^53";
       return std::nullopt;
     }
@@ -136,7 +134,7 @@ class Replayer {
   Verdict refuse(const std::string& reason) {
     Verdict v;
     v.reason = reason;
-    if (lineNo_ >= tailLines_) {
+    if (lineNo_ >= tailLines_ && lineNo_ < lines_.size()) {
       v.line = lineNo_ - tailLines_;
       v.command = lines_[lineNo_];
     }
@@ -191,7 +189,8 @@ bool Replayer::start(const std::vector<std::string>& w, std::string& error) {
   if (run_.device)
     for (auto& p : run_.device->heldPosts())
       if (p.str("url").find("/deal/") != std::string::npos) {
-        error = "deal " + p["fields"].str("seq") + " was asked for and never answered before the app started again";
+        error = "deal " + p["fields"].str("seq") +
+                " was asked for and never answered before the app started again";
         return false;
       }
   std::string store = run_.savedStore();
@@ -210,6 +209,7 @@ bool Replayer::start(const std::vector<std::string>& w, std::string& error) {
   o.deviceHeight = static_cast<int>(height);
   o.startWallMs = wall == 0 ? 1 : wall;
   o.holdPosts = true;
+  o.everyFrame = true;
   auto backend = std::make_unique<platform::HeadlessBackend>(o);
   run_.device = backend.get();
   backend->setOnline(w[8] == "online");
@@ -263,30 +263,43 @@ Verdict Replayer::run() {
     if (w[0] == "dealt") {
       double seq = 0;
       if (w.size() != 2 || !wholeNumber(w[1], 1, 9e15, seq)) return refuse("dealt needs SEQ");
-      if (nextDeal_ >= deals_.size()) return refuse("deal " + w[1] + " is not in the server's record");
+      if (nextDeal_ >= deals_.size())
+        return refuse("deal " + w[1] + " is not in the server's record");
       const Deal& d = deals_[nextDeal_];
       if (static_cast<double>(d.seq) != seq)
-        return refuse("deal " + w[1] + " came where the server's next deal is " + std::to_string(d.seq));
+        return refuse("deal " + w[1] + " came where the server's next deal is " +
+                      std::to_string(d.seq));
       for (auto& v : d.values) command += " " + v;
       Json answer = run_.driver->run(command);
       if (!answer["ok"].asBool()) return refuse(answer.str("error"));
       if (answer.str("kind") != d.kind || answer.str("commitment") != d.commitment)
         return refuse("deal " + w[1] + " was dealt for " + d.kind + " " + d.commitment +
-                      ", the game asked for " + answer.str("kind") + " " + answer.str("commitment"));
+                      ", the game asked for " + answer.str("kind") + " " +
+                      answer.str("commitment"));
       // No time warp: between two deals the game's clock may not run ahead of the server's. The
       // deals of the state's run were judged when they were first played.
       const double now = virtualNow();
       if (nextDeal_ >= carried && lastDealVirtual_ && lastDealAt_ &&
           now - *lastDealVirtual_ > d.atMs - *lastDealAt_ + aheadAllowanceMs)
-        return refuse("the game's clock ran " +
-                      platform::formatPlain(
-                          std::round(now - *lastDealVirtual_ - (d.atMs - *lastDealAt_))) +
-                      " ms ahead of the server's before deal " + w[1]);
+        return refuse(
+            "the game's clock ran " +
+            platform::formatPlain(std::round(now - *lastDealVirtual_ - (d.atMs - *lastDealAt_))) +
+            " ms ahead of the server's before deal " + w[1]);
       lastDealVirtual_ = now;
       lastDealAt_ = d.atMs;
       marks_.push_back({now, d.atMs});
       ++nextDeal_;
     } else {
+      // Time that would run ahead of the server's before the next deal is refused before it is
+      // run: a journal of days on end costs the verifier nothing.
+      if (w[0] == "advance" && w.size() == 2 && nextDeal_ >= carried && nextDeal_ < deals_.size() &&
+          lastDealVirtual_ && lastDealAt_) {
+        const double ms = std::strtod(w[1].c_str(), nullptr);
+        if (std::isfinite(ms) && virtualNow() + ms - *lastDealVirtual_ >
+                                     deals_[nextDeal_].atMs - *lastDealAt_ + aheadAllowanceMs)
+          return refuse("the game's clock runs ahead of the server's before deal " +
+                        std::to_string(deals_[nextDeal_].seq));
+      }
       Json answer = run_.driver->run(command);
       if (!answer["ok"].asBool()) return refuse(answer.str("error"));
     }
