@@ -3,6 +3,7 @@
 // verification, and a start-up after a lost run goes on from the values dealt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -246,4 +247,31 @@ TEST(DealtPlay, AStartUpAfterALostRunGoesOnFromTheValuesDealt) {
     ASSERT_TRUE(d.g.tap(d.name + ".spinWheel.spinWheelBtn"));
     EXPECT_EQ(page->winId, 7);
   }
+}
+
+TEST(DealtPlay, PostsCarryTheLinesTheServerLacksAndItsAnswersDropThem) {
+  const MachineId id = MachineId::gameEight;
+  const auto values = dealable(testing_support::spinOnto(id, {3, 3, 3}));
+  DealtGame d(id);
+  ASSERT_TRUE(d.tap("buttonCont.spinBtn"));
+  auto first = *d.asked();
+  EXPECT_EQ(first.str("journalAt"), "0");
+  const std::string sent = first.str("journal");
+  EXPECT_EQ(sent.substr(0, 4), "run ") << "the first line says how the device started";
+  EXPECT_EQ(sent.substr(sent.rfind('\n') + 1), "tapAt 773 1548") << "up to the tap itself";
+  // The server answers that it holds the lines sent: the next post begins after them.
+  const size_t held = static_cast<size_t>(std::count(sent.begin(), sent.end(), '\n')) + 1;
+  std::string line = "dealt " + first.str("seq");
+  for (double v : values) line += " " + platform::formatPlain(v * scale);
+  ASSERT_TRUE(d.g.cmd(line)["ok"].asBool());
+  d.g.main->verifiedPlay().readAcknowledgement("{\"journalAt\":" + std::to_string(held) + "}");
+  d.g.advance(6000);
+  ASSERT_TRUE(d.tap("buttonCont.spinBtn"));
+  auto second = *d.asked();
+  EXPECT_EQ(second.str("journalAt"), std::to_string(held));
+  EXPECT_EQ(second.str("journal").substr(0, 8), "dealt 1\n");
+  EXPECT_EQ(d.g.profile().num("journalAt", -1), static_cast<double>(held)) << "kept as saved";
+  // A server that lacks lines the device has dropped ends verification.
+  d.g.main->verifiedPlay().readAcknowledgement("{\"journalAt\":1}");
+  EXPECT_FALSE(d.g.main->verifiedPlay().verifiable());
 }
