@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/format.h"
 #include "verify/recorded_play.h"
 #include "verify/replay.h"
 
@@ -83,6 +84,13 @@ TEST(Verify, HonestPlayIsVerifiedAndEveryTamperingIsNot) {
            j.deals[i].atMs = j.deals[0].atMs + 10 * double(i);
        },
        "ahead of the server's"},
+      {"the wall clock set an hour ahead",
+       [](Job& j) {
+         j.journal = edited(j.journal, "tapAt 773", 2, [](const std::string& l) {
+           return "wall " + platform::formatPlain(wall + 3600000) + "\n" + l;
+         });
+       },
+       "wall clock is"},
       {"a forced value",
        [](Job& j) {
          j.journal = edited(j.journal, "tapAt 773", 5,

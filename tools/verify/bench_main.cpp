@@ -87,14 +87,13 @@ int main(int argc, char** argv) {
     const auto v = verify::replay(job, library);
     const double ms = cpuMs() - before;
     if (!v.verified) {
-      std::printf("replay NOT verified: %s (line %zu: %s)\n", v.reason.c_str(),
-                  v.line.value_or(0), v.command.c_str());
+      std::printf("replay NOT verified: %s (line %zu: %s)\n", v.reason.c_str(), v.line.value_or(0),
+                  v.command.c_str());
       return 1;
     }
     best = ms < best ? ms : best;
     std::printf("replay %d: %.1f ms CPU\n", r + 1, ms);
   }
-  std::printf("replay of the hour: best %.1f ms CPU (%.1f us a spin)\n", best,
-              best * 1000 / spins);
+  std::printf("replay of the hour: best %.1f ms CPU (%.1f us a spin)\n", best, best * 1000 / spins);
   return 0;
 }

@@ -285,6 +285,10 @@ Verdict Replayer::run() {
             "the game's clock ran " +
             platform::formatPlain(std::round(now - *lastDealVirtual_ - (d.atMs - *lastDealAt_))) +
             " ms ahead of the server's before deal " + w[1]);
+      if (nextDeal_ >= carried && run_.rt->wallClockMs() > d.atMs + wallAheadAllowanceMs)
+        return refuse("the device's wall clock is " +
+                      platform::formatPlain(std::round((run_.rt->wallClockMs() - d.atMs) / 1000)) +
+                      " s ahead of the server's at deal " + w[1]);
       lastDealVirtual_ = now;
       lastDealAt_ = d.atMs;
       marks_.push_back({now, d.atMs});

@@ -41,6 +41,9 @@ struct Verdict {
 // between them: what a deal's answer may take to arrive (it is journaled on arrival, and the
 // device gives up waiting after 1.5 s), and some more for the clocks' steps.
 constexpr double aheadAllowanceMs = 2000;
+// How far the device's wall clock (which the hourly bonus reads) may be ahead of the server's when
+// a deal comes: a phone's clock set a little wrong, never an hour.
+constexpr double wallAheadAllowanceMs = 5 * 60 * 1000;
 
 // Reads a job's JSON object; nullopt with `error` set when it is no job.
 std::optional<Job> parseJob(const platform::Json& doc, std::string& error);
