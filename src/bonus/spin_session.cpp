@@ -131,7 +131,7 @@ uint64_t SpinSession::owe(const std::string& source, double amount, double bet) 
 }
 
 void SpinSession::start(double bet, const std::array<double, 3>& stops, const PayFactors& factors,
-                        double progressive) {
+                        double progressive, bool save) {
   bet_ = bet;
   drawn_ = stops;
   win_ = winOn(id_, stops, bet);
@@ -141,7 +141,7 @@ void SpinSession::start(double bet, const std::array<double, 3>& stops, const Pa
   phase_ = SpinPhase::reels;
   spinCredit_ = owe(services::credit::spin, paidAmount(win_, factors), bet);
   write();
-  profile_->save();
+  if (save) profile_->save();
 }
 
 void SpinSession::redeal(const std::array<double, 3>& stops, const PayFactors& factors) {

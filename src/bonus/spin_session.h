@@ -100,9 +100,10 @@ class SpinSession {
   // --- phase changes (each writes the stored form; "saves" where the method saves itself) ---
 
   // The tap of a paid spin: the stake leaves the balance, the stops are fixed and the spin's win
-  // is owed at what it would pay now (`factor`: doubling and multiplier). Saves.
+  // is owed at what it would pay now (`factor`: doubling and multiplier). Saves, unless `save` is
+  // false (a spin whose deal is asked for saves when its values are in: redeal).
   void start(double bet, const std::array<double, 3>& stops, const PayFactors& factors,
-             double progressive);
+             double progressive, bool save = true);
   // The spin's dealt stops replace those drawn at the tap: what it owes follows them, at the
   // factors of the tap. Saves.
   void redeal(const std::array<double, 3>& stops, const PayFactors& factors);

@@ -221,7 +221,7 @@ class MachineScreen : public shell::MachinePage,
   // moveReel's steps.
   void lowerBetToBalance();
   void clearLastWin();
-  void takeStake();
+  void takeStake(bool saveLater);
   void hideSpinLights();
   void startReels();
   void playSpinSound(bool crazy);

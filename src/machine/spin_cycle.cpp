@@ -38,7 +38,10 @@ void MachineScreen::moveReel() {
   const bool forced = rt.random.queued() > 0;
   if (!crazy) lowerBetToBalance();
   clearLastWin();
-  if (!crazy) takeStake();
+  // A spin that asks for its deal saves its stake with the dealt outcome, once that is in: a run
+  // lost before leaves the stake in the balance, and the deal to be asked for again.
+  const bool dealing = !crazy && !forced && prnt.verifiedPlay().verifiable();
+  if (!crazy) takeStake(dealing);
   hideSpinLights();
   showCredit(prnt.ddSo.balanceOr0());
   startReels();
@@ -79,6 +82,8 @@ void MachineScreen::spinDealt(bool crazy, const std::vector<double>* values) {
     platform::Random::Dealt dealt(rt.random, *values);
     if (crazy) drawSpinOdds();
     else session.redeal(drawOutcome(), tapFactors_);
+  } else if (!crazy) {
+    prnt.ddSo.save();  // the stake and the device's own draw
   }
   dealWaiting_ = false;
   // The reels whose stop came due meanwhile stop now, and the others after them, one after
@@ -120,13 +125,13 @@ void MachineScreen::clearLastWin() {
 
 // The outcome is drawn at the tap, and the stake is saved before anything moves, in the same write
 // as what the spin will pay: from here on a lost app still pays the spin at its next start.
-void MachineScreen::takeStake() {
+void MachineScreen::takeStake(bool saveLater) {
   auto& profile = prnt.ddSo;
   const auto stops = drawOutcome();
   profile.setBalance(profile.balanceOr0() - betMoney);
   services::ledgerStake(betMoney, services::BalanceEntry::spinStake);
   tapFactors_ = payFactors();
-  session.start(betMoney, stops, tapFactors_, progressiveVal);
+  session.start(betMoney, stops, tapFactors_, progressiveVal, !saveLater);
 }
 
 // The random values in the order the reels have always taken them: the two draws of the spin,

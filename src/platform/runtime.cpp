@@ -225,8 +225,8 @@ void Runtime::formAnswered(int id, bool delivered, const std::string& body) {
   if (it == posts_.end()) return;
   auto post = std::move(it->second);
   posts_.erase(it);
+  std::string line = post.journalAs ? post.journalAs(id, delivered, body) : "";
   if (journal.recording()) {
-    std::string line = post.journalAs ? post.journalAs(id, delivered, body) : "";
     if (line.empty()) line = "answer " + std::to_string(id) + (delivered ? " ok" : " failed");
     journal.record(clock.nowMs(), line);
   }

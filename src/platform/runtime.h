@@ -175,7 +175,8 @@ class Runtime {
   // the answer's body where it can be read.
   using FormAnswered = std::function<void(bool delivered, const std::string& body)>;
   // How an answer is journaled: the line for it, "" for the default `answer ID ok|failed` (the
-  // line must never hold a secret the answer carries, nor values the server keeps).
+  // line must never hold a secret the answer carries, nor values the server keeps). Called with
+  // every answer, before `answered`, whether or not the journal is written.
   using JournalAnswer = std::function<std::string(int id, bool delivered, const std::string& body)>;
   // Returns the post's id.
   int postForm(const std::string& url, const FormFields& fields, FormAnswered answered,

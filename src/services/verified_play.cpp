@@ -24,6 +24,7 @@ struct VerifiedPlay::Pending {
   std::string kind;
   Dealt dealt;
   bool done = false;
+  std::vector<double> values;  // read from the answer once, when it is journaled
 };
 
 VerifiedPlay::VerifiedPlay(platform::Runtime& rt, platform::Store& profile)
@@ -166,21 +167,19 @@ void VerifiedPlay::deal(const std::string& kind, const platform::FormFields& com
       {"deviceID", rt_.device().testDeviceId()}, {"seq", std::to_string(seq)}, {"kind", kind}};
   fields.insert(fields.end(), commitment.begin(), commitment.end());
   addJournalFields(fields);
-  auto accepted = [pending](bool delivered, const std::string& body) {
-    return delivered && !pending->done ? dealtValues(body, pending->seq, pending->kind)
-                                       : std::vector<double>{};
-  };
   rt_.postForm(
       config().leaderboardBase + "/post/vantoric/deal/", fields,
-      [pending, accepted, finish](bool delivered, const std::string& body) {
-        const auto values = accepted(delivered, body);
+      [pending, finish](bool, const std::string& body) {
         if (pending->owner) pending->owner->readAcknowledgement(body);
+        const auto values = std::move(pending->values);
         finish(*pending, values.empty() ? nullptr : &values);
       },
       {{deviceTokenHeader, token}},
-      [pending, accepted](int, bool delivered, const std::string& body) {
-        return accepted(delivered, body).empty() ? std::string()
-                                                 : "dealt " + std::to_string(pending->seq);
+      // Called first, with the answer: the values are read here once.
+      [pending](int, bool delivered, const std::string& body) {
+        if (delivered && !pending->done)
+          pending->values = dealtValues(body, pending->seq, pending->kind);
+        return pending->values.empty() ? std::string() : "dealt " + std::to_string(pending->seq);
       });
 }
 
