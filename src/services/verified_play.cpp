@@ -28,12 +28,16 @@ struct VerifiedPlay::Pending {
 };
 
 VerifiedPlay::VerifiedPlay(platform::Runtime& rt, platform::Store& profile)
-    : rt_(rt), profile_(profile) {
-  profile_.beforeSave = [this] { keepJournal(); };
+    : rt_(rt), profile_(profile), self_(std::make_shared<VerifiedPlay*>(this)) {
+  // The store may outlive this, or go first (the runtime's stores end before its clock, whose
+  // calls may hold the game): the hook asks whether this is still there.
+  std::weak_ptr<VerifiedPlay*> self = self_;
+  profile_.beforeSave = [self] {
+    if (auto p = self.lock()) (*p)->keepJournal();
+  };
 }
 
 VerifiedPlay::~VerifiedPlay() {
-  profile_.beforeSave = nullptr;
   if (pending_) pending_->owner = nullptr;
 }
 

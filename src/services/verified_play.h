@@ -70,6 +70,7 @@ class VerifiedPlay {
   platform::Runtime& rt_;
   platform::Store& profile_;
   std::shared_ptr<Pending> pending_;
+  std::shared_ptr<VerifiedPlay*> self_;  // held by the store's save hook, weakly
 };
 
 }  // namespace services
