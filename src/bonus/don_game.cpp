@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "platform/runtime.h"
 #include "services/credit_ledger.h"
+#include "services/verified_play.h"
 
 namespace bonus {
 
@@ -28,8 +29,22 @@ void DONGame::openCard(bool red) {
   guessed = true;
   for (const char* name : {"redBtn", "blackBtn"})
     if (auto* b = page->find(name)) b->onTap = nullptr;
-  // The card is drawn and turned face up.
-  card = static_cast<int>(std::min(std::floor(screen->runtime().random.next() * 4) + 1, 4.0));
+  // The card is drawn from the values dealt for the guess, where they are dealt. Held until then:
+  // a payout decided after the player left is still counted.
+  auto self = shared_from_this();
+  screen->verifiedPlay().deal("double", {{"color", red ? "red" : "black"}},
+                              [self, screen, red](const std::vector<double>* values) {
+                                self->cardDrawn(screen, red, values);
+                              });
+}
+
+void DONGame::cardDrawn(const std::shared_ptr<Host>& screen, bool red,
+                        const std::vector<double>* values) {
+  {
+    platform::Random::Dealt dealt(screen->runtime().random,
+                                  values ? *values : std::vector<double>{});
+    card = static_cast<int>(std::min(std::floor(screen->runtime().random.next() * 4) + 1, 4.0));
+  }
   if (auto c = page->find("cardSet")) {
     c->gotoAndStop(card);
     screen->runtime().tweens.tween(c->self(), turnSec, {platform::to("scaleX", 1)});

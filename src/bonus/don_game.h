@@ -10,6 +10,7 @@
 // counts nothing twice: the next start-up pays what was in play.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bonus/host.h"
 #include "platform/clock.h"
@@ -30,6 +31,8 @@ class DONGame : public std::enable_shared_from_this<DONGame> {
   void setUp();
   // The first press of redBtn or blackBtn; later presses do nothing.
   void openCard(bool red);
+  // The card of the guess `red` is drawn (from the dealt values, or on the device: null).
+  void cardDrawn(const std::shared_ptr<Host>& screen, bool red, const std::vector<double>* values);
 
   std::weak_ptr<Host> owner;
   platform::DisplayObject::Ptr page;

@@ -15,7 +15,8 @@ class Runtime;
 }
 namespace services {
 class PlayerProfile;
-}
+class VerifiedPlay;
+}  // namespace services
 
 namespace bonus {
 
@@ -31,6 +32,7 @@ struct BonusState {
   int countUpsUnderWay = 0;                   // started and not yet credited
   bool singleMultiplier = false;              // a picked multiplier waits for the next win
   double singleMultiplierVal = 0;
+  bool pickDealing = false;    // a box was pressed and its deal is awaited
   double diamondRequired = 0;  // diamonds for the next level
 };
 
@@ -40,6 +42,8 @@ class Host {
 
   virtual platform::Runtime& runtime() = 0;
   virtual services::PlayerProfile& profile() = 0;
+  // The deals of verified play: a bonus game's draw asks for its values first.
+  virtual services::VerifiedPlay& verifiedPlay() = 0;
   virtual BonusState& bonusState() = 0;
   // The visit's spin session, told of the phases the bonus games change.
   virtual SpinSession& spinSession() = 0;

@@ -10,6 +10,7 @@
 #include "platform/format.h"
 #include "platform/runtime.h"
 #include "services/player_profile.h"
+#include "services/verified_play.h"
 
 namespace bonus {
 
@@ -30,7 +31,8 @@ void openPick(Host& s) {
   page->name = "miniGame";
   s.view()->addChild(page);
   s.bonusState().miniGamePage = page;
-  for (int n = 1; n <= 6; ++n) wireTap(s, page->find("box" + std::to_string(n)), openMultiplier);
+  for (int n = 1; n <= 6; ++n)
+    wireTap(s, page->find("box" + std::to_string(n)), [n](Host& h) { openMultiplier(h, n); });
   // Saved with the count-up that opened it.
   s.spinSession().pickChanged();
 }
@@ -51,12 +53,28 @@ void checkSpinStreak(Host& s) {
   }
 }
 
-void openMultiplier(Host& s) {
+void openMultiplier(Host& s, int box) {
+  if (!s.bonusState().miniGamePage || s.bonusState().pickDealing) return;
+  // The value is drawn at the press (from the values dealt for the box, where they are dealt):
+  // 2 x (1 to 10). The page waits for them, taking no other box.
+  s.bonusState().pickDealing = true;
+  auto host = s.weakHost().lock();
+  s.verifiedPlay().deal("pick", {{"box", std::to_string(box)}},
+                        [host](const std::vector<double>* values) {
+                          if (host) multiplierDrawn(*host, values);
+                        });
+}
+
+void multiplierDrawn(Host& s, const std::vector<double>* values) {
+  s.bonusState().pickDealing = false;
   if (!s.bonusState().miniGamePage) return;
   s.bonusState().miniGamePage->removeFromParent();
   s.bonusState().miniGamePage.reset();
-  // The value is drawn at the press: 2 x (1 to 10).
-  const double k = std::min(std::floor(s.runtime().random.next() * 10) + 1, 10.0);
+  double k = 0;
+  {
+    platform::Random::Dealt dealt(s.runtime().random, values ? *values : std::vector<double>{});
+    k = std::min(std::floor(s.runtime().random.next() * 10) + 1, 10.0);
+  }
   s.bonusState().singleMultiplier = true;
   s.bonusState().singleMultiplierVal = 2 * k;
   s.spinSession().pickChanged();

@@ -3,6 +3,8 @@
 // advances the shell's `totalSpins`; every 25th opens a pick of six boxes instead of earning
 // diamonds. The box reveals a multiplier (2 to 20, even) that waits on this screen for the next
 // spin's win (`singleMultiplier`, `singleMultiplierVal`), shown in `singleMulVal`.
+#include <vector>
+
 namespace bonus {
 class Host;
 }
@@ -15,8 +17,10 @@ constexpr int pickEvery = 25;
 void checkSpinStreak(Host& screen);
 // The pick a lost run left open, shown again.
 void reopenPick(Host& screen);
-// A press on any box of the open pick page.
-void openMultiplier(Host& screen);
+// A press on box `box` (1 to 6) of the open pick page: the multiplier's deal is asked for.
+void openMultiplier(Host& screen, int box);
+// The multiplier is drawn (from the dealt values, or on the device: null) and shown.
+void multiplierDrawn(Host& screen, const std::vector<double>* values);
 // thankYou of the confirmation page.
 void removeCongo(Host& screen);
 

@@ -108,8 +108,12 @@ std::optional<SpinSession::Resumed> SpinSession::attach(services::PlayerProfile&
   const std::string name(rules::machineName(id));
   for (auto it = sessions.begin(); it != sessions.end(); ++it)
     if (it->flag("resume", false) && it->str("machine") == name) {
-      resumed = Resumed{it->num("bet", 0), it->num("progressive", 50), it->flag("wheel", false),
-                        it->flag("pickOpen", false), it->num("multiplier", 0)};
+      resumed =
+          Resumed{it->num("bet", 0),           it->num("progressive", 50), it->flag("wheel", false),
+                  it->flag("pickOpen", false), it->num("multiplier", 0),   {}};
+      if ((*it)["wheelValues"].isArray())
+        for (const auto& v : (*it)["wheelValues"].asArray())
+          resumed->wheelValues.push_back(v.asNumber(0));
       sessions.erase(it);
       break;
     }
@@ -127,7 +131,7 @@ uint64_t SpinSession::owe(const std::string& source, double amount, double bet) 
 }
 
 void SpinSession::start(double bet, const std::array<double, 3>& stops, const PayFactors& factors,
-                        double progressive) {
+                        double progressive, bool save) {
   bet_ = bet;
   drawn_ = stops;
   win_ = winOn(id_, stops, bet);
@@ -136,6 +140,24 @@ void SpinSession::start(double bet, const std::array<double, 3>& stops, const Pa
   crazy_ = false;
   phase_ = SpinPhase::reels;
   spinCredit_ = owe(services::credit::spin, paidAmount(win_, factors), bet);
+  write();
+  if (save) profile_->save();
+}
+
+void SpinSession::redeal(const std::array<double, 3>& stops, const PayFactors& factors) {
+  drawn_ = stops;
+  win_ = winOn(id_, stops, bet_);
+  auto credits = profile_->credits();
+  if (auto written = credits.find(spinCredit_)) {
+    const double amount = paidAmount(win_, factors);
+    if (written->amount != amount) credits.setAmount(spinCredit_, amount);
+  }
+  write();
+  profile_->save();
+}
+
+void SpinSession::wheelDealt(const std::vector<double>& values) {
+  wheelValues_ = values;
   write();
   profile_->save();
 }
@@ -184,6 +206,7 @@ AfterCountUp SpinSession::countUpEnded(const CountUpEnd& end, const PayFactors& 
   if (end.wheelPrize) {
     wheelUp_ = false;
     wheelCredit_ = 0;
+    wheelValues_.clear();
   }
   if (shown_[2] && *shown_[2] == rules::machineRules(id_).wheelStop && !wheelUp_) {
     // -1: the wheel prize's own count-up must not start the wheel again.
@@ -326,6 +349,14 @@ void SpinSession::write() {
                     : shown_[2] && *shown_[2] == rules::machineRules(id_).wheelStop);
     if (wheelOwed) s.flag("wheelOwed", true);
     if (wheelUp_) s.flag("wheelUp", true);
+    if (!wheelValues_.empty()) {
+      std::string v = "[";
+      for (double x : wheelValues_) {
+        if (v.size() > 1) v += ',';
+        v += platform::formatJsonNumber(x);
+      }
+      s.raw("wheelValues", v + ']');
+    }
     if (started) s.number("win", win_);
     if (!othersText_.empty()) text += ',';
     text += s.take();
@@ -402,6 +433,11 @@ struct Replay {
   void wheel(Json& s, rules::MachineId id) {
     s.set("wheelUp", false);
     const auto& r = rules::machineRules(id);
+    // Drawn from the values dealt for it, where it had them.
+    std::vector<double> dealt;
+    if (s["wheelValues"].isArray())
+      for (const auto& v : s["wheelValues"].asArray()) dealt.push_back(v.asNumber(0));
+    platform::Random::Dealt values(random, dealt);
     const auto& sector = rules::wheelSectors(r.wheel)[static_cast<size_t>(drawWinId(random))];
     const double bet = s.num("bet", 0);
     const double prize = SpinSession::wheelPrize(sector, s.num("progressive", 50), bet);
@@ -480,6 +516,7 @@ Recovery settleStoredSessions(services::PlayerProfile& profile, platform::Random
     r.set("bet", it->num("bet", 0));
     r.set("progressive", it->num("progressive", 50));
     if (wheel) r.set("wheel", true);
+    if (wheel && (*it)["wheelValues"].isArray()) r.set("wheelValues", (*it)["wheelValues"]);
     if (pick) r.set("pickOpen", true);
     if (multiplier > 0) r.set("multiplier", multiplier);
     resumes.assign(1, r);

@@ -91,7 +91,8 @@ class SpinSession {
     double progressive = 0;
     bool wheel = false;  // a wheel owed: shown again to be spun
     bool pickOpen = false;
-    double multiplier = 0;  // 0: none
+    double multiplier = 0;            // 0: none
+    std::vector<double> wheelValues;  // dealt for the owed wheel
   };
   std::optional<Resumed> attach(services::PlayerProfile& profile, rules::MachineId id,
                                 const BonusState& pick, std::function<int()> streak);
@@ -99,9 +100,17 @@ class SpinSession {
   // --- phase changes (each writes the stored form; "saves" where the method saves itself) ---
 
   // The tap of a paid spin: the stake leaves the balance, the stops are fixed and the spin's win
-  // is owed at what it would pay now (`factor`: doubling and multiplier). Saves.
+  // is owed at what it would pay now (`factor`: doubling and multiplier). Saves, unless `save` is
+  // false (a spin whose deal is asked for saves when its values are in: redeal).
   void start(double bet, const std::array<double, 3>& stops, const PayFactors& factors,
-             double progressive);
+             double progressive, bool save = true);
+  // The spin's dealt stops replace those drawn at the tap: what it owes follows them, at the
+  // factors of the tap. Saves.
+  void redeal(const std::array<double, 3>& stops, const PayFactors& factors);
+  // The values dealt for the wheel won, kept until its sector is drawn (a start-up after a lost
+  // run draws it from them too). Saves.
+  void wheelDealt(const std::vector<double>& values);
+  const std::vector<double>& wheelValues() const { return wheelValues_; }
   // The waiting crazy respin starts its reels (no stake, the same stops). Saves.
   void startRespin();
   // A reel has stopped on `value` (after a nudge, the nudged value); reel 3 ends the reels (its
@@ -189,6 +198,7 @@ class SpinSession {
   uint64_t respinCredit_ = 0;    // the credit of the waiting or running crazy respin
   uint64_t wheelCredit_ = 0;
   uint64_t donCredit_ = 0;
+  std::vector<double> wheelValues_;
   // The stored sessions' text as this session last wrote it, and the entries in it that are not
   // this visit's (their texts, comma-joined): a write that finds the same text in the store goes
   // on from these instead of parsing it again.

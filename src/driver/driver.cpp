@@ -294,6 +294,8 @@ Answer random(const Call& c) {
     values.push_back(v);
   }
   c.rt.random.queue(values);
+  // A forced value is no input of the page: the journal keeps it, and no replay accepts it.
+  c.rt.journalNote(c.line);
   Answer j = okJson();
   j.set("queued", static_cast<double>(c.rt.random.queued()));
   return j;
@@ -303,7 +305,7 @@ Answer key(const Call& c) {
   if (c.w.size() < 2 || c.w[1] != "back") return error("key takes: back");
   platform::KeyEvent e;
   e.keyCode = platform::KeyEvent::backKey;
-  if (c.rt.notices.key) c.rt.notices.key(e);
+  c.rt.keyDown(e);
   Answer j = okJson();
   j.set("defaultPrevented", e.defaultPrevented);
   return j;
@@ -312,19 +314,19 @@ Answer key(const Call& c) {
 Answer turn(const Call& c) {
   if (c.w.size() < 2 || (c.w[1] != "landscape" && c.w[1] != "portrait"))
     return error("turn takes: landscape, portrait");
-  if (c.rt.notices.turned) c.rt.notices.turned(c.w[1] == "landscape");
+  c.rt.turned(c.w[1] == "landscape");
   Answer j = okJson();
   j.set("paused", c.rt.paused());
   return j;
 }
 
 Answer activate(const Call& c) {
-  if (c.rt.notices.activate) c.rt.notices.activate();
+  c.rt.activated();
   return okJson();
 }
 
 Answer deactivate(const Call& c) {
-  if (c.rt.notices.deactivate) c.rt.notices.deactivate();
+  c.rt.deactivated();
   return okJson();
 }
 
@@ -347,12 +349,12 @@ Answer ad(const Call& c) {
   for (auto* n : notices) known = known || c.w[1] == n;
   if (!known)
     return error("unknown ad notice " + c.w[1] + " (dismissed, started, rewarded, closed)");
-  if (c.rt.notices.ad) c.rt.notices.ad(c.w[1]);
+  c.rt.adNoticed(c.w[1]);
   return okJson();
 }
 
 Answer notification(const Call& c) {
-  if (c.rt.notices.notification) c.rt.notices.notification(c.w.size() > 1 && c.w[1] == "resume");
+  c.rt.notificationOpened(c.w.size() > 1 && c.w[1] == "resume");
   return okJson();
 }
 
@@ -448,6 +450,167 @@ Answer swipe(const Call& c) {
   return j;
 }
 
+// --- the inputs of the page, as a journal writes them ---
+
+std::optional<platform::Point> pointArg(const Call& c) {
+  double x, y;
+  if (c.w.size() < 3 || !toFiniteNumber(c.w[1], x) || !toFiniteNumber(c.w[2], y)) return {};
+  return platform::Point{x, y};
+}
+
+Answer pointer(const Call& c) {
+  auto at = pointArg(c);
+  if (!at) return error(c.w[0] + " needs X Y in design units");
+  Answer j = okJson();
+  if (c.w[0] == "down") c.rt.gestures.down(*at);
+  else if (c.w[0] == "move") c.rt.gestures.move(*at);
+  else j.set("taken", c.rt.gestures.up(*at) == platform::Gestures::Outcome::tapTaken);
+  return j;
+}
+
+Answer cancel(const Call& c) {
+  c.rt.gestures.cancel();
+  return okJson();
+}
+
+// The commands below script the device itself: only the headless device takes them.
+platform::ScriptedDevice* scriptedDevice(const Call& c) { return c.rt.device().scripted(); }
+Answer notScripted(const Call& c) {
+  return error(c.w[0] + " scripts the device: only the headless device takes it");
+}
+
+Answer device(const Call& c) {
+  double w, h;
+  if (c.w.size() < 3 || !toFiniteNumber(c.w[1], w) || !toFiniteNumber(c.w[2], h) || w < 1 ||
+      h < 1 || w > 1e5 || h > 1e5 || w != std::floor(w) || h != std::floor(h))
+    return error("device needs W H in device pixels");
+  auto* d = scriptedDevice(c);
+  if (!d) return notScripted(c);
+  d->setDeviceSize(static_cast<int>(w), static_cast<int>(h));
+  c.rt.resized(static_cast<int>(w), static_cast<int>(h));
+  return okJson();
+}
+
+Answer insets(const Call& c) {
+  double v[4];
+  for (size_t i = 0; i < 4; ++i)
+    if (c.w.size() < 5 || !toFiniteNumber(c.w[i + 1], v[i]) || v[i] < 0 || v[i] > 1e5)
+      return error("insets needs LEFT TOP RIGHT BOTTOM in device pixels");
+  c.rt.insetsChanged({v[0], v[1], v[2], v[3]});
+  return okJson();
+}
+
+Answer online(const Call& c) {
+  if (c.w.size() < 2 || (c.w[1] != "on" && c.w[1] != "off")) return error("online takes: on, off");
+  auto* d = scriptedDevice(c);
+  if (!d) return notScripted(c);
+  d->setOnline(c.w[1] == "on");
+  c.rt.connectionChanged(c.w[1] == "on");
+  return okJson();
+}
+
+Answer wall(const Call& c) {
+  double ms;
+  if (c.w.size() < 2 || !toFiniteNumber(c.w[1], ms) || ms < 0 || ms > 1e15)
+    return error("wall needs the wall clock in ms since the epoch");
+  auto* d = scriptedDevice(c);
+  if (!d) return notScripted(c);
+  d->setWallClock(ms);
+  Answer j = okJson();
+  j.set("wallClock", platform::isoLocal(c.rt.wallClockMs()));
+  return j;
+}
+
+Answer hold(const Call& c) {
+  if (c.w.size() < 2 || (c.w[1] != "on" && c.w[1] != "off")) return error("hold takes: on, off");
+  auto* d = scriptedDevice(c);
+  if (!d) return notScripted(c);
+  d->setHoldPosts(c.w[1] == "on");
+  Answer j = okJson();
+  Json held(Json::Array{});
+  for (auto& p : d->heldPosts()) held.push(p);
+  j.set("held", held);
+  return j;
+}
+
+std::optional<int> postId(const std::string& s) {
+  double id;
+  if (!toFiniteNumber(s, id) || id < 1 || id > 1e9 || id != std::floor(id)) return {};
+  return static_cast<int>(id);
+}
+
+Answer answerPost(const Call& c, int id, bool delivered, const std::string& body) {
+  auto* d = scriptedDevice(c);
+  if (!d) return notScripted(c);
+  if (!d->answerHeldPost(id, delivered, body))
+    return error("no post " + std::to_string(id) + " is held (hold on holds the posts)");
+  Answer j = okJson();
+  j.set("id", id);
+  return j;
+}
+
+Answer answer(const Call& c) {
+  std::optional<int> id;
+  if (c.w.size() < 3 || !(id = postId(c.w[1])) || (c.w[2] != "ok" && c.w[2] != "failed"))
+    return error("answer needs ID ok|failed [BODY]");
+  // The body is the rest of the line, spaces inside it kept.
+  std::string body;
+  if (c.w.size() > 3) body = c.line.substr(c.line.find(c.w[3], c.line.find(c.w[2]) + 2));
+  return answerPost(c, *id, c.w[2] == "ok", body);
+}
+
+Answer registered(const Call& c) {
+  std::optional<int> id;
+  if (c.w.size() < 2 || !(id = postId(c.w[1]))) return error("registered needs the post's ID");
+  // A token of the replay's own: the device's is a secret no journal holds.
+  return answerPost(c, *id, true, "{\"token\":\"" + std::string(64, '0') + "\"}");
+}
+
+// The values of a deal, as the server deals them: whole numbers below 2^53.
+Answer dealt(const Call& c) {
+  constexpr double scale = 9007199254740992.0;
+  std::optional<int> seq;
+  if (c.w.size() < 2 || !(seq = postId(c.w[1])))
+    return error("dealt needs SEQ V... (values: whole numbers below 2^53)");
+  std::string values;
+  for (size_t i = 2; i < c.w.size(); ++i) {
+    double v;
+    if (!toFiniteNumber(c.w[i], v) || v < 0 || v >= scale || v != std::floor(v))
+      return error("dealt takes whole numbers below 2^53, not " + c.w[i]);
+    values += (values.empty() ? "" : ",") + c.w[i];
+  }
+  auto* d = scriptedDevice(c);
+  if (!d) return notScripted(c);
+  for (auto& p : d->heldPosts()) {
+    const Json& f = p["fields"];
+    const std::string url = p.str("url");
+    if (url.size() < 6 || url.compare(url.size() - 6, 6, "/deal/") != 0 ||
+        f.str("seq") != std::to_string(*seq))
+      continue;
+    // The commitment as the server writes it: the kind's fields in their order.
+    std::string commitment;
+    for (const char* field : {"machine", "bet", "color", "box"})
+      if (f.has(field))
+        commitment += (commitment.empty() ? "" : " ") + std::string(field) + "=" + f.str(field);
+    const std::string body = "{\"seq\":" + std::to_string(*seq) + ",\"kind\":\"" + f.str("kind") +
+                             "\",\"commitment\":\"" + commitment +
+                             "\",\"scale\":9007199254740992,\"values\":[" + values + "]}";
+    Answer j = answerPost(c, static_cast<int>(p.num("id", 0)), true, body);
+    j.set("kind", f.str("kind"));
+    j.set("commitment", commitment);
+    return j;
+  }
+  return error("no deal " + std::to_string(*seq) + " is asked for (hold on holds the posts)");
+}
+
+Answer undealt(const Call& c) {
+  return error("undealt: the device drew this play itself (" + c.line + "); no replay can deal it");
+}
+
+Answer run(const Call&) {
+  return error("run starts a game on a device: slots-verify starts one for each run it replays");
+}
+
 Answer now(const Call& c) {
   Answer j = okJson();
   j.set("nowMs", c.rt.nowMs());
@@ -498,6 +661,21 @@ constexpr Command commands[] = {
     {"press", cmd::press, "PATH MS",
      "a press held MS ms where the element is drawn (600 ms is a long press)"},
     {"swipe", cmd::swipe, "PATH DX", "a horizontal drag of DX design units across the element"},
+    {"down", cmd::pointer, "X Y", "the pointer pressed at a point in design units"},
+    {"move", cmd::pointer, "X Y", "the pressed pointer moved to a point"},
+    {"up", cmd::pointer, "X Y", "the pointer released at a point: a tap, long press or swipe"},
+    {"cancel", cmd::cancel, "", "the press is cancelled (the browser took the pointer)"},
+    {"device", cmd::device, "W H", "the screen's size changes to W x H device pixels"},
+    {"insets", cmd::insets, "L T R B", "the screen's safe-area insets, in device pixels"},
+    {"online", cmd::online, "on|off", "the connection comes back or goes"},
+    {"wall", cmd::wall, "MS", "the wall clock reads MS (ms since the epoch) now"},
+    {"hold", cmd::hold, "on|off", "posts wait for their answers (answer, registered, dealt)"},
+    {"answer", cmd::answer, "ID ok|failed [BODY]", "answers the held post ID"},
+    {"registered", cmd::registered, "ID", "answers the held registration ID with a token"},
+    {"dealt", cmd::dealt, "SEQ V...",
+     "answers the held deal SEQ with the values V (whole numbers below 2^53)"},
+    {"undealt", cmd::undealt, "SEQ|WHY", "a play the device drew itself: refused"},
+    {"run", cmd::run, "W H WALL L T R B online|offline", "a run's start: slots-verify's"},
 };
 
 const Command* findCommand(std::string_view name) {

@@ -72,6 +72,7 @@ void MachineScreen::resume(const bonus::SpinSession::Resumed& r) {
   }
   if (r.pickOpen) bonus::reopenPick(*this);
   session.pickChanged();
+  if (r.wheel && !r.wheelValues.empty()) session.wheelDealt(r.wheelValues);
   if (r.wheel) activateSpinWheel();
   prnt.ddSo.save();
 }

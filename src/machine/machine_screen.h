@@ -75,6 +75,7 @@ class MachineScreen : public shell::MachinePage,
   // --- what the bonus games and levels use (src/bonus) ---
   platform::Runtime& runtime() override { return rt; }
   services::PlayerProfile& profile() override { return prnt.ddSo; }
+  services::VerifiedPlay& verifiedPlay() override { return prnt.verifiedPlay(); }
   bonus::BonusState& bonusState() override { return bonusState_; }
   bonus::SpinSession& spinSession() override { return session; }
   std::weak_ptr<bonus::Host> weakHost() override { return weak_from_this(); }
@@ -199,6 +200,9 @@ class MachineScreen : public shell::MachinePage,
   double stopPosition(double v) const { return machineRules.reels.stopBase - v * 200; }
   bool onStage() const { return onStage_ && !removed_; }
 
+  // The wheel's deal is asked for and not yet in: its press waits.
+  bool wheelDealWaiting = false;
+
  private:
   // A short vibration as a reel stops, a longer one on a celebrated win; with the sound switch only.
   static constexpr int reelStopBuzzMs = 20;
@@ -217,12 +221,22 @@ class MachineScreen : public shell::MachinePage,
   // moveReel's steps.
   void lowerBetToBalance();
   void clearLastWin();
-  void takeStake();
+  void takeStake(bool saveLater);
   void hideSpinLights();
   void startReels();
   void playSpinSound(bool crazy);
   void drawSpinOdds();
   void hideWinLights();
+  // Verified play: the spin's (or the respin's) deal, asked at the tap; the reels stop only once
+  // its values are in (or the device drew the play itself).
+  void askSpinDeal(bool crazy, bool forced);
+  void spinDealt(bool crazy, const std::vector<double>* values);
+  bool dealWaiting_ = false;
+  std::array<bool, 3> stopDeferred_{};  // a reel's stop came due while the deal was awaited
+  bonus::PayFactors tapFactors_;        // what the spin's win was owed at, at the tap
+  // The wheel's deal, asked when the wheel is won, and what waits for it.
+  void askWheelDeal(std::function<void()> then);
+  void turnInMachineWheel();
   // removeSpinWheel's steps.
   double wheelPrizeAmount(const rules::WheelSector& prize);
   void showPrizePage(double amount, bool counted);

@@ -2,6 +2,8 @@
 // screen, the prize and its page, the collect, and the wheel decorations.
 #include "machine/prize_wheel.h"
 
+#include "services/verified_play.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "platform/format.h"
 #include "platform/log.h"
 #include "services/credit_ledger.h"
+#include "services/verified_play.h"
 
 namespace machine {
 
@@ -122,43 +125,15 @@ void MachineScreen::activateSpinWheel() {
   if (machineRules.wheel == rules::WheelKind::separateScreen) {
     prizeWheel.wheelScreen = std::make_shared<WheelScreen>(*this);
     prizeWheel.wheelScreen->show();
+    // A press before the deal is in turns the wheel once it is.
+    std::weak_ptr<WheelScreen> screen = prizeWheel.wheelScreen;
+    askWheelDeal([screen] {
+      if (auto w = screen.lock()) w->dealIn();
+    });
   } else {
-    // The sector is drawn before the wheel moves; the turn ends on it.
-    winId = drawWinId(rt.random);
-    wheelPrizeDrawn(rules::wheelSectors(rules::WheelKind::inMachine)[static_cast<size_t>(winId)]);
-    auto wheel = elPtr("wheel");
-    if (wheel) {
-      wheel->rotation = 0;
-      // The pulse, then the turn. Both hold the screen: a wheel left turning still pays.
-      auto self = shared_from_this();
-      platform::TweenOptions pulse;
-      pulse.ease = platform::Ease::linear();
-      pulse.repeat = 1;
-      pulse.reverse = true;
-      pulse.owner = self;
-      pulse.onComplete = [self, wheel] {
-        platform::TweenOptions turn;
-        turn.ease = platform::Ease::quintOut();
-        turn.owner = self;
-        turn.onComplete = [self] { self->spinOver(); };
-        const double angle =
-            rules::wheelSectors(rules::WheelKind::inMachine)[static_cast<size_t>(self->winId)]
-                .finalAngle;
-        self->rt.tweens.tween(wheel, turnSec,
-                              {platform::to("rotation", 360 * turnsBeforeStop + angle)}, turn);
-        if (self->onStage()) self->prizeWheel.spinSound = self->rt.sound.play("wheelSpinSnd");
-      };
-      rt.tweens.tween(wheel, pulseSec,
-                      {platform::to("scaleX", pulseScale), platform::to("scaleY", pulseScale)},
-                      pulse);
-    } else {
-      // Artwork without a wheel still pays the drawn sector.
-      platform::logWarning(
-          "activateSpinWheel: the machine's artwork has no \"wheel\"; the prize is paid without a "
-          "turn");
-      auto self = shared_from_this();
-      rt.clock.after(0, [self] { self->spinOver(); });
-    }
+    // The sector is drawn (from the wheel's deal, where it is dealt) before the wheel moves.
+    auto self = shared_from_this();
+    askWheelDeal([self] { self->turnInMachineWheel(); });
     // The wheel's animation starts without waiting for the pulse.
     if (auto* anim = el("wheelSpinAnim")) {
       anim->visible = true;
@@ -168,6 +143,65 @@ void MachineScreen::activateSpinWheel() {
   prnt.loadInterAds();
   disableButton();
   if (auto* d = el("DONbtn")) d->visible = false;
+}
+
+void MachineScreen::turnInMachineWheel() {
+  // The sector is drawn before the wheel moves; the turn ends on it.
+  {
+    platform::Random::Dealt dealt(rt.random, session.wheelValues());
+    winId = drawWinId(rt.random);
+  }
+  wheelPrizeDrawn(rules::wheelSectors(rules::WheelKind::inMachine)[static_cast<size_t>(winId)]);
+  auto wheel = elPtr("wheel");
+  if (wheel) {
+    wheel->rotation = 0;
+    // The pulse, then the turn. Both hold the screen: a wheel left turning still pays.
+    auto self = shared_from_this();
+    platform::TweenOptions pulse;
+    pulse.ease = platform::Ease::linear();
+    pulse.repeat = 1;
+    pulse.reverse = true;
+    pulse.owner = self;
+    pulse.onComplete = [self, wheel] {
+      platform::TweenOptions turn;
+      turn.ease = platform::Ease::quintOut();
+      turn.owner = self;
+      turn.onComplete = [self] { self->spinOver(); };
+      const double angle =
+          rules::wheelSectors(rules::WheelKind::inMachine)[static_cast<size_t>(self->winId)]
+              .finalAngle;
+      self->rt.tweens.tween(wheel, turnSec,
+                            {platform::to("rotation", 360 * turnsBeforeStop + angle)}, turn);
+      if (self->onStage()) self->prizeWheel.spinSound = self->rt.sound.play("wheelSpinSnd");
+    };
+    rt.tweens.tween(wheel, pulseSec,
+                    {platform::to("scaleX", pulseScale), platform::to("scaleY", pulseScale)},
+                    pulse);
+  } else {
+    // Artwork without a wheel still pays the drawn sector.
+    platform::logWarning(
+        "activateSpinWheel: the machine's artwork has no \"wheel\"; the prize is paid without a "
+        "turn");
+    auto self = shared_from_this();
+    rt.clock.after(0, [self] { self->spinOver(); });
+  }
+}
+
+void MachineScreen::askWheelDeal(std::function<void()> then) {
+  auto& verified = prnt.verifiedPlay();
+  // A wheel brought back by a start-up keeps the values dealt for it.
+  if (!session.wheelValues().empty() || !verified.verifiable()) {
+    if (then) then();
+    return;
+  }
+  wheelDealWaiting = true;
+  auto self = shared_from_this();  // a wheel left waiting still pays
+  verified.deal("wheel", {{"machine", std::string(rules::machineName(machineRules.id))}},
+                [self, then](const std::vector<double>* values) {
+                  self->wheelDealWaiting = false;
+                  if (values) self->session.wheelDealt(*values);
+                  if (then) then();
+                });
 }
 
 double MachineScreen::prizeFor(const rules::WheelSector& prize) const {

@@ -7,6 +7,7 @@
 #include "machine/spin_timing.h"
 #include "platform/format.h"
 #include "services/credit_ledger.h"
+#include "services/verified_play.h"
 
 namespace machine {
 
@@ -33,9 +34,14 @@ const char* lightsOfTheSpin[] = {"jackpotLight1", "jackpotLight2", "jackpotLight
 void MachineScreen::moveReel() {
   // The crazy respin is the same start without the bet: nothing lowered, deducted or saved.
   const bool crazy = session.crazy();
+  // Values a test forced are no deal's: the play is the device's own.
+  const bool forced = rt.random.queued() > 0;
   if (!crazy) lowerBetToBalance();
   clearLastWin();
-  if (!crazy) takeStake();
+  // A spin that asks for its deal saves its stake with the dealt outcome, once that is in: a run
+  // lost before leaves the stake in the balance, and the deal to be asked for again.
+  const bool dealing = !crazy && !forced && prnt.verifiedPlay().verifiable();
+  if (!crazy) takeStake(dealing);
   hideSpinLights();
   showCredit(prnt.ddSo.balanceOr0());
   startReels();
@@ -50,6 +56,56 @@ void MachineScreen::moveReel() {
     session.startRespin();
   }
   hideWinLights();
+  askSpinDeal(crazy, forced);
+}
+
+// A verifiable device asks the server for the play's values once the outcome drawn here is
+// saved: the dealt values replace it, drawn by the same code, so that the play pays exactly what a
+// draw of those values pays. Until they are in, the reels turn on.
+void MachineScreen::askSpinDeal(bool crazy, bool forced) {
+  auto& verified = prnt.verifiedPlay();
+  if (!verified.verifiable()) return;
+  if (forced) return verified.drawnOnDevice("forced");
+  dealWaiting_ = true;
+  stopDeferred_ = {};
+  const platform::FormFields commitment = {
+      {"machine", std::string(rules::machineName(machineRules.id))},
+      {"bet", platform::formatPlain(session.bet())}};
+  auto self = shared_from_this();  // held until the deal is answered or given up: the spin settles
+  verified.deal(
+      crazy ? "respin" : "spin", commitment,
+      [self, crazy](const std::vector<double>* values) { self->spinDealt(crazy, values); });
+}
+
+void MachineScreen::spinDealt(bool crazy, const std::vector<double>* values) {
+  if (values) {
+    platform::Random::Dealt dealt(rt.random, *values);
+    if (crazy) drawSpinOdds();
+    else session.redeal(drawOutcome(), tapFactors_);
+  } else if (!crazy) {
+    prnt.ddSo.save();  // the stake and the device's own draw
+  }
+  dealWaiting_ = false;
+  // The reels whose stop came due meanwhile stop now, and the others after them, one after
+  // another as they would have.
+  double first = -1;
+  auto self = shared_from_this();
+  for (int n = 1; n <= 3; ++n) {
+    const auto i = static_cast<size_t>(n - 1);
+    if (first < 0 && !stopDeferred_[i]) continue;
+    if (session.shown()[i]) continue;  // stopped already
+    const double due = timing->stopAfterMs[i];
+    if (first < 0) first = due;
+    auto& timer = reelSpinTime[i];
+    if (timer) timer->reset();
+    timer = rt.clock.createTimer(due - first, 1, self);
+    std::weak_ptr<MachineScreen> weak = self;
+    timer->onTimer = [weak, n] {
+      if (auto s = weak.lock()) s->finishSpin(n);
+    };
+    timer->start();
+  }
+  stopDeferred_ = {};
 }
 
 // A balance that cannot pay the bet lowers it to an affordable rung; the stepper stays.
@@ -69,12 +125,13 @@ void MachineScreen::clearLastWin() {
 
 // The outcome is drawn at the tap, and the stake is saved before anything moves, in the same write
 // as what the spin will pay: from here on a lost app still pays the spin at its next start.
-void MachineScreen::takeStake() {
+void MachineScreen::takeStake(bool saveLater) {
   auto& profile = prnt.ddSo;
   const auto stops = drawOutcome();
   profile.setBalance(profile.balanceOr0() - betMoney);
   services::ledgerStake(betMoney, services::BalanceEntry::spinStake);
-  session.start(betMoney, stops, payFactors(), progressiveVal);
+  tapFactors_ = payFactors();
+  session.start(betMoney, stops, tapFactors_, progressiveVal, !saveLater);
 }
 
 // The random values in the order the reels have always taken them: the two draws of the spin,
@@ -167,6 +224,10 @@ void MachineScreen::spinReel(int n) {
 }
 
 void MachineScreen::finishSpin(int n) {
+  if (dealWaiting_) {
+    stopDeferred_[static_cast<size_t>(n - 1)] = true;
+    return;
+  }
   auto r = reel(n);
   if (r) rt.tweens.killTweensOf(r.get());
 

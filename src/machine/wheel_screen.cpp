@@ -50,10 +50,21 @@ void WheelScreen::show() {
     };
 }
 
+void WheelScreen::dealIn() {
+  if (pressedEarly_) spinTheWheel();
+}
+
 void WheelScreen::spinTheWheel() {
   if (spun_) return;  // one turn per wheel screen
+  if (owner_.wheelDealWaiting) {
+    pressedEarly_ = true;
+    return;
+  }
   spun_ = true;
-  winId = drawWinId(rt_.random);
+  {
+    platform::Random::Dealt dealt(rt_.random, owner_.session.wheelValues());
+    winId = drawWinId(rt_.random);
+  }
   owner_.winId = winId;
   owner_.wheelPrizeDrawn(
       rules::wheelSectors(rules::WheelKind::separateScreen)[static_cast<size_t>(winId)]);

@@ -20,6 +20,8 @@ class WheelScreen : public std::enable_shared_from_this<WheelScreen> {
   void show();
   // The turn, on the first press of spinWheelBtn only.
   void spinTheWheel();
+  // The wheel's deal is in (or given up): a press that came before it turns the wheel now.
+  void dealIn();
   // Slides the page out to y = -600, removes it and then calls `done`.
   void slideOut(const std::function<void()>& done);
   // Ends everything of the page at once (its decorations, tweens, sound) and removes it.
@@ -37,6 +39,7 @@ class WheelScreen : public std::enable_shared_from_this<WheelScreen> {
   WheelDecorations decorations_;
   std::shared_ptr<platform::SoundChannel> spinSound_;
   bool spun_ = false;
+  bool pressedEarly_ = false;
 };
 
 }  // namespace machine

@@ -32,6 +32,23 @@ struct NotificationRequest {
 Json requestJson(const DialogRequest& request);
 Json requestJson(const NotificationRequest& request);
 
+// What the headless device lets a script decide (the driver's commands that replay a journal):
+// the posts' answers, the connection, the wall clock, the screen's size.
+class ScriptedDevice {
+ public:
+  virtual ~ScriptedDevice() = default;
+  // Held posts wait for answerHeldPost; not held, a post is answered at once.
+  virtual void setHoldPosts(bool hold) = 0;
+  // The held posts, oldest first: {"id", "url", "fields": {...}}.
+  virtual std::vector<Json> heldPosts() const = 0;
+  // Answers the held post `id`; false when no such post is held.
+  virtual bool answerHeldPost(int id, bool delivered, const std::string& body) = 0;
+  virtual void setOnline(bool online) = 0;
+  // The wall clock reads `wallMs` now, and runs on with the virtual clock.
+  virtual void setWallClock(double wallMs) = 0;
+  virtual void setDeviceSize(int widthPx, int heightPx) = 0;
+};
+
 // What a device offers the game. One backend is linked into each build: the headless one records
 // every request and takes scripted answers; the web one maps each call to a browser API. Answers
 // and notices come back through the Runtime (dialogAnswered, adNotice, ...), on the one thread.
@@ -114,6 +131,8 @@ class Backend {
   virtual std::string takeLogText() { return "[]"; }
   // The same, read back as entries.
   std::vector<Json> takeLog();
+  // The headless device's scripted side; null where the device is real.
+  virtual ScriptedDevice* scripted() { return nullptr; }
 
   // The social network client.
   virtual bool socialAvailable() { return false; }

@@ -14,9 +14,14 @@ DisplayObject::Ptr nearestWith(DisplayObject* n, Handler DisplayObject::*member)
     if (n->*member) return n->self();
   return nullptr;
 }
+void journalPoint(Runtime& rt, const char* what, Point p) {
+  if (rt.journal.recording())
+    rt.journalNote(std::string(what) + " " + Journal::formatMs(p.x) + " " + Journal::formatMs(p.y));
+}
 }  // namespace
 
 void Gestures::down(Point design) {
+  journalPoint(rt_, "down", design);
   pressed_ = true;
   moved_ = false;
   longTaken_ = false;
@@ -28,7 +33,13 @@ void Gestures::down(Point design) {
 }
 
 void Gestures::move(Point design) {
+  // Moves without a press change nothing, and are not journaled.
   if (!pressed_) return;
+  journalPoint(rt_, "move", design);
+  moveTo(design);
+}
+
+void Gestures::moveTo(Point design) {
   last_ = design;
   if (std::hypot(design.x - start_.x, design.y - start_.y) >= slopUnits) moved_ = true;
 }
@@ -45,7 +56,8 @@ void Gestures::heldLongEnough(uint64_t press) {
 
 Gestures::Outcome Gestures::up(Point design) {
   if (!pressed_) return Outcome::none;
-  move(design);
+  journalPoint(rt_, "up", design);
+  moveTo(design);
   pressed_ = false;
   auto on = std::move(pressedOn_);
   if (longTaken_) return Outcome::longPress;
@@ -59,10 +71,11 @@ Gestures::Outcome Gestures::up(Point design) {
   }
   // A drag is no tap, as a finger sliding off a button does not press it.
   if (moved_) return Outcome::none;
-  return rt_.tapAt(design).handled ? Outcome::tapTaken : Outcome::tap;
+  return rt_.gestureTap(design).handled ? Outcome::tapTaken : Outcome::tap;
 }
 
 void Gestures::cancel() {
+  if (pressed_) rt_.journalNote("cancel");
   pressed_ = false;
   pressedOn_.reset();
 }

@@ -32,6 +32,7 @@ class Gestures {
 
  private:
   void heldLongEnough(uint64_t press);
+  void moveTo(Point design);
 
   Runtime& rt_;
   bool pressed_ = false;

@@ -8,6 +8,11 @@ double Random::next() {
     scripted_.pop_front();
     return v;
   }
+  if (!dealt_.empty()) {
+    double v = dealt_.front();
+    dealt_.pop_front();
+    return v;
+  }
   return static_cast<double>(gen_() >> 11) * (1.0 / 9007199254740992.0);
 }
 

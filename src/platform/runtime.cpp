@@ -205,6 +205,12 @@ void Runtime::frameUntil(double targetMs) {
 }
 
 Runtime::TapResult Runtime::tapAt(Point design) {
+  journal.record(clock.nowMs(),
+                 "tapAt " + Journal::formatMs(design.x) + " " + Journal::formatMs(design.y));
+  return gestureTap(design);
+}
+
+Runtime::TapResult Runtime::gestureTap(Point design) {
   TapResult r;
   DisplayObject* hit = hitTest(stage.root.get(), design);
   if (hit) r.hit = hit->self();
@@ -227,24 +233,31 @@ bool Runtime::showDialog(const DialogRequest& request,
   return true;
 }
 
-void Runtime::postForm(const std::string& url, const FormFields& fields, FormAnswered answered,
-                       const FormFields& headers) {
+int Runtime::postForm(const std::string& url, const FormFields& fields, FormAnswered answered,
+                      const FormFields& headers, JournalAnswer journalAs) {
   int id = nextPost_++;
-  posts_[id] = std::move(answered);
+  posts_[id] = {std::move(answered), std::move(journalAs)};
   backend_->postForm(id, url, fields, headers);
+  return id;
 }
 
 void Runtime::formAnswered(int id, bool delivered, const std::string& body) {
   auto it = posts_.find(id);
   if (it == posts_.end()) return;
-  auto fn = std::move(it->second);
+  auto post = std::move(it->second);
   posts_.erase(it);
-  if (fn) fn(delivered, body);
+  std::string line = post.journalAs ? post.journalAs(id, delivered, body) : "";
+  if (journal.recording()) {
+    if (line.empty()) line = "answer " + std::to_string(id) + (delivered ? " ok" : " failed");
+    journal.record(clock.nowMs(), line);
+  }
+  if (post.answered) post.answered(delivered, body);
 }
 
 void Runtime::dialogAnswered(int id, const std::string& label) {
   auto it = dialogs_.find(id);
   if (it == dialogs_.end()) return;
+  journal.record(clock.nowMs(), "dialog " + label);
   auto fn = std::move(it->second.answered);
   uint64_t ticket = it->second.ticket;
   dialogs_.erase(it);

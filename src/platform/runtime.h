@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/gesture.h"
+#include "platform/journal.h"
 #include "platform/modal_queue.h"
 #include "platform/random.h"
 #include "platform/stage.h"
@@ -97,7 +98,27 @@ class Runtime {
   ModalQueue modals{stage.root.get()};
 
   double nowMs() const { return clock.nowMs(); }
-  double wallClockMs() { return backend_->wallClockMs(); }
+  // The device's wall clock. Read where the game reads it, it is journaled whenever it has moved
+  // otherwise than the virtual clock (the page was hidden, the device's clock was set).
+  double wallClockMs();
+
+  // Every input from the device or the page enters the game through these entry points (and
+  // tapAt, gestures, dialogAnswered, formAnswered), which write it to the journal first, so that
+  // the same calls on the headless runtime play the session again.
+  Journal journal;
+  void keyDown(KeyEvent& e);  // the back key
+  void activated();
+  void deactivated();
+  void turned(bool sideways);
+  void notificationOpened(bool resumed);
+  void adNoticed(const std::string& notice);  // dismissed, started, rewarded, closed
+  void connectionChanged(bool online);
+  void resized(int widthPx, int heightPx);
+  void insetsChanged(const Stage::Insets& insets);
+  // The first line of a run: how the device starts (its size, wall clock, insets, connection).
+  void journalRun();
+  // A line of the journal that is no input (a play drawn on the device, a forced value).
+  void journalNote(const std::string& line) { journal.record(clock.nowMs(), line); }
 
   // A named store, opened once and kept for the run. A save the device refuses is tried again
   // after saveRetryMs (as is every later save); refused then too, it is told (savesFailing).
@@ -134,6 +155,8 @@ class Runtime {
     bool handled = false;
   };
   TapResult tapAt(Point design);
+  // The tap of a gesture's release, already journaled as the release.
+  TapResult gestureTap(Point design);
   // Presses, drags and releases of the pointer, made into taps, long presses and swipes.
   Gestures gestures{*this};
 
@@ -151,8 +174,13 @@ class Runtime {
   // A form post; `answered` is called once the server answered (true) or the post failed, with
   // the answer's body where it can be read.
   using FormAnswered = std::function<void(bool delivered, const std::string& body)>;
-  void postForm(const std::string& url, const FormFields& fields, FormAnswered answered,
-                const FormFields& headers = {});
+  // How an answer is journaled: the line for it, "" for the default `answer ID ok|failed` (the
+  // line must never hold a secret the answer carries, nor values the server keeps). Called with
+  // every answer, before `answered`, whether or not the journal is written.
+  using JournalAnswer = std::function<std::string(int id, bool delivered, const std::string& body)>;
+  // Returns the post's id.
+  int postForm(const std::string& url, const FormFields& fields, FormAnswered answered,
+               const FormFields& headers = {}, JournalAnswer journalAs = nullptr);
   void formAnswered(int id, bool delivered, const std::string& body = "");
 
  private:
@@ -178,7 +206,13 @@ class Runtime {
   };
   std::map<int, OpenDialog> dialogs_;
   int nextDialog_ = 1;
-  std::map<int, FormAnswered> posts_;
+  struct Post {
+    FormAnswered answered;
+    JournalAnswer journalAs;
+  };
+  std::map<int, Post> posts_;
+  double journaledWallOffset_ = 0;  // wall clock less virtual time, as the journal last had it
+  bool wallJournaled_ = false;
   int nextPost_ = 1;
 };
 

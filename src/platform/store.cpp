@@ -152,6 +152,7 @@ void Store::remove(const std::string& key) {
 }
 
 bool Store::save() {
+  if (beforeSave) beforeSave();
   const std::string text = withChecksum(serialiseValues());
   for (int i = 0; i < saveTries; ++i)
     if (backend_.writeStore(name_, text)) {

@@ -88,6 +88,8 @@ class Store {
   bool unsaved() const { return unsaved_; }
   // Called after a save the device refused (the runtime retries it later).
   std::function<void()> onSaveRefused;
+  // Called at the start of every save: an owner puts what it keeps in memory into this write.
+  std::function<void()> beforeSave;
   static constexpr int saveTries = 3;
 
   const std::map<std::string, StoreValue>& values() const { return values_; }

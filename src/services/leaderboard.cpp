@@ -7,6 +7,7 @@
 #include "platform/runtime.h"
 #include "platform/store.h"
 #include "services/config.h"
+#include "services/verified_play.h"
 
 namespace services {
 
@@ -36,7 +37,8 @@ std::optional<std::string> tokenInAnswer(const std::string& body) {
 
 void submitScore(platform::Runtime& rt, double balance, double levelNumber,
                  const std::string& deviceId, const std::string& token,
-                 std::function<void(bool)> answered) {
+                 std::function<void(bool, const std::string&)> answered,
+                 const platform::FormFields& extra) {
   std::string level = platform::formatPlain(levelNumber);
   platform::FormFields fields = {
       {"status", "postScore"},
@@ -44,12 +46,13 @@ void submitScore(platform::Runtime& rt, double balance, double levelNumber,
       {"score", platform::formatPlain(balance)},
       {"userData", "{\"levelNumber\": " + level + "}"},
   };
+  fields.insert(fields.end(), extra.begin(), extra.end());
   platform::FormFields headers;
   if (!token.empty()) headers.emplace_back(deviceTokenHeader, token);
   rt.postForm(
       config().leaderboardBase + "/post/vantoric/score/", fields,
-      [answered = std::move(answered)](bool delivered, const std::string&) {
-        if (answered) answered(delivered);
+      [answered = std::move(answered)](bool delivered, const std::string& body) {
+        if (answered) answered(delivered, body);
       },
       headers);
 }
@@ -74,14 +77,17 @@ void ScorePost::connectionBack() {
   post(s, nullptr);
 }
 
-void ScorePost::post(const Score& s, std::function<void()> answered) {
-  if (!token().empty() || registration_ != Registration::None)
-    return submit(s, std::move(answered));
+void ScorePost::registerNow(const std::string& deviceId) {
+  if (!token().empty() || registration_ != Registration::None || !rt_.device().online()) return;
+  registerThen(deviceId, nullptr);
+}
+
+void ScorePost::registerThen(const std::string& deviceId, std::function<void(bool)> next) {
   registration_ = Registration::Asking;
   std::weak_ptr<std::optional<Score>> alive = kept_;
   rt_.postForm(
-      config().leaderboardBase + "/post/vantoric/register/", {{"deviceID", s.deviceId}},
-      [this, alive, s, answered = std::move(answered)](bool delivered, const std::string& body) {
+      config().leaderboardBase + "/post/vantoric/register/", {{"deviceID", deviceId}},
+      [this, alive, next = std::move(next)](bool delivered, const std::string& body) {
         auto k = alive.lock();
         if (!k) return;
         // Answered without a token (the id is taken): not asked again this run.
@@ -90,21 +96,44 @@ void ScorePost::post(const Score& s, std::function<void()> answered) {
           profile_.setString("deviceToken", *t);
           profile_.save();
         }
-        if (delivered) return submit(s, answered);
-        // Not reached: the score waits with the registration, unless a newer one took its place.
-        if (!k->has_value()) *k = s;
-        if (answered) answered();
+        if (next) next(delivered);
+      },
+      {},
+      // The token is a secret: the journal says only that one came.
+      [](int id, bool, const std::string& body) {
+        return tokenInAnswer(body) ? "registered " + std::to_string(id) : std::string();
       });
+}
+
+void ScorePost::post(const Score& s, std::function<void()> answered) {
+  if (!token().empty() || registration_ != Registration::None)
+    return submit(s, std::move(answered));
+  std::weak_ptr<std::optional<Score>> alive = kept_;
+  registerThen(s.deviceId, [this, alive, s, answered = std::move(answered)](bool delivered) {
+    auto k = alive.lock();
+    if (!k) return;
+    if (delivered) return submit(s, answered);
+    // Not reached: the score waits with the registration, unless a newer one took its place.
+    if (!k->has_value()) *k = s;
+    if (answered) answered();
+  });
 }
 
 void ScorePost::submit(const Score& s, std::function<void()> answered) {
   // A failed post is kept for the connection's return, unless a newer score took its place.
   std::weak_ptr<std::optional<Score>> kept = kept_;
-  submitScore(rt_, s.balance, s.level, s.deviceId, token(),
-              [kept, s, answered = std::move(answered)](bool delivered) {
-                if (auto k = kept.lock(); k && !delivered && !k->has_value()) *k = s;
-                if (answered) answered();
-              });
+  platform::FormFields journal;
+  if (verified_) verified_->addJournalFields(journal);
+  VerifiedPlay* verified = verified_;
+  submitScore(
+      rt_, s.balance, s.level, s.deviceId, token(),
+      [kept, s, verified, answered = std::move(answered)](bool delivered, const std::string& body) {
+        auto k = kept.lock();
+        if (k && !delivered && !k->has_value()) *k = s;
+        if (k && verified) verified->readAcknowledgement(body);
+        if (answered) answered();
+      },
+      journal);
 }
 
 std::string leaderboardPageUrl(double balance, const std::string& deviceId) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/backend.h"
+
 namespace platform {
 class Runtime;
 class Store;
@@ -11,14 +13,19 @@ class Store;
 
 namespace services {
 
+class VerifiedPlay;
+
 // The header a registered device's posts carry its token in.
 inline constexpr const char* deviceTokenHeader = "X-Device-Token";
 
 // Posts the balance as the score of the device `deviceId`, with its level and, when it has one,
 // the device's token; `answered` runs once the post was answered or failed (its answer is not
 // read).
+// `extra` fields go with the four of the form (the journal's).
 void submitScore(platform::Runtime& rt, double balance, double level, const std::string& deviceId,
-                 const std::string& token, std::function<void(bool delivered)> answered);
+                 const std::string& token,
+                 std::function<void(bool delivered, const std::string& body)> answered,
+                 const platform::FormFields& extra = {});
 // The token in the server's answer to a registration ({"token":"<64 hex digits>"}), or nullopt.
 std::optional<std::string> tokenInAnswer(const std::string& body);
 // The leaderboard's score post, kept while it cannot go: without a connection it is not sent (a
@@ -41,6 +48,11 @@ class ScorePost {
             std::function<void()> answered);
   // The `connection` notice: back online, the kept post goes.
   void connectionBack();
+  // Registers the device now, when it has no token and is online (the first start of a game
+  // registers before its first play, so that every play of it can be dealt).
+  void registerNow(const std::string& deviceId);
+  // Score posts carry the journal of `verified` and hand it their answers.
+  void setVerifiedPlay(VerifiedPlay* verified) { verified_ = verified; }
   bool keeping() const { return kept_->has_value(); }
 
  private:
@@ -52,7 +64,10 @@ class ScorePost {
   // failed), then submits.
   void post(const Score& s, std::function<void()> answered);
   void submit(const Score& s, std::function<void()> answered);
+  // Registers, then `next(delivered)`.
+  void registerThen(const std::string& deviceId, std::function<void(bool delivered)> next);
   platform::Runtime& rt_;
+  VerifiedPlay* verified_ = nullptr;
   platform::Store& profile_;
   enum class Registration { None, Asking, Answered } registration_ = Registration::None;
   // Shared with the posts under way, which may be answered after this is gone.

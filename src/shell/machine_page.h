@@ -11,6 +11,10 @@
 #include "services/credit_ledger.h"
 #include "services/player_profile.h"
 
+namespace services {
+class VerifiedPlay;
+}
+
 namespace shell {
 
 // The profile lives in the services, below every layer that reads it.
@@ -34,6 +38,8 @@ class MachineParent {
   bool doubleTimerActive = false;  // true while a doubled-win period runs
   int totalSpins = 0;              // ended count-ups of the run, on every machine
 
+  // The deals and journal of verified play, for the whole run.
+  virtual services::VerifiedPlay& verifiedPlay() = 0;
   virtual void gotoLobby(platform::TapEvent* e = nullptr) = 0;
   virtual void openSettingPage(bool fromMachine) = 0;
   virtual void changeSoundStatus(platform::TapEvent* e = nullptr) = 0;

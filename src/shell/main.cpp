@@ -11,6 +11,7 @@
 #include "services/credit_ledger.h"
 #include "services/doubled_win.h"
 #include "services/leaderboard.h"
+#include "services/verified_play.h"
 #include "shell/hourly_bonus.h"
 #include "shell/lobby.h"
 
@@ -25,8 +26,13 @@ Main::Main(platform::Runtime& runtime)
   doubledWin = std::make_unique<services::DoubledWin>(rt.clock, doubleTimerActive);
   adPacing =
       std::make_unique<services::AdPacing>([this] { loadInterAds(); }, [this] { showInterAds(); });
+  // A store that holds nothing and read without damage is a new game, journaled from its start.
+  const bool newGame =
+      ddSo.store().values().empty() && ddSo.store().recovery() == platform::StoreRecovery::none;
   // The copy of the profile in use is settled first: every read below sees the one that stays.
   ddSo.requireReadableBalance();
+  verified = std::make_unique<services::VerifiedPlay>(rt, ddSo.store());
+  verified->runStarted(newGame && ddSo.store().recovery() == platform::StoreRecovery::none);
   // The sound switch is kept in the profile, so a player who muted the game finds it muted.
   if (ddSo.soundStatus().value_or("on") == "off") soundStatus = "off";
   rt.notices.activate = [this] { handleActivate(); };
@@ -34,9 +40,14 @@ Main::Main(platform::Runtime& runtime)
   rt.notices.key = [this](platform::KeyEvent& e) { handleKeys(e); };
   rt.notices.turned = [this](bool sideways) { handleTurned(sideways); };
   scorePost = std::make_unique<services::ScorePost>(rt, ddSo.store());
+  scorePost->setVerifiedPlay(verified.get());
   rt.notices.connection = [this](bool online) {
-    if (online) scorePost->connectionBack();
+    if (!online) return;
+    if (verified->verifiable()) scorePost->registerNow(rt.device().testDeviceId());
+    scorePost->connectionBack();
   };
+  // Registered before the first play, every play of a new game can be dealt.
+  if (verified->verifiable()) scorePost->registerNow(rt.device().testDeviceId());
   rt.notices.savesFailing = [this] { tellPlayer(savesFailingNotice); };
   auto& dev = rt.device();
   if (dev.dialogsAvailable() && dev.notificationsAvailable()) {

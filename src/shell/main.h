@@ -14,6 +14,7 @@ class AdManager;
 class AdPacing;
 class DoubledWin;
 class ScorePost;
+class VerifiedPlay;
 }  // namespace services
 
 namespace shell {
@@ -48,6 +49,8 @@ class Main : public MachineParent, public std::enable_shared_from_this<Main> {
   std::unique_ptr<services::DoubledWin> doubledWin;  // the period, its ticker and countdown
   std::unique_ptr<services::AdPacing> adPacing;      // bonus-game and leaderboard interstitials
   std::unique_ptr<services::ScorePost> scorePost;    // the leaderboard's post, kept while offline
+  std::unique_ptr<services::VerifiedPlay> verified;  // deals and the journal
+  services::VerifiedPlay& verifiedPlay() override { return *verified; }
 
   void meOnStage();
   void addSplashScreen();

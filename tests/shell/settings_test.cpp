@@ -205,18 +205,26 @@ TEST(Leaderboard, TheDeviceRegistersOnItsFirstContactAndItsPostsCarryTheToken) {
            {"no answer", false, "", ""},
        }) {
     GameHarness g;
-    g.start();
-    g.advance(4000);
-    g.tap("lobby.iconHolder.game9");
+    g.preset("{}");  // a new game
     g.backend->setHoldPosts(true);
-    g.entries();
-    g.main->showLeaderBoard();
+    g.start();
     auto asked = g.entries("http.post");
-    ASSERT_EQ(asked.size(), 1u) << c.what << ": the registration comes first";
+    ASSERT_EQ(asked.size(), 1u) << c.what << ": a new game registers as it starts";
     EXPECT_EQ(asked[0].str("url"), "http://127.0.0.1:8080/post/vantoric/register/") << c.what;
     EXPECT_EQ(asked[0]["fields"].str("deviceID"), "HEADLESS-TEST-DEVICE") << c.what;
     g.backend->answerHeldPosts(c.delivered, c.answer);
     EXPECT_EQ(g.profile().str("deviceToken"), c.kept) << c.what;
+    g.advance(4000);
+    g.tap("lobby.iconHolder.game9");
+    g.main->showLeaderBoard();
+    if (!c.delivered) {
+      // Not reached at the start: the leaderboard's first post asks again, and is not reached
+      // either.
+      auto again = g.entries("http.post");
+      ASSERT_EQ(again.size(), 1u) << c.what;
+      EXPECT_EQ(again[0].str("url"), "http://127.0.0.1:8080/post/vantoric/register/") << c.what;
+      g.backend->answerHeldPosts(false);
+    }
     std::vector<platform::Json> posts, pages;
     auto take = [&] {
       posts.clear();
@@ -247,12 +255,14 @@ TEST(Leaderboard, TheDeviceRegistersOnItsFirstContactAndItsPostsCarryTheToken) {
     // The next run keeps the token; without one it asks again once.
     g.backend->setHoldPosts(false);
     g.start();
+    EXPECT_EQ(g.entries("http.post").size(), c.kept.empty() ? 1u : 0u)
+        << c.what << ": without a token the next start asks again";
     g.advance(4000);
     g.tap("lobby.iconHolder.game9");
     g.entries();
     g.main->showLeaderBoard();
     g.cmd("key back");
     g.main->showLeaderBoard();
-    EXPECT_EQ(g.entries("http.post").size(), c.kept.empty() ? 3u : 2u) << c.what;
+    EXPECT_EQ(g.entries("http.post").size(), 2u) << c.what;
   }
 }

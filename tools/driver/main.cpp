@@ -26,6 +26,7 @@ void usage() {
       "usage: slots-driver [--store DIR] [--preset JSON] [--device WxH] [--seed N]\n"
       "                    [--now YYYY-MM-DDTHH:MM:SS] [--script FILE] [--assets DIR]\n"
       "                    [--config FILE] [--no-dialogs] [--no-notifications] [--no-ads]\n"
+      "                    [--hold-posts]\n"
       "commands, one a line on stdin (or in FILE), each answered by one line of JSON:\n%s",
       driver::commandUsage().c_str());
 }
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     else if (a == "--no-dialogs") opt.dialogs = false;
     else if (a == "--no-notifications") opt.notifications = false;
     else if (a == "--no-ads") opt.ads = false;
+    else if (a == "--hold-posts") opt.holdPosts = true;
     else if (a == "--help" || a == "-h") {
       usage();
       return 0;

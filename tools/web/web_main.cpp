@@ -56,14 +56,14 @@ EMSCRIPTEN_KEEPALIVE void slots_frame(double dtMs) {
 }
 
 EMSCRIPTEN_KEEPALIVE void slots_resize(int widthPx, int heightPx) {
-  if (game().rt) game().rt->stage.setDevice(widthPx, heightPx);
+  if (game().rt) game().rt->resized(widthPx, heightPx);
 }
 
 // The screen's safe-area insets in canvas pixels (a notch, a home indicator); kept for a start
 // still to come.
 EMSCRIPTEN_KEEPALIVE void slots_insets(double left, double top, double right, double bottom) {
   game().insets = {left, top, right, bottom};
-  if (game().rt) game().rt->stage.setSafeInsets(game().insets);
+  if (game().rt) game().rt->insetsChanged(game().insets);
 }
 
 // A tap at a canvas pixel. Returns whether a handler took it.
@@ -110,9 +110,8 @@ EMSCRIPTEN_KEEPALIVE const char* slots_semantics() {
 
 EMSCRIPTEN_KEEPALIVE void slots_lifecycle(int active) {
   if (!game().rt) return;
-  auto& n = game().rt->notices;
-  auto& fn = active ? n.activate : n.deactivate;
-  if (fn) fn();
+  if (active) game().rt->activated();
+  else game().rt->deactivated();
 }
 
 // The back key (Escape, Android's back). Returns whether the game suppressed the default.
@@ -120,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE int slots_back_key() {
   if (!game().rt) return 0;
   platform::KeyEvent e;
   e.keyCode = platform::KeyEvent::backKey;
-  if (game().rt->notices.key) game().rt->notices.key(e);
+  game().rt->keyDown(e);
   return e.defaultPrevented ? 1 : 0;
 }
 
@@ -134,21 +133,20 @@ EMSCRIPTEN_KEEPALIVE void slots_form_answered(int id, int delivered, const char*
 
 EMSCRIPTEN_KEEPALIVE void slots_ad_notice(const char* notice) {
   if (!game().rt) return;
-  std::string n = notice;
-  if (game().rt->notices.ad) game().rt->notices.ad(n);
+  game().rt->adNoticed(notice);
 }
 
 EMSCRIPTEN_KEEPALIVE void slots_turned(int sideways) {
-  if (game().rt && game().rt->notices.turned) game().rt->notices.turned(sideways != 0);
+  if (game().rt) game().rt->turned(sideways != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void slots_connection(int online) {
-  if (game().rt && game().rt->notices.connection) game().rt->notices.connection(online != 0);
+  if (game().rt) game().rt->connectionChanged(online != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void slots_notification(int resumed) {
   if (!game().rt) return;
-  if (game().rt->notices.notification) game().rt->notices.notification(resumed != 0);
+  game().rt->notificationOpened(resumed != 0);
 }
 
 }  // extern "C"

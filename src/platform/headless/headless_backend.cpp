@@ -13,7 +13,8 @@
 
 namespace platform {
 
-HeadlessBackend::HeadlessBackend(Options options) : opt_(std::move(options)) {
+HeadlessBackend::HeadlessBackend(Options options)
+    : opt_(std::move(options)), holdPosts_(opt_.holdPosts) {
   if (!opt_.storeDir.empty()) lock_ = std::make_unique<StoreLock>(opt_.storeDir);
   if (opt_.startWallMs == 0) {
     using namespace std::chrono;
@@ -238,15 +239,40 @@ void HeadlessBackend::postForm(int id, const std::string& url, const FormFields&
     for (auto& [k, v] : headers) h.set(k, v);
     j.set("headers", h);
   }
-  record("http.post", j);
-  if (!online_) runtime().formAnswered(id, false);
-  else if (holdPosts_) heldPosts_.push_back(id);
-  else runtime().formAnswered(id, true);
+  if (!online_) {
+    record("http.post", j);
+    runtime().formAnswered(id, false);
+  } else if (holdPosts_) {
+    Json held;
+    held.set("id", id);
+    held.set("url", url);
+    held.set("fields", f);
+    heldPosts_.push_back(std::move(held));
+    record("http.post", j);
+  } else {
+    record("http.post", j);
+    runtime().formAnswered(id, true);
+  }
 }
 
 void HeadlessBackend::answerHeldPosts(bool delivered, const std::string& body) {
-  for (int id : std::exchange(heldPosts_, {})) runtime().formAnswered(id, delivered, body);
+  for (const Json& p : std::exchange(heldPosts_, {}))
+    runtime().formAnswered(static_cast<int>(p.num("id", 0)), delivered, body);
 }
+
+std::vector<Json> HeadlessBackend::heldPosts() const { return heldPosts_; }
+
+bool HeadlessBackend::answerHeldPost(int id, bool delivered, const std::string& body) {
+  for (auto it = heldPosts_.begin(); it != heldPosts_.end(); ++it)
+    if (it->num("id", 0) == id) {
+      heldPosts_.erase(it);
+      runtime().formAnswered(id, delivered, body);
+      return true;
+    }
+  return false;
+}
+
+void HeadlessBackend::setWallClock(double wallMs) { opt_.startWallMs = wallMs - runtime().nowMs(); }
 
 void HeadlessBackend::announce(const std::string& text) {
   record("announce", "text", jsonQuote(text));

@@ -13,7 +13,7 @@ namespace platform {
 // game alone while it lives: StoreLock), and records every
 // request the game makes (sounds, volume, dialogs, notifications, HTTP, ads, URLs) for the driver's
 // `log` and for tests. Answers and notices are scripted through the Runtime.
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public Backend, public ScriptedDevice {
  public:
   struct Options {
     std::string storeDir;  // empty: a store kept in memory only; else locked (StoreInUse)
@@ -23,6 +23,10 @@ class HeadlessBackend : public Backend {
     bool failSaves = false;      // every store write fails (a full disk)
     bool reducedMotion = false;  // the player asked for less motion
     bool keepLog = true;  // false: nothing is recorded, for a caller that never reads the log
+    bool holdPosts = false;      // posts wait for scripted answers from the start
+    // Every frame runs, as on a page that draws them, none counted off as quiet: a replay of a
+    // page's journal steps as the page did.
+    bool everyFrame = false;
   };
   explicit HeadlessBackend(Options options);
 
@@ -32,11 +36,20 @@ class HeadlessBackend : public Backend {
   void setFailSaves(bool fail) { opt_.failSaves = fail; }
   // There is no network here: a form post is answered as delivered at once (with an empty
   // body), unless posts are held; held ones wait for answerHeldPosts.
-  void setHoldPosts(bool hold) { holdPosts_ = hold; }
+  void setHoldPosts(bool hold) override { holdPosts_ = hold; }
   // Without a connection a post fails at once. The `connection` notice is the caller's to send.
-  void setOnline(bool online) { online_ = online; }
+  void setOnline(bool online) override { online_ = online; }
+  ScriptedDevice* scripted() override { return this; }
+  std::vector<Json> heldPosts() const override;
+  bool answerHeldPost(int id, bool delivered, const std::string& body) override;
+  void setWallClock(double wallMs) override;
+  void setDeviceSize(int widthPx, int heightPx) override {
+    opt_.deviceWidth = widthPx;
+    opt_.deviceHeight = heightPx;
+  }
   bool online() override { return online_; }
   bool prefersReducedMotion() override { return opt_.reducedMotion; }
+  bool drawsFrames() override { return opt_.everyFrame; }
   void answerHeldPosts(bool delivered, const std::string& body = "");
   bool exited() const { return exited_; }
   bool awake() const { return awake_; }
@@ -101,7 +114,7 @@ class HeadlessBackend : public Backend {
   bool videoReady_ = false;
   bool online_ = true;
   bool holdPosts_ = false;
-  std::vector<int> heldPosts_;
+  std::vector<Json> heldPosts_;  // {"id", "url", "fields"}, oldest first
   double volume_ = 1;
 };
 
