@@ -400,21 +400,30 @@ TEST_P(VerifiedPlayTest, AVerifierThatCrashesHangsOrAnswersNonsenseIsRestartedAn
 }
 
 // The real replay, where the build has slots-verify beside the server: a new game posted at
-// its starting balance with nothing played is verified; one credit more is not.
+// its starting balance (and no level yet) with nothing played but its start is verified; one credit more is not,
+// nor a post whose journal does not start the game.
 TEST_P(VerifiedPlayTest, SlotsVerifyVerifiesANewGameAtItsStartingBalanceOnly) {
 #ifdef SLOTS_VERIFY_BINARY
   const std::string verifier = SLOTS_VERIFY_BINARY;
 #else
   const std::string verifier;
 #endif
-  if (verifier.empty() || !fs::exists(verifier)) GTEST_SKIP() << "slots-verify is not built";
+  if (verifier.empty()) GTEST_SKIP() << "the server is built without the game's slots-verify";
   startServer(verifier);
-  for (const auto& [device, score, verified] :
-       std::vector<std::tuple<std::string, std::string, bool>>{{"newcomer", "50000", true},
-                                                               {"inflated", "50001", false}}) {
+  const std::string start =
+      "run 412 915 " +
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count()) +
+      " 0 0 0 0 online\nadvance 3000";
+  for (const auto& [device, score, journal, verified] :
+       std::vector<std::tuple<std::string, std::string, std::string, bool>>{
+           {"newcomer", "50000", start, true},
+           {"inflated", "50001", start, false},
+           {"unstarted", "50000", "advance 3000", false}}) {
     std::string token = registerDevice(device);
     ASSERT_FALSE(token.empty());
-    auto r = post(kScorePath, scoreForm(device, score, 1), token);
+    auto r = post(kScorePath, scoreForm(device, score, 0) + journalFields(0, journal), token);
     ASSERT_TRUE(r && r->status == 200);
     server->waitForReplays();
     EXPECT_EQ(store->find(device)->row.verified, verified) << device;
