@@ -161,7 +161,8 @@ class Runtime {
   // each frame, nor a tween doing more than moving plain numbers with the time. Nothing when
   // every frame must run.
   std::optional<double> quietUntilMs();
-  bool onStage(const DisplayObject* node) const;  // present on every frame up to the stage
+  bool onStage(const DisplayObject* node) const;      // present on every frame up to the stage
+  bool seenOnStage(const DisplayObject* node) const;  // and shown there (visible, not transparent)
   void stepClips(double dtMs);
 
   std::unique_ptr<Backend> backend_;

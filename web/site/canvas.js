@@ -1,7 +1,7 @@
 // The page's canvas and its 2D context, with what the context holds now, so that a state it
 // already has is not set again (every call into the canvas costs).
 export const canvas = document.getElementById('stage');
-export const ctx = canvas.getContext('2d', { alpha: false });
+export const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
 
 const colorCss = new Map();
 export function css(c) {

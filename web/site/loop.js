@@ -9,8 +9,8 @@ import { PERF, endFrame, startFrame } from './perf.js';
 import { missing, sweep } from './renderer.js';
 
 const MAX_FRAME_MS = 250; // a longer gap (a hidden page, a stall) advances the game this much
-const REST_MIN_MS = 50; // a pause shorter than this is not worth stopping the frames for
-const WAKE_EARLY_MS = 4; // the timer wakes the loop this much before the game's next timer
+const REST_MIN_MS = 20; // a pause shorter than this is not worth stopping the frames for
+const WAKE_LATE_MS = 1; // the rest's timer fires this much after the game's next change is due
 
 // Frames requested, and resting: no frame requested, the next one woken by `restTimer` or a call
 // into the game.
@@ -32,12 +32,23 @@ function request() {
   requestAnimationFrame(frame);
 }
 
-// Something may have changed (a timer came due, the player touched, the page came back): frames
-// again from the next animation frame.
+// Something may have changed (the player touched, the page came back): frames again from the
+// next animation frame.
 function wake() {
   if (restTimer) clearTimeout(restTimer);
   restTimer = 0;
   request();
+}
+
+// The rest is over (the game's next timer or decoration step is due): that frame is run now
+// rather than at the next animation frame, which would cost the browser a frame of its own for
+// the one the game draws (a decoration stepping a few times a second wakes only for its steps).
+function restOver() {
+  restTimer = 0;
+  if (requested) return;
+  // A hidden page runs no frames (as animation frames are not run for it).
+  if (document.hidden) request();
+  else frame(performance.now());
 }
 
 // Before a call into a resting game, its clock catches up with the time spent resting, so that
@@ -82,7 +93,7 @@ function frame(t) {
   }
   resting = true;
   rest.rests++;
-  restTimer = setTimeout(wake, Math.min(still - WAKE_EARLY_MS, 2 ** 31 - 1));
+  restTimer = setTimeout(restOver, Math.min(still + WAKE_LATE_MS, 2 ** 31 - 1));
 }
 
 // Once the first whole frame is drawn: the other pictures (the artwork's parts come in with

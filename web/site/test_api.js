@@ -29,7 +29,8 @@ export function installTestApi() {
     // With ?perf in the address, where the drawing's time went: per frame [work, update, cut and
     // compare, replay, picture bitmaps, text layout and bitmaps, tints, damaged share of the
     // canvas, items, pictures ms, pictures, rectangles ms, rectangles, texts ms, texts, full
-    // redraw, the bitmaps made in the frame]; and the time of the work done while idle.
+    // redraw, the bitmaps made in the frame, underlays put back, underlays kept]; and the time of
+    // the work done while idle.
     perf: () => perfLog.splice(0),
     idle: () => JSON.parse(JSON.stringify(idleStats)),
   };
