@@ -162,12 +162,17 @@ export function checkTurned() {
   M._slots_turned(now ? 1 : 0);
 }
 
-// What the screen offers changes only in a frame or a call into the game: a page at rest is not
-// asked again.
+// What the screen offers changes only in a frame or a call into the game: the buttons are checked
+// a little after frames ran, and a page at rest is not asked again (nor woken to ask).
+let refreshTimer = 0;
 function refreshAfterFrames() {
+  refreshTimer = 0;
   if (frameNo === seenFrame) return;
   seenFrame = frameNo;
   refresh();
+}
+export function framesRan() {
+  if (!refreshTimer && started && tree) refreshTimer = setTimeout(refreshAfterFrames, REFRESH_MS);
 }
 
 export function start() {
@@ -177,6 +182,5 @@ export function start() {
   window.addEventListener('online', () => M._slots_connection(1));
   window.addEventListener('offline', () => M._slots_connection(0));
   checkTurned();
-  setInterval(refreshAfterFrames, REFRESH_MS);
   refresh();
 }

@@ -1,6 +1,9 @@
 // The page's canvas and its 2D context, with what the context holds now, so that a state it
 // already has is not set again (every call into the canvas costs).
 export const canvas = document.getElementById('stage');
+// Desynchronized: a frame that changes a few small parts of the canvas reaches the screen without
+// a main-thread commit of the whole page (which costs a phone-size canvas more than drawing
+// those parts); every frame is still drawn whole within one task.
 export const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
 
 const colorCss = new Map();

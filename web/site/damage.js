@@ -221,6 +221,11 @@ export function diffFrames(n) {
   for (let g = last + 1; g < prevCount; g++) addDamage(prevItems, IS * g);
 }
 
+// The last frame's records and their count.
+export function lastFrame() {
+  return { records: prev, count: prevCount > 0 ? prevItems[IS * (prevCount - 1) + 1] : 0 };
+}
+
 // This frame (of n items) becomes the last one; swapped without making arrays.
 export function swapFrames(n) {
   const f = prev, b = prevBits, it = prevItems;

@@ -3,6 +3,7 @@
 // statistics of the frame times that the tests and the benchmark read, and the start-up work that
 // waits for the first frame.
 /* global SlotsSounds, SLOTS_TEST_API */
+import { framesRan } from './access.js';
 import { warmUp } from './bitmaps.js';
 import { M, frameNo, library, nextFrame } from './game.js';
 import { PERF, endFrame, startFrame } from './perf.js';
@@ -86,6 +87,7 @@ function frame(t) {
     afterFirstFrame();
   }
   if ((frameNo & 63) === 0) sweep();
+  framesRan();
   const still = missing ? -1 : M._slots_still_ms();
   if (still < REST_MIN_MS) {
     request();

@@ -9,8 +9,8 @@ import {
   unrotated,
 } from './canvas.js';
 import {
-  clampDamage, clearDamage, cur, curBits, curFresh, curItems, diffFrames, IS, loadFrame, nRects, prevCount, rectLive, rx0,
-  rx1, ry0, ry1, swapFrames,
+  clampDamage, clearDamage, cur, curBits, curFresh, curItems, diffFrames, IS, lastFrame, loadFrame, nRects, prevCount,
+  rectLive, rx0, rx1, ry0, ry1, swapFrames,
 } from './damage.js';
 import { frameNo } from './game.js';
 import { CLIP_BEGIN, CLIP_END, PICTURE, RECT, TEXT, TRANSFORM } from './ops.js';
@@ -278,6 +278,18 @@ export function drawFrame(heap, start, count) {
   }
   if (missing) fullRedraw = true; // pictures still decoding: draw everything once they are in
   swapFrames(n);
+}
+
+// The last frame drawn again, whole: what the damaged redraws left on the canvas must be the
+// same pixels (the tests compare the two).
+export function redrawLastWhole() {
+  const { records, count } = lastFrame();
+  identity();
+  setAlpha(1);
+  setFill('#000');
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  replay(records, 0, count);
+  forgetState();
 }
 
 // Bitmaps not drawn for a while go back to the pool (pictures) or away (texts).

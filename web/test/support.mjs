@@ -100,6 +100,16 @@ export async function command(page, line) {
   return JSON.parse(await page.evaluate((l) => window.slots.command(l), line));
 }
 
+// What axe-core (the checker Lighthouse's accessibility audits run, installed with it) finds
+// wrong on the page as it is now: one line per rule broken, with the elements that break it.
+const axeScript = join(repo, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js');
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => !!window.axe))) await page.addScriptTag({ path: axeScript });
+  const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
+    .map((v) => `${v.id} (${v.impact}): ${v.help} - ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  return found;
+}
+
 export async function screenshot(page, name) {
   mkdirSync(artifacts, { recursive: true });
   await page.screenshot({ path: join(artifacts, name + '.png') });
