@@ -1,7 +1,7 @@
 // Copies the assembled site into the folder that is served, each file under a name that carries
 // a hash of its content (host.js -> host.3f9ac1d2e4b5.js), so that a server may let browsers keep
-// it a year: a changed file is a new name. The page (index.html) and the service worker keep
-// their names, since they are the addresses a visit starts from. A quoted file name inside a
+// it a year: a changed file is a new name. The page (index.html), the service worker and
+// robots.txt keep their names, since they are asked for by them. A quoted file name inside a
 // text file ("slots.wasm" in the module's loader, href="host.js" in the page) is rewritten to
 // the hashed name; a file is hashed after the files it names, so the hash covers them too.
 // Whatever else lies in the served folder (an earlier build's names) is removed.
@@ -16,7 +16,9 @@ if (!from || !to) {
   process.exit(2);
 }
 
-const KEEP = new Set(['index.html', 'sw.js']); // served under their own names
+// Served under their own names: the addresses a visit starts from, and robots.txt, which
+// crawlers ask for by its name.
+const KEEP = new Set(['index.html', 'sw.js', 'robots.txt']);
 const TEXT = /\.(html|js|mjs|css|json|webmanifest|svg|txt)$/;
 
 // The files under dir by their paths from it; the compressed siblings only when asked.

@@ -3,12 +3,13 @@
 // worker under a content-hashed name that browsers keep a year, and the splash and the lobby
 // drawn from the library the page starts from, and after a first visit that opened no machine,
 // the game starts offline and a machine opened for the first time draws its artwork (which comes
-// in a part of the library after the first frame).
+// in a part of the library after the first frame); and axe-core's audit of the game's screens and
+// the leaderboard page.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { dist, launch, openPage, command, screenshot, startSlotsServer, waitForScreen } from './support.mjs';
+import { axeViolations, dist, launch, openPage, command, screenshot, startSlotsServer, waitForScreen } from './support.mjs';
 
 const env = {};
 before(async () => {
@@ -30,7 +31,7 @@ function files(dir, rel = '') {
   return out;
 }
 
-test('every file but the page and the worker has a hashed name and is kept a year', async () => {
+test('every file but the page, the worker and robots.txt has a hashed name and is kept a year', async () => {
   const year = 'public, max-age=31536000, immutable';
   const served = files(dist);
   assert.ok(served.some((f) => /^art-/.test(f)), 'the library comes in parts');
@@ -39,6 +40,8 @@ test('every file but the page and the worker has a hashed name and is kept a yea
     assert.equal(res.status, 200, f);
     if (f === 'index.html' || f === 'sw.js') {
       assert.equal(res.headers.get('cache-control'), 'no-cache', f);
+    } else if (f === 'robots.txt') {
+      assert.equal(res.headers.get('cache-control'), 'public, max-age=0, must-revalidate', 'crawlers ask for it by its name');
     } else {
       assert.match(f, /\.[0-9a-f]{12}\.[a-z]+$/, 'a content-hashed name');
       assert.equal(res.headers.get('cache-control'), year, f);
@@ -124,6 +127,34 @@ test('after a first visit that opened no machine, a machine opened offline draws
     const parts = answered.filter(([p]) => /^\/art-/.test(p));
     assert.ok(parts.length > 0, 'the artwork\'s part was asked for');
     for (const [p, status, fromWorker] of parts) assert.ok(status === 200 && fromWorker, p + ' from the worker');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('axe-core finds nothing wrong on the lobby, a machine under its ad and with its pay chart open, and the leaderboard page', async () => {
+  const { context, page, problems } = await openPage(env.browser);
+  try {
+    await page.goto(env.server.url);
+    await page.evaluate(() => window.slots.ready);
+    await waitForScreen(page, 'lobby');
+    await page.waitForTimeout(500); // the accessible buttons follow the screen
+    assert.deepEqual(await axeViolations(page), [], 'lobby');
+    await command(page, 'tap lobby.iconHolder.game9');
+    await waitForScreen(page, 'machine');
+    await page.waitForTimeout(500);
+    assert.deepEqual(await axeViolations(page), [], 'machine, as it opens');
+    if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
+      const close = page.locator('.ad-interstitial .ad-close');
+      await close.waitFor({ state: 'visible', timeout: 10000 });
+      await close.click();
+    }
+    await command(page, 'tap gameEight.buttonCont.settingBtn');
+    await page.getByRole('table', { name: 'Pay table' }).waitFor({ timeout: 5000 });
+    assert.deepEqual(await axeViolations(page), [], 'pay chart');
+    await page.goto(env.server.url + 'get/vantoric/webviewleaderboard/alltime/5000/someone');
+    assert.deepEqual(await axeViolations(page), [], 'leaderboard page');
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
