@@ -81,11 +81,12 @@ export function refresh() {
   const covered = SlotsAds.isOpen() || !!document.querySelector('dialog[open]') || !!document.querySelector('iframe.webview');
   tree.inert = covered;
   if (covered) return;
-  const now = semanticsNow();
-  const controls = now.controls;
-  const json = JSON.stringify(now);
+  // Compared as the game's text: read back only when it changed.
+  const json = readString(M._slots_semantics());
   if (json === shown) return;
   shown = json;
+  const now = JSON.parse(json);
+  const controls = now.controls;
   const focused = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.path : null;
   tree.textContent = '';
   for (const c of controls) {

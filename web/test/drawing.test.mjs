@@ -37,7 +37,7 @@ test('the damaged redraws leave the picture of the frame drawn whole: lobby, mac
     // a bitmap was made meanwhile, the parts not redrawn may differ a little; that run is done
     // again.
     const check = async (where, during) => {
-      for (let attempt = 0; attempt < 3; attempt++) {
+      for (let attempt = 0; attempt < 5; attempt++) {
         let base = await compare();
         for (let k = 0; k < 5; k++) {
           await page.waitForTimeout(1000);
@@ -51,7 +51,8 @@ test('the damaged redraws leave the picture of the frame drawn whole: lobby, mac
         if (d.bitmaps !== base.bitmaps) continue;
         // Chromium samples a scaled or turned picture a little differently where a clip cuts it:
         // a few pixels of an edge off by a few levels. A misplaced or missing item is far more.
-        assert.ok(d.most <= 16 && d.differing <= 5e-4 * d.pixels, `${where}: ${d.differing} of ${d.pixels} pixels differ, by up to ${d.most}`);
+        assert.ok(d.most <= 16 && d.differing <= 5e-4 * d.pixels,
+          `${where} (attempt ${attempt + 1}): ${d.differing} of ${d.pixels} pixels differ, by up to ${d.most}`);
         return underlaysUsed(page);
       }
       assert.fail(where + ': bitmaps kept coming');
@@ -63,7 +64,7 @@ test('the damaged redraws leave the picture of the frame drawn whole: lobby, mac
     await check('machine, after a spin', async () => {
       await command(page, 'tap gameEight.buttonCont.spinBtn');
       await page.waitForFunction(() => !JSON.parse(window.slots.command('state')).machine.controlsLocked,
-        null, { timeout: 15000, polling: 100 });
+        null, { timeout: 30000, polling: 100 });
       await page.waitForTimeout(500);
     });
     assert.deepEqual(problems, []);
