@@ -163,17 +163,21 @@ export function checkTurned() {
   M._slots_turned(now ? 1 : 0);
 }
 
-// What the screen offers changes only in a frame or a call into the game: the buttons are checked
-// a little after frames ran, and a page at rest is not asked again (nor woken to ask).
+// What the screen offers changes only in a frame or a call into the game: after frames ran, the
+// buttons are checked at most every REFRESH_MS (at once after a pause), and a page at rest is not
+// asked again (nor woken to ask).
 let refreshTimer = 0;
+let checkedAt = -Infinity;
 function refreshAfterFrames() {
   refreshTimer = 0;
+  checkedAt = performance.now();
   if (frameNo === seenFrame) return;
   seenFrame = frameNo;
   refresh();
 }
 export function framesRan() {
-  if (!refreshTimer && started && tree) refreshTimer = setTimeout(refreshAfterFrames, REFRESH_MS);
+  if (refreshTimer || !started || !tree) return;
+  refreshTimer = setTimeout(refreshAfterFrames, Math.max(0, checkedAt + REFRESH_MS - performance.now()));
 }
 
 export function start() {

@@ -63,8 +63,11 @@ test('the damaged redraws leave the picture of the frame drawn whole: lobby, mac
     await check('machine, its lights turning', wait);
     await check('machine, after a spin', async () => {
       await command(page, 'tap gameEight.buttonCont.spinBtn');
-      await page.waitForFunction(() => !JSON.parse(window.slots.command('state')).machine.controlsLocked,
-        null, { timeout: 30000, polling: 100 });
+      // The reels stopped and the win counted (a wheel or a message may then wait for a touch).
+      await page.waitForFunction(() => {
+        const m = JSON.parse(window.slots.command('state')).machine;
+        return m.spinPhase === 'idle' && m.countUpsUnderWay === 0;
+      }, null, { timeout: 30000, polling: 100 });
       await page.waitForTimeout(500);
     });
     assert.deepEqual(problems, []);
