@@ -147,6 +147,7 @@ void MachineScreen::pulseBadge() {
     platform::TweenOptions o;
     o.repeat = -1;
     o.reverse = true;
+    o.stepsPerSec = platform::decorationStepsPerSec;
     rt.tweens.tween(badge, 1, {platform::to("scaleX", 1.1), platform::to("scaleY", 1.1)}, o);
   }
 }

@@ -63,6 +63,7 @@ void WheelDecorations::animate(DisplayObject& node) {
     o.ease = platform::Ease::linear();
     o.repeat = -1;
     o.reverse = reverse;
+    o.stepsPerSec = platform::decorationStepsPerSec;
     return o;
   };
   if (node.name == "wheelLight") {
@@ -91,6 +92,7 @@ void WheelDecorations::animate(DisplayObject& node) {
       platform::TweenOptions o;
       o.repeat = -1;
       o.reverse = false;
+      o.stepsPerSec = platform::decorationStepsPerSec;
       tweens.tween(light, insideLightSec,
                    {platform::to("width", insideLightSize), platform::to("height", insideLightSize),
                     platform::to("alpha", 0)},

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -148,6 +149,10 @@ class DisplayObject : public DisplayProps, public std::enable_shared_from_this<D
   bool isPlaying() const { return playing_; }
   // Advances a playing clip at the artwork's frame rate, looping.
   void stepFrames(double dtMs, double frameRate);
+  // How long until a playing clip moves on to its next frame at that rate.
+  double msToNextFrame(double frameRate) const {
+    return std::max(0.0, 1000.0 / frameRate - frameAccumMs_);
+  }
 
   // --- geometry ---
   Matrix localMatrix() const { return Matrix::fromTransform(x, y, scaleX, scaleY, rotation); }

@@ -146,13 +146,23 @@ std::optional<double> Runtime::quietUntilMs() {
 std::optional<double> Runtime::stillUntilMs() const {
   if (paused_) return std::numeric_limits<double>::infinity();
   if (clock.hasFrameListeners()) return std::nullopt;
-  // With reduced motion the clips rest on their frames.
-  if (!reducedMotion)
+  const double now = clock.nowMs();
+  double until = std::min(clock.nextFrameDueMs(), tweens.movesFromMs());
+  // A playing clip changes the stage only when it moves on to its next frame (at the artwork's
+  // rate, not the page's), and only when it is seen: a hidden one steps on all the same, and a
+  // frame after a rest catches it up. With reduced motion the clips rest on their frames.
+  const double rate = library.frameRate();
+  if (!reducedMotion && rate > 0)
     for (DisplayObject* clip : playingClips())
-      if (onStage(clip)) return std::nullopt;
-  const double moves = tweens.movesFromMs();
-  if (moves <= clock.nowMs()) return std::nullopt;
-  return std::min(clock.nextFrameDueMs(), moves);
+      if (seenOnStage(clip)) until = std::min(until, now + clip->msToNextFrame(rate));
+  if (until <= now) return std::nullopt;
+  return until;
+}
+
+bool Runtime::seenOnStage(const DisplayObject* n) const {
+  for (; n->parent(); n = n->parent())
+    if (!n->visible || n->alpha <= 0 || !n->parent()->exists(n)) return false;
+  return n == stage.root.get() && n->visible;
 }
 
 bool Runtime::onStage(const DisplayObject* n) const {

@@ -45,6 +45,7 @@ uint64_t Tweens::add(const std::shared_ptr<Tween>& t, double durationSec, TweenO
   t->id = nextId_++;
   t->durationMs = std::max(0.0, durationSec * 1000.0);
   t->beginMs = clock_.nowMs() + options.delaySec * 1000.0;
+  t->stepMs = options.stepsPerSec > 0 ? 1000.0 / options.stepsPerSec : 0;
   t->totalPlays = options.repeat < 0 ? -1 : options.repeat + 1;
   t->reverse = options.reverse;
   t->ease = options.ease;
@@ -125,12 +126,19 @@ std::optional<double> Tweens::timeOnlyUntilMs() const {
   return until;
 }
 
+namespace {
+// The last beat of a stepping tween at or before `ms`.
+double beatAtOrBefore(double ms, double stepMs) { return std::floor(ms / stepMs) * stepMs; }
+}  // namespace
+
 double Tweens::movesFromMs() const {
+  const double now = clock_.nowMs();
   double from = std::numeric_limits<double>::infinity();
   for (const auto& t : tweens_) {
     if (t->dead) continue;
-    if (t->started || t->beginMs <= clock_.nowMs()) return clock_.nowMs();
-    from = std::min(from, t->beginMs);
+    if (!t->started && t->beginMs > now) from = std::min(from, t->beginMs);
+    else if (t->stepMs <= 0) return now;
+    else from = std::min(from, beatAtOrBefore(now, t->stepMs) + t->stepMs);
   }
   return from;
 }
@@ -183,7 +191,9 @@ void Tweens::step() {
     Tween& t = *tweens_[i];
     if (t.dead || now < t.beginMs) continue;
     if (!t.started) begin(t);
-    const double elapsed = now - t.beginMs;
+    // A stepping tween shows the value of its last beat (never one before it began).
+    const double elapsed =
+        t.stepMs > 0 ? std::max(0.0, beatAtOrBefore(now, t.stepMs) - t.beginMs) : now - t.beginMs;
     if (t.durationMs > 0) {
       const double plays = elapsed / t.durationMs;
       // The whole plays done reach the total exactly when the quotient does.

@@ -40,7 +40,14 @@ struct TweenOptions {
   bool reverse = true;  // each repeat plays back the one before
   std::function<void()> onComplete{};
   std::weak_ptr<void> owner{};  // kept alive while the tween runs
+  // 0: the values move on every frame. Otherwise they move in this many steps a second, all on
+  // the same beat of the clock, so that the frames in between change nothing and need not run.
+  double stepsPerSec = 0;
 };
+
+// Decorations that turn, pulse or blink for ever step at this rate: steady to the eye, and the
+// page rests between the steps instead of drawing every frame.
+constexpr double decorationStepsPerSec = 12;
 
 // Owns the running tweens. Progress is computed from the time since the tween began, so one
 // big step equals many small ones, and leftover time carries into the next repeat. A tween
@@ -73,8 +80,9 @@ class Tweens {
   // play out (+inf with no tween). Nothing when a tween calls a setter or sets a width or height,
   // whose effect depends on more than the time (the content's bounds, whatever the setter does).
   std::optional<double> timeOnlyUntilMs() const;
-  // The earliest time a tween moves anything: now (the clock's time) while one plays, a delayed
-  // one's start otherwise (+inf with no tween).
+  // The earliest time a tween moves anything: now (the clock's time) while one plays on every
+  // frame, the next beat while the playing ones step, a delayed one's start otherwise (+inf with
+  // no tween).
   double movesFromMs() const;
 
  private:
@@ -88,6 +96,7 @@ class Tweens {
   struct Tween {
     double beginMs;  // start of the first play, after the delay
     double durationMs;
+    double stepMs;   // 0: every frame
     int totalPlays;  // plays in all; -1 forever
     bool reverse;
     bool started = false;

@@ -102,6 +102,7 @@ void Lobby::startWheels() {
       o.ease = platform::Ease::linear();
       o.repeat = -1;
       o.reverse = false;
+      o.stepsPerSec = platform::decorationStepsPerSec;
       main_.rt.tweens.tween(inside, 5, {platform::by("rotation", 360)}, o);
     }
   }

@@ -385,23 +385,28 @@ TEST(WheelDecorations, AnimateThemselves) {
   auto* light = inside->getChildByName("light");
   const double lightW = light->width();
   const double roller0 = m.el("spinWheel.roller")->rotation;
+  // The rings step as decorations do: each value is at most one step (a 2 s fade's twelfth of a
+  // second) behind the smooth one.
+  const double step = 0.5 / platform::decorationStepsPerSec;
 
   m.g.advance(1000);
   EXPECT_NEAR(m.el("spinWheel.roller")->rotation - roller0, 180, 2);  // 360 in 2 s
   EXPECT_NEAR(m.el("spinWheel.spinWheelLight.light1")->alpha, 0.5, 0.02);
-  EXPECT_NEAR(b1->alpha, 0.5, 0.02);
+  EXPECT_NEAR(b1->alpha, 0.5, step);
   EXPECT_DOUBLE_EQ(b2->alpha, 1) << "the second ring waits 2 s";
   EXPECT_GT(light->width(), lightW);
   EXPECT_LT(light->alpha, 1);
   m.g.advance(1000);  // -> 2 s: the first ring is out, the second begins
-  EXPECT_NEAR(b1->alpha, 0, 0.02);
+  EXPECT_NEAR(b1->alpha, 0, step);
   m.g.advance(1000);  // -> 3 s
-  EXPECT_NEAR(b1->alpha, 0.5, 0.02);
-  EXPECT_NEAR(b2->alpha, 0.5, 0.02);
+  EXPECT_NEAR(b1->alpha, 0.5, step);
+  EXPECT_NEAR(b2->alpha, 0.5, step);
+  const double stepMs = 1000 / platform::decorationStepsPerSec;
+  m.g.advance(stepMs);  // its first step after 3 s
   EXPECT_NEAR(light->alpha, 1, 0.1) << "the inside light starts again from its first opacity";
   EXPECT_NEAR(light->width(), lightW, 60);
-  m.g.advance(2950);  // -> just before its second end
-  EXPECT_NEAR(light->width(), 1420, 10);
+  m.g.advance(2950 - stepMs);  // -> just before its second end, within a step of 1120 / 3 s
+  EXPECT_NEAR(light->width(), 1420, 10 + 1120 / 3.0 / platform::decorationStepsPerSec);
 
   // Once the wheel screen is gone, nothing of it runs on.
   m.playOutWheel();

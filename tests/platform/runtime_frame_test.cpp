@@ -258,13 +258,31 @@ TEST(RuntimeFrame, StillUntilTheNextTimerOrTweenStartUnlessSomethingMoves) {
          rt.clock.after(900, [] {});
        },
        400},
-      {"a clip playing", false,
+      // At the artwork's 30 frames a second, whatever the page's rate.
+      {"a clip playing: until its next frame", false,
        [](Runtime& rt, const DisplayObject::Ptr&) {
          auto c = clip(4);
          rt.stage.root->addChild(c);
          c->play();
        },
-       std::nullopt},
+       1000.0 / 30},
+      {"a hidden clip playing", false,
+       [](Runtime& rt, const DisplayObject::Ptr&) {
+         auto c = clip(4);
+         rt.stage.root->addChild(c);
+         c->play();
+         c->visible = false;
+         rt.clock.after(700, [] {});
+       },
+       700},
+      {"a decoration stepping: until its next step", false,
+       [](Runtime& rt, const DisplayObject::Ptr& box) {
+         TweenOptions o;
+         o.repeat = -1;
+         o.stepsPerSec = 12;
+         rt.tweens.tween(box, 1, {by("rotation", 360)}, o);
+       },
+       1000.0 / 12},
       {"a clip playing, reduced motion", true,
        [](Runtime& rt, const DisplayObject::Ptr&) {
          auto c = clip(4);

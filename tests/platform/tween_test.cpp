@@ -70,6 +70,37 @@ TEST(Tween, RepeatsReverseAndOneBigStepEqualsManySmall) {
   EXPECT_EQ(small.tweens.count(), 0u);
 }
 
+// Stepping tweens hold each value until the next beat of the clock, the same beat for all of
+// them whenever they began; in between they move nothing, and the next beat is when they next do.
+TEST(Tween, SteppingTweensMoveTogetherOnTheClocksBeat) {
+  Fixture f;
+  auto other = DisplayObject::create();
+  TweenOptions o;
+  o.ease = Ease::linear();
+  o.repeat = -1;
+  o.reverse = false;
+  o.stepsPerSec = 10;  // a beat every 100 ms
+  f.at(30);
+  f.tweens.tween(f.obj, 1, {by("rotation", 360)}, o);
+  f.at(70);
+  f.tweens.tween(other, 2, {by("x", 200)}, o);
+  struct Step {
+    double ms, rotation, x, movesFrom;
+  } steps[] = {
+      {99, 0, 0, 100},            // before the first beat: where they began
+      {100, 360 * 0.07, 3, 200},  // both at the 100 ms beat
+      {199.9, 360 * 0.07, 3, 200},
+      {450, 360 * 0.37, 33, 500},
+      {1130, 360 * 0.07, 103, 1200},  // the turn repeats; leftover time carries on
+  };
+  for (auto& s : steps) {
+    f.at(s.ms);
+    EXPECT_NEAR(f.obj->rotation, s.rotation, 1e-9) << s.ms;
+    EXPECT_NEAR(other->x, s.x, 1e-9) << s.ms;
+    EXPECT_DOUBLE_EQ(f.tweens.movesFromMs(), s.movesFrom) << s.ms;
+  }
+}
+
 TEST(Tween, DelayHoldsTheStartAndTheStartValueIsReadWhenItBegins) {
   Fixture f;
   TweenOptions o;

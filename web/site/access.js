@@ -81,11 +81,12 @@ export function refresh() {
   const covered = SlotsAds.isOpen() || !!document.querySelector('dialog[open]') || !!document.querySelector('iframe.webview');
   tree.inert = covered;
   if (covered) return;
-  const now = semanticsNow();
-  const controls = now.controls;
-  const json = JSON.stringify(now);
+  // Compared as the game's text: read back only when it changed.
+  const json = readString(M._slots_semantics());
   if (json === shown) return;
   shown = json;
+  const now = JSON.parse(json);
+  const controls = now.controls;
   const focused = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.path : null;
   tree.textContent = '';
   for (const c of controls) {
@@ -162,12 +163,21 @@ export function checkTurned() {
   M._slots_turned(now ? 1 : 0);
 }
 
-// What the screen offers changes only in a frame or a call into the game: a page at rest is not
-// asked again.
+// What the screen offers changes only in a frame or a call into the game: after frames ran, the
+// buttons are checked at most every REFRESH_MS (at once after a pause), and a page at rest is not
+// asked again (nor woken to ask).
+let refreshTimer = 0;
+let checkedAt = -Infinity;
 function refreshAfterFrames() {
+  refreshTimer = 0;
+  checkedAt = performance.now();
   if (frameNo === seenFrame) return;
   seenFrame = frameNo;
   refresh();
+}
+export function framesRan() {
+  if (refreshTimer || !started || !tree) return;
+  refreshTimer = setTimeout(refreshAfterFrames, Math.max(0, checkedAt + REFRESH_MS - performance.now()));
 }
 
 export function start() {
@@ -177,6 +187,5 @@ export function start() {
   window.addEventListener('online', () => M._slots_connection(1));
   window.addEventListener('offline', () => M._slots_connection(0));
   checkTurned();
-  setInterval(refreshAfterFrames, REFRESH_MS);
   refresh();
 }

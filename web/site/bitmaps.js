@@ -20,7 +20,10 @@ function newCanvas(w, h) {
 // less than drawing a canvas. Elsewhere it is a canvas of the pool.
 const OFFSCREEN = typeof OffscreenCanvas === 'function' && 'transferToImageBitmap' in OffscreenCanvas.prototype;
 let bench = null; // the offscreen canvas that bitmaps are painted on
+// Moves on with every bitmap made: the same records may draw differently from then on.
+export let bitmapEpoch = 0;
 export function bake(w, h, paint) {
+  bitmapEpoch++;
   if (OFFSCREEN) {
     if (!bench) bench = new OffscreenCanvas(w, h);
     bench.width = w; // also clears it and resets its state

@@ -17,9 +17,19 @@ function grow(a, n) {
 }
 
 // Canvas bounds of the item's local rectangle under the transform at f[t], with a margin of
-// two pixels for antialiasing.
+// two pixels for antialiasing. A turned item gets the square around the circle it turns in, the
+// same at every angle: a decoration turning in place damages the same rectangle each time.
 function boundsOf(f, t, x, y, w, h, out, o) {
   const a = f[t + 1], b = f[t + 2], c = f[t + 3], d = f[t + 4], e = f[t + 5], g = f[t + 6];
+  if (b !== 0 || c !== 0) {
+    const cx = a * (x + w / 2) + c * (y + h / 2) + e, cy = b * (x + w / 2) + d * (y + h / 2) + g;
+    const r = Math.hypot(Math.hypot(a, b) * w, Math.hypot(c, d) * h) / 2;
+    out[o + 2] = cx - r - 2;
+    out[o + 3] = cy - r - 2;
+    out[o + 4] = cx + r + 2;
+    out[o + 5] = cy + r + 2;
+    return;
+  }
   let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
   for (let k = 0; k < 4; k++) {
     const px = k & 1 ? x + w : x, py = k & 2 ? y + h : y;
@@ -78,7 +88,7 @@ export function cutItems(f, bits, n, items, textBox) {
 // The damage is kept as a few rectangles (rx0, ry0, rx1, ry1 by index, nRects of them): a new
 // one is merged into one it overlaps or lies close to, and past MAX_RECTS the two whose union
 // grows least are merged.
-export const MAX_RECTS = 6;
+export const MAX_RECTS = 12;
 export const rx0 = new Float64Array(MAX_RECTS + 1), ry0 = new Float64Array(MAX_RECTS + 1);
 export const rx1 = new Float64Array(MAX_RECTS + 1), ry1 = new Float64Array(MAX_RECTS + 1);
 export let nRects = 0;
@@ -179,9 +189,13 @@ function sameItem(co, po) {
 const byHash = new Map();
 let chain = new Int32Array(1024);
 
+// Per item of this frame, after diffFrames: 1 where the last frame has no such item.
+export let curFresh = new Uint8Array(1024);
+
 // Marks as damaged what differs between this frame's n items and the last frame's.
 export function diffFrames(n) {
   nRects = 0;
+  curFresh = grow(curFresh, n);
   byHash.clear();
   chain = grow(chain, prevCount);
   for (let j = prevCount - 1; j >= 0; j--) {
@@ -196,6 +210,7 @@ export function diffFrames(n) {
     let j = byHash.get(curItems[co + 6]);
     if (j === undefined) j = -1;
     while (j >= 0 && (j <= last || !sameItem(co, IS * j))) j = chain[j];
+    curFresh[k] = j < 0 ? 1 : 0;
     if (j < 0) {
       addDamage(curItems, co);
       continue;
@@ -204,6 +219,11 @@ export function diffFrames(n) {
     last = j;
   }
   for (let g = last + 1; g < prevCount; g++) addDamage(prevItems, IS * g);
+}
+
+// The last frame's records and their count.
+export function lastFrame() {
+  return { records: prev, count: prevCount > 0 ? prevItems[IS * (prevCount - 1) + 1] : 0 };
 }
 
 // This frame (of n items) becomes the last one; swapped without making arrays.

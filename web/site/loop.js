@@ -3,6 +3,7 @@
 // statistics of the frame times that the tests and the benchmark read, and the start-up work that
 // waits for the first frame.
 /* global SLOTS_TEST_API */
+import { framesRan } from './access.js';
 import { warmUp } from './bitmaps.js';
 import { M, frameNo, library, nextFrame } from './game.js';
 import { PERF, endFrame, startFrame } from './perf.js';
@@ -10,8 +11,8 @@ import { missing, sweep } from './renderer.js';
 import { SlotsSounds } from './sounds.js';
 
 const MAX_FRAME_MS = 250; // a longer gap (a hidden page, a stall) advances the game this much
-const REST_MIN_MS = 50; // a pause shorter than this is not worth stopping the frames for
-const WAKE_EARLY_MS = 4; // the timer wakes the loop this much before the game's next timer
+const REST_MIN_MS = 20; // a pause shorter than this is not worth stopping the frames for
+const WAKE_LATE_MS = 1; // the rest's timer fires this much after the game's next change is due
 
 // Frames requested, and resting: no frame requested, the next one woken by `restTimer` or a call
 // into the game.
@@ -33,12 +34,23 @@ function request() {
   requestAnimationFrame(frame);
 }
 
-// Something may have changed (a timer came due, the player touched, the page came back): frames
-// again from the next animation frame.
+// Something may have changed (the player touched, the page came back): frames again from the
+// next animation frame.
 function wake() {
   if (restTimer) clearTimeout(restTimer);
   restTimer = 0;
   request();
+}
+
+// The rest is over (the game's next timer or decoration step is due): that frame is run now
+// rather than at the next animation frame, which would cost the browser a frame of its own for
+// the one the game draws (a decoration stepping a few times a second wakes only for its steps).
+function restOver() {
+  restTimer = 0;
+  if (requested) return;
+  // A hidden page runs no frames (as animation frames are not run for it).
+  if (document.hidden) request();
+  else frame(performance.now());
 }
 
 // Before a call into a resting game, its clock catches up with the time spent resting, so that
@@ -76,6 +88,7 @@ function frame(t) {
     afterFirstFrame();
   }
   if ((frameNo & 63) === 0) sweep();
+  framesRan();
   const still = missing ? -1 : M._slots_still_ms();
   if (still < REST_MIN_MS) {
     request();
@@ -83,7 +96,7 @@ function frame(t) {
   }
   resting = true;
   rest.rests++;
-  restTimer = setTimeout(wake, Math.min(still - WAKE_EARLY_MS, 2 ** 31 - 1));
+  restTimer = setTimeout(restOver, Math.min(still + WAKE_LATE_MS, 2 ** 31 - 1));
 }
 
 // Once the first whole frame is drawn: the other pictures (the artwork's parts come in with

@@ -1,5 +1,6 @@
 // Draws the operations that the game's renderer lists each frame (records of ops.js) on the
-// canvas: only the damaged parts of it, from bitmaps kept between frames.
+// canvas: only the damaged parts of it, each clipped to its own rectangle, from bitmaps kept
+// between frames, and what lies under a change that repeats in place from its underlay.
 import {
   decode, fullTint, pictureEntry, queuePicture, rasterise, sweepPictures, takeArrivals, tinted, trimPool,
 } from './bitmaps.js';
@@ -8,13 +9,14 @@ import {
   unrotated,
 } from './canvas.js';
 import {
-  clampDamage, clearDamage, cur, curItems, damaged, diffFrames, IS, loadFrame, nRects, prevCount, rectLive, rx0, rx1, ry0,
-  ry1, swapFrames,
+  clampDamage, clearDamage, cur, curBits, curFresh, curItems, diffFrames, IS, lastFrame, loadFrame, nRects, prevCount,
+  rectLive, rx0, rx1, ry0, ry1, swapFrames,
 } from './damage.js';
 import { frameNo } from './game.js';
 import { CLIP_BEGIN, CLIP_END, PICTURE, RECT, TEXT, TRANSFORM } from './ops.js';
 import { PERF, now, pf } from './perf.js';
 import { drawText, resetTexts, strings, styleFont, sweepTexts, textEntry } from './texts.js';
+import { dropUnderlays, findUnderlay, keepUnderlay, underlaysDrawn, worthKeeping } from './underlays.js';
 
 export { defineString, defineStyle } from './texts.js';
 
@@ -202,6 +204,46 @@ function replay(f, i, end) {
   }
 }
 
+let meets = new Int32Array(1024); // the items that meet the rectangle being redrawn, in order
+
+// Redraws the rectangle [x0, x1) x [y0, y1) of the canvas: every item that meets it, in order,
+// clipped to it; the items under the first one that changed from a kept underlay where there is
+// one.
+function redrawPart(x0, y0, x1, y1, n, W, H) {
+  ctx.save();
+  identity();
+  setAlpha(1);
+  ctx.beginPath();
+  ctx.rect(x0, y0, x1 - x0, y1 - y0);
+  ctx.clip();
+  if (meets.length < n) meets = new Int32Array(Math.max(n, 2 * meets.length));
+  let m = 0;
+  for (let k = 0; k < n; k++) {
+    const o = IS * k;
+    if (curItems[o + 2] < x1 && curItems[o + 4] > x0 && curItems[o + 3] < y1 && curItems[o + 5] > y0) meets[m++] = k;
+  }
+  let still = 0, hash = 0;
+  while (still < m && !curFresh[meets[still]]) hash = Math.imul(hash ^ curItems[IS * meets[still++] + 6], 0x01000193);
+  let from = 0;
+  const under = still > 0 && still < m ? findUnderlay(x0, y0, x1, y1, curBits, curItems, meets, still) : null;
+  if (under) {
+    ctx.drawImage(under, x0, y0);
+    from = still;
+    if (PERF) pf.under++;
+  } else {
+    setFill('#000');
+    ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+    if (still > 0 && still < m && worthKeeping(x0, y0, x1, y1, hash, W, H)) {
+      for (; from < still; from++) replay(cur, curItems[IS * meets[from]], curItems[IS * meets[from] + 1]);
+      keepUnderlay(canvas, x0, y0, x1, y1, curBits, curItems, meets, still, W, H);
+      if (PERF) pf.kept++;
+    }
+  }
+  for (; from < m; from++) replay(cur, curItems[IS * meets[from]], curItems[IS * meets[from] + 1]);
+  ctx.restore();
+  forgetState();
+}
+
 export function drawFrame(heap, start, count) {
   const p0 = PERF ? now() : 0;
   missing = 0;
@@ -209,6 +251,7 @@ export function drawFrame(heap, start, count) {
   const n = loadFrame(heap, start, count, textEntry);
   const W = canvas.width, H = canvas.height;
   let full = fullRedraw || prevCount < 0;
+  if (fullRedraw) dropUnderlays(); // the canvas's size or a picture's bitmap changed
   if (full) clearDamage();
   else diffFrames(n);
   const area = clampDamage(W, H);
@@ -222,20 +265,8 @@ export function drawFrame(heap, start, count) {
     ctx.fillRect(0, 0, W, H);
     replay(cur, 0, count);
   } else if (area > 0) {
-    ctx.save();
-    identity();
-    setAlpha(1);
-    ctx.beginPath();
-    for (let r = 0; r < nRects; r++) if (rectLive(r)) ctx.rect(rx0[r], ry0[r], rx1[r] - rx0[r], ry1[r] - ry0[r]);
-    ctx.clip();
-    setFill('#000');
-    ctx.fill();
-    for (let k = 0; k < n; k++) {
-      const o = IS * k;
-      if (damaged(curItems[o + 2], curItems[o + 3], curItems[o + 4], curItems[o + 5])) replay(cur, curItems[o], curItems[o + 1]);
-    }
-    ctx.restore();
-    forgetState();
+    for (let r = 0; r < nRects; r++) if (rectLive(r)) redrawPart(rx0[r], ry0[r], rx1[r], ry1[r], n, W, H);
+    underlaysDrawn();
   }
   if (PERF) {
     pf.drawStart = p0;
@@ -247,6 +278,18 @@ export function drawFrame(heap, start, count) {
   }
   if (missing) fullRedraw = true; // pictures still decoding: draw everything once they are in
   swapFrames(n);
+}
+
+// The last frame drawn again, whole: what the damaged redraws left on the canvas must be the
+// same pixels (the tests compare the two).
+export function redrawLastWhole() {
+  const { records, count } = lastFrame();
+  identity();
+  setAlpha(1);
+  setFill('#000');
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  replay(records, 0, count);
+  forgetState();
 }
 
 // Bitmaps not drawn for a while go back to the pool (pictures) or away (texts).

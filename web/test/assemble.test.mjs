@@ -106,6 +106,7 @@ function site(dir, data) {
   writeFileSync(join(from, 'data.json'), data);
   writeFileSync(join(from, 'icons', 'a.svg'), '<svg/>');
   writeFileSync(join(from, 'sw.js'), 'self');
+  writeFileSync(join(from, 'robots.txt'), 'User-agent: *');
   return from;
 }
 const listing = (dir) => readdirSync(dir, { recursive: true }).filter((f) => statSync(join(dir, f)).isFile()).sort();
@@ -117,7 +118,7 @@ test('served names carry their content\'s hash, names inside are rewritten, and 
   const data = first.find((f) => /^data\.[0-9a-f]{12}\.json$/.test(f));
   const app = first.find((f) => /^app\.[0-9a-f]{12}\.js$/.test(f));
   assert.ok(data && app, first.join(' '));
-  assert.ok(first.includes('index.html') && first.includes('sw.js'), 'the page and the worker keep their names');
+  assert.ok(['index.html', 'sw.js', 'robots.txt'].every((f) => first.includes(f)), 'the page, the worker and robots.txt keep their names');
   assert.ok(first.some((f) => /^icons\/a\.[0-9a-f]{12}\.svg$/.test(f)), 'in folders too');
   const page = readFileSync(join(to, 'index.html'), 'utf8');
   assert.ok(page.includes(`src="${app}"`) && /href="icons\/a\.[0-9a-f]{12}\.svg"/.test(page), page);

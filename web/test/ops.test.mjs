@@ -96,11 +96,13 @@ test('the too-short item array is reported, not overrun', () => {
 });
 
 // An item's bounds on the canvas: its local box under its transform, two pixels wider each side.
+const turned = (cx, cy, r) => [cx - r - 2, cy - r - 2, cx + r + 2, cy + r + 2];
 test('item bounds on the canvas', () => {
   const box = { x: -1, y: -2, w: 30, h: 10 };
   const cases = [
     { name: 'picture, scaled and moved', item: { t: [2, 0, 0, 3, 10, 20], picture: [1, 50, 40, 5, 4] }, bounds: [-2, 6, 102, 130] },
-    { name: 'picture, a quarter turn', item: { t: [0, 1, -1, 0, 100, 100], picture: [1, 10, 20, 0, 0] }, bounds: [78, 98, 102, 112] },
+    // Turned: the square round the circle it turns in (centre 90, 105; radius half its diagonal).
+    { name: 'picture, a quarter turn', item: { t: [0, 1, -1, 0, 100, 100], picture: [1, 10, 20, 0, 0] }, bounds: turned(90, 105, Math.hypot(10, 20) / 2) },
     { name: 'rectangle with its stroke outside', item: { rect: [10, 10, 0, 0, -1, 0xff, 4, 0] }, bounds: [-4, -4, 14, 14] },
     { name: 'rectangle, no stroke: the width is not counted', item: { rect: [10, 10, 0, 0, 0xff, -1, 4, 0] }, bounds: [-2, -2, 12, 12] },
     { name: 'text: its drawn box', item: { t: [1, 0, 0, 1, 100, 0], text: [3, 1, 20, 8, 1] }, textBox: box, bounds: [97, -4, 131, 10] },

@@ -3,12 +3,13 @@
 // worker under a content-hashed name that browsers keep a year, and the splash and the lobby
 // drawn from the library the page starts from, and after a first visit that opened no machine,
 // the game starts offline and a machine opened for the first time draws its artwork (which comes
-// in a part of the library after the first frame).
+// in a part of the library after the first frame); and axe-core's audit of the game's screens and
+// the leaderboard page.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { dist, launch, openPage, command, phone, repo, screenshot, startSlotsServer, waitForScreen } from './support.mjs';
+import { axeViolations, dist, launch, openPage, command, phone, repo, screenshot, startSlotsServer, waitForScreen } from './support.mjs';
 
 const env = {};
 before(async () => {
@@ -173,5 +174,33 @@ test('every drawing as served draws as the library draws it, pixel for pixel', a
     assert.deepEqual(differ, []);
   } finally {
     await page.close();
+  }
+});
+
+test('axe-core finds nothing wrong on the lobby, a machine under its ad and with its pay chart open, and the leaderboard page', async () => {
+  const { context, page, problems } = await openPage(env.browser);
+  try {
+    await page.goto(env.server.url);
+    await page.evaluate(() => window.slots.ready);
+    await waitForScreen(page, 'lobby');
+    await page.waitForTimeout(500); // the accessible buttons follow the screen
+    assert.deepEqual(await axeViolations(page), [], 'lobby');
+    await command(page, 'tap lobby.iconHolder.game9');
+    await waitForScreen(page, 'machine');
+    await page.waitForTimeout(500);
+    assert.deepEqual(await axeViolations(page), [], 'machine, as it opens');
+    if (await page.evaluate(() => window.slots.ad()) === 'interstitial') {
+      const close = page.locator('.ad-interstitial .ad-close');
+      await close.waitFor({ state: 'visible', timeout: 10000 });
+      await close.click();
+    }
+    await command(page, 'tap gameEight.buttonCont.settingBtn');
+    await page.getByRole('table', { name: 'Pay table' }).waitFor({ timeout: 5000 });
+    assert.deepEqual(await axeViolations(page), [], 'pay chart');
+    await page.goto(env.server.url + 'get/vantoric/webviewleaderboard/alltime/5000/someone');
+    assert.deepEqual(await axeViolations(page), [], 'leaderboard page');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
   }
 });

@@ -2,7 +2,7 @@
 // Chromium (never a downloaded one), a phone profile, and a watch on console errors and failed
 // requests.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -98,6 +98,17 @@ export function firstFrame(page, timeout = 15000) {
 // One driver command in the page; the parsed JSON answer.
 export async function command(page, line) {
   return JSON.parse(await page.evaluate((l) => window.slots.command(l), line));
+}
+
+// What axe-core (the checker Lighthouse's accessibility audits run, installed with it) finds
+// wrong on the page as it is now: one line per rule broken, with the elements that break it.
+const axeScript = join(repo, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js');
+export async function axeViolations(page) {
+  // Evaluated rather than added as a script: the page's policy allows no script but its own.
+  if (!(await page.evaluate(() => !!window.axe))) await page.evaluate(readFileSync(axeScript, 'utf8'));
+  const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
+    .map((v) => `${v.id} (${v.impact}): ${v.help} - ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  return found;
 }
 
 export async function screenshot(page, name) {
