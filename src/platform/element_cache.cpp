@@ -35,8 +35,7 @@ bool ElementCache::stillRight(const Entry& e) const {
   if (!e.found || e.changes != childChanges()) return false;
   const std::string_view path = e.path;
   for (const Level& l : e.levels)
-    if (l.parent->currentFrame() != l.frame ||
-        l.child->name != path.substr(l.nameAt, l.nameSize))
+    if (l.parent->currentFrame() != l.frame || l.child->name != path.substr(l.nameAt, l.nameSize))
       return false;
   return true;
 }

@@ -28,8 +28,8 @@ TEST(ElementCache, AnswersAsAWalkDoesAfterEveryChange) {
   clip->addChild(node("face", 1, 1));
   clip->addChild(node("face", 2, 3));
   ElementCache cache(*root);
-  const std::vector<std::string> paths = {"cont.spin", "cont", "clip.face", "late", "cont.spin.x",
-                                          ""};
+  const std::vector<std::string> paths = {"cont.spin", "cont",        "clip.face",
+                                          "late",      "cont.spin.x", ""};
   DisplayObject::Ptr kept;
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"nothing", [] {}},
@@ -44,7 +44,8 @@ TEST(ElementCache, AnswersAsAWalkDoesAfterEveryChange) {
       {"an element that was missing added", [&] { root->addChild(node("late")); }},
       {"a child under the found one", [&] { spin->addChild(node("x")); }},
       {"the found one moved elsewhere", [&] { root->addChild(spin); }},
-      {"a container destroyed", [&] {
+      {"a container destroyed",
+       [&] {
          kept = cont;
          root->removeChild(cont.get());
          cont.reset();
