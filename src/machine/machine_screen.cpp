@@ -35,7 +35,7 @@ MachineScreen::~MachineScreen() {
 }
 
 DisplayObject::Ptr MachineScreen::elPtr(std::string_view path) const {
-  DisplayObject* e = view_->find(path);
+  DisplayObject* e = el(path);
   return e ? e->self() : nullptr;
 }
 

@@ -38,6 +38,7 @@
 #include "machine/spin_timing.h"
 #include "platform/clock.h"
 #include "platform/display_object.h"
+#include "platform/element_cache.h"
 #include "platform/runtime.h"
 #include "rules/machine_rules.h"
 #include "shell/machine_page.h"
@@ -193,7 +194,7 @@ class MachineScreen : public shell::MachinePage,
   void activateCrazy();
 
   // Elements by dotted path below the screen; null when the artwork lacks one.
-  DisplayObject* el(std::string_view path) const override { return view_->find(path); }
+  DisplayObject* el(std::string_view path) const override { return elements_.find(path); }
   DisplayObject::Ptr elPtr(std::string_view path) const override;
   DisplayObject::Ptr reel(int n) const { return elPtr("reel" + std::to_string(n)); }
   // The reel's y with stop value v on the pay line.
@@ -267,6 +268,8 @@ class MachineScreen : public shell::MachinePage,
   std::shared_ptr<platform::Timer> autoplayTimer_;
 
   DisplayObject::Ptr view_;
+  // The elements looked up by path: the same few, many times a spin.
+  mutable platform::ElementCache elements_{*view_};
   bonus::BonusState bonusState_;
   bool locked_ = false;
   bool onStage_ = false;

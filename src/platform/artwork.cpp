@@ -111,12 +111,16 @@ void ArtworkLibrary::load(const std::string& text) {
   readClasses_.clear();
   pictures_.clear();
   sounds_.clear();
+  soundLengths_.clear();
   frameRate_ = doc.num("frameRate", 30);
   stageW_ = doc["stage"].num("width", 960);
   stageH_ = doc["stage"].num("height", 1708);
   for (auto& [id, p] : doc["pictures"].asObject())
     pictures_[id] = {p.num("w", 0), p.num("h", 0), p.str("svg")};
-  for (auto& [name, s] : doc["sounds"].asObject()) sounds_[name] = s;
+  for (auto& [name, s] : doc["sounds"].asObject()) {
+    sounds_[name] = s;
+    soundLengths_[name] = s.num("ms", 0);
+  }
   for (auto& [name, c] : doc["classes"].asObject()) classes_[name] = c;
   if (classes_.empty()) fatal("artwork: the library has no classes");
 }
@@ -126,9 +130,10 @@ const PictureInfo* ArtworkLibrary::picture(const std::string& id) const {
   return it == pictures_.end() ? nullptr : &it->second;
 }
 
-double ArtworkLibrary::soundMs(const std::string& name) const {
-  auto it = sounds_.find(name);
-  return it == sounds_.end() ? 0 : it->second.num("ms", 0);
+std::optional<double> ArtworkLibrary::soundMs(const std::string& name) const {
+  auto it = soundLengths_.find(name);
+  if (it == soundLengths_.end()) return std::nullopt;
+  return it->second;
 }
 
 const Json& ArtworkLibrary::soundInfo(const std::string& name) const {

@@ -1,6 +1,8 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/display_object.h"
@@ -28,8 +30,9 @@ class ArtworkLibrary {
 
   const std::map<std::string, PictureInfo>& pictures() const { return pictures_; }
   const PictureInfo* picture(const std::string& id) const;
-  double soundMs(const std::string& name) const;  // 0 for an unknown sound
-  bool hasSound(const std::string& name) const { return sounds_.count(name) > 0; }
+  // How long a sound plays (0 where the library gives no length); nothing for an unknown sound.
+  std::optional<double> soundMs(const std::string& name) const;
+  bool hasSound(const std::string& name) const { return soundLengths_.count(name) > 0; }
   const Json& soundInfo(const std::string& name) const;
   double frameRate() const { return frameRate_; }
   double stageWidth() const { return stageW_; }
@@ -53,6 +56,7 @@ class ArtworkLibrary {
   mutable std::map<std::string, Element, std::less<>> readClasses_;
   std::map<std::string, PictureInfo> pictures_;
   std::map<std::string, Json> sounds_;
+  std::unordered_map<std::string, double> soundLengths_;  // looked up on every sound played
   double frameRate_ = 30;
   double stageW_ = 960, stageH_ = 1708;
 };

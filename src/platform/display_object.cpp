@@ -8,9 +8,12 @@ namespace platform {
 namespace {
 // Per thread, like the runtime that steps them: each game runs on its own thread.
 thread_local std::vector<DisplayObject*> playing;
+thread_local uint64_t changes = 0;
 }  // namespace
 
 const std::vector<DisplayObject*>& playingClips() { return playing; }
+
+uint64_t childChanges() { return changes; }
 
 void DisplayObject::setPlaying(bool on) {
   if (on == playing_) return;
@@ -61,6 +64,7 @@ DisplayObject::Ptr DisplayObject::addChildAt(Ptr child, size_t index) {
   if (child->parent_) child->removeFromParent();
   index = std::min(index, children_.size());
   child->parent_ = this;
+  ++changes;
   children_.insert(children_.begin() + static_cast<long>(index), child);
   return child;
 }
@@ -71,6 +75,7 @@ bool DisplayObject::removeChild(DisplayObject* child) {
   if (it == children_.end()) return false;
   Ptr keep = *it;  // released after the erase, not during it
   keep->parent_ = nullptr;
+  ++changes;
   children_.erase(it);
   return true;
 }
@@ -130,6 +135,7 @@ DisplayObject* DisplayObject::find(std::string_view path) {
 
 DisplayObject::~DisplayObject() {
   setPlaying(false);
+  if (!children_.empty()) ++changes;
   for (auto& c : children_) c->parent_ = nullptr;
 }
 

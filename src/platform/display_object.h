@@ -200,6 +200,10 @@ class DisplayObject : public DisplayProps, public std::enable_shared_from_this<D
 // played, stopped and destroyed on the thread that runs its runtime.
 const std::vector<DisplayObject*>& playingClips();
 
+// Counts children added to and removed from elements of this thread (an element destroyed with
+// children counts too): what was found by name is found the same way while it stands still.
+uint64_t childChanges();
+
 // Walks the tree below `node` (present children only).
 void forEachPresent(DisplayObject* node, const std::function<void(DisplayObject*)>& fn);
 

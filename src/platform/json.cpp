@@ -360,13 +360,15 @@ void appendJsonQuoted(std::string& out, std::string_view s) {
   // quoted inside the store, on every save) are written in place into room for the worst case.
   size_t i = 0;
   while (i < s.size() && !needsEscape[static_cast<unsigned char>(s[i])]) ++i;
-  if (i == s.size()) {
-    out += '"';
-    out.append(s.data(), s.size());
-    out += '"';
+  const size_t at = out.size();
+  if (i == s.size()) {  // one growth for the text and its quotes
+    out.resize(at + s.size() + 2);
+    char* p = &out[at];
+    *p = '"';
+    std::memcpy(p + 1, s.data(), s.size());
+    p[s.size() + 1] = '"';
     return;
   }
-  const size_t at = out.size();
   out.resize(at + 1 + i + (s.size() - i) * 6 + 1);
   char* const begin = &out[at];
   char* p = begin;

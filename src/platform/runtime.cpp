@@ -27,7 +27,8 @@ void SoundChannel::stop() {
 
 std::shared_ptr<SoundChannel> Sound::play(const std::string& name) {
   auto ch = std::make_shared<SoundChannel>(rt_, nextId_++, name);
-  if (!rt_.library.hasSound(name)) {
+  const auto ms = rt_.library.soundMs(name);
+  if (!ms) {
     ch->playing_ = false;
     return ch;
   }
@@ -36,7 +37,7 @@ std::shared_ptr<SoundChannel> Sound::play(const std::string& name) {
   // The channel is held by the pending call until the sound ends, like a playing sound is held by
   // the device. Its end is only bookkeeping unless someone waits for it.
   ch->endCall_ = rt_.clock.after(
-      rt_.library.soundMs(name),
+      *ms,
       [ch] {
         if (!ch->playing_) return;
         ch->playing_ = false;

@@ -141,7 +141,8 @@ std::optional<double> Store::date(const std::string& key) const {
 }
 
 void Store::set(const std::string& key, StoreValue value) {
-  encoded_.erase(key);
+  // Emptied, not erased: the entry's text is written again in the room it had.
+  if (auto e = encoded_.find(key); e != encoded_.end()) e->second.clear();
   if (value.missing()) values_.erase(key);
   else values_[key] = std::move(value);
 }
@@ -241,7 +242,7 @@ std::string Store::serialise(const std::map<std::string, StoreValue>& values) {
 
 std::string Store::serialiseValues() {
   // It runs on every save, several a spin, while a save changes a few values: each entry is
-  // encoded once after it changes (set and remove drop its text).
+  // encoded once after it changes (set empties its text, remove drops it).
   std::string out;
   out.reserve(lastSize_);
   out += '{';
@@ -249,9 +250,12 @@ std::string Store::serialiseValues() {
   for (auto& [k, v] : values_) {
     while (e != encoded_.end() && e->first < k) e = encoded_.erase(e);
     if (e == encoded_.end() || e->first != k) {
-      // Kept with the comma before it, left out before the first member.
-      e = encoded_.emplace_hint(e, k, ",");
+      e = encoded_.emplace_hint(e, k, "");
       e->second.reserve(k.size() + v.text.size() + v.text.size() / 4 + 48);
+    }
+    if (e->second.empty()) {  // new or changed since: kept with the comma before it, which is
+      // left out before the first member
+      e->second += ',';
       appendMember(e->second, k, v);
     }
     if (e->second.size() > 1) out.append(e->second, out.size() > 1 ? 0 : 1, std::string::npos);

@@ -118,6 +118,11 @@ TEST(Json, ReadsBackWhatTheGameWrites) {
   // The escapes as written: the short ones, \u for the other control characters, runs between.
   EXPECT_EQ(platform::jsonQuote("ab\"c\\\n\r\t\x01\x1f \xC3\xA9z"),
             R"("ab\"c\\\n\r\t\u0001\u001f éz")");
+  // Texts with nothing to escape, appended after what is there.
+  std::string appended = "[";
+  for (const char* t : {"", "spinBtn", "a text longer than the room of a short string"})
+    platform::appendJsonQuoted(appended, t);
+  EXPECT_EQ(appended, R"(["""spinBtn""a text longer than the room of a short string")");
 
   std::map<std::string, platform::StoreValue> profile = {
       {"balance", platform::StoreValue::ofNumber(1234567.5)},

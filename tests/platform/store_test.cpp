@@ -90,6 +90,14 @@ TEST_F(StoreFixture, EachSaveWritesTheWholeCopyWhateverChanged) {
   s.setNumber("aFirstKey", 1);
   s.setDate("zLastKey", 1766484900000.0);
   saved();
+  s.setString("spinSessions", std::string(400, 'x'));  // longer than its room
+  s.setNumber("aFirstKey", 2);
+  saved();
+  s.setString("spinSessions", "[]");
+  s.set("aFirstKey", StoreValue{});  // set to nothing, then again
+  saved();
+  s.setNumber("aFirstKey", 3);
+  saved();
   s.remove("quickSpin");
   s.remove("spinSessions");
   s.remove("zLastKey");
