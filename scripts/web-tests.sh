@@ -22,5 +22,8 @@ sh scripts/ensure-packages.sh chromium
 sh scripts/ensure-packages.sh g++ cmake ninja-build pkg-config libboost1.81-dev libsqlite3-dev libhiredis-dev
 [ -f build-server/build.ninja ] || cmake -S server -B build-server -G Ninja >/dev/null
 cmake --build build-server --target slots-server >/dev/null
+# The replay that verifies play, for the test of verified play (the game's native build).
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target slots-verify >/dev/null
 node --test web/test/game.test.mjs web/test/drawing.test.mjs web/test/credits.test.mjs web/test/play.test.mjs web/test/access.test.mjs \
-  web/test/production.test.mjs web/test/served.test.mjs web/test/windows.test.mjs web/test/storage.test.mjs
+  web/test/production.test.mjs web/test/served.test.mjs web/test/windows.test.mjs web/test/storage.test.mjs web/test/verified.test.mjs

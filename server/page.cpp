@@ -166,10 +166,13 @@ std::string renderLeaderboard(const PageData& d) {
   if (d.top.empty() && !verified) out += "<p class=\"empty\">No verified scores yet.</p>\n";
   else list(out, d.top, d, verified ? std::optional(me) : std::nullopt, true);
 
-  out +=
-      "<h2>Unverified</h2>\n<p class=\"note\">Scores the server has not replayed from dealt "
-      "play. They hold no rank.</p>\n";
-  list(out, d.unverified, d, verified ? std::nullopt : std::optional(me), false);
+  // The unverified list only where it lists someone: the player, or others.
+  if (!verified || !d.unverified.empty()) {
+    out +=
+        "<h2>Unverified</h2>\n<p class=\"note\">Scores the server has not replayed from dealt "
+        "play. They hold no rank.</p>\n";
+    list(out, d.unverified, d, verified ? std::nullopt : std::optional(me), false);
+  }
   out += "</main></body></html>\n";
   return out;
 }

@@ -257,6 +257,18 @@ TEST_F(ServerTest, RanksFollowVerifiedScoresAndTiesShareARank) {
   EXPECT_EQ(r2->body.find(playerTag("e")), std::string::npos);
 }
 
+// The unverified list shows only where it lists someone: a verified player alone on the board
+// sees none; a viewer without a replayed row sees it, with themselves in it.
+TEST_F(ServerTest, TheUnverifiedListShowsOnlyWhereItListsSomeone) {
+  store->put({"ranked", 800, 3, true});
+  for (const auto& [device, shown] :
+       std::vector<std::pair<std::string, bool>>{{"ranked", false}, {"viewer", true}}) {
+    auto r = page("800", device);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body.find("<h2>Unverified</h2>") != std::string::npos, shown) << device;
+  }
+}
+
 TEST_F(ServerTest, EveryPlayerRowSaysWhetherItIsVerified) {
   store->put({"ranked", 800, 3, true});
   ASSERT_EQ(postScore("posted", "5000", 2), 200);

@@ -128,10 +128,10 @@ export async function waitForScreen(page, whatsOpen, timeout = 15000) {
 // unless told) on a free port with the web build as its web root and scores in a fresh folder;
 // resolves to {url, stop}.
 export const slotsServer = join(repo, 'build-server', 'slots-server');
-export function startSlotsServer(binary = slotsServer, dir = dist) {
+export function startSlotsServer(binary = slotsServer, dir = dist, extra = []) {
   const work = mkdtempSync(join(tmpdir(), 'slots-server-'));
   return new Promise((resolve, reject) => {
-    const p = spawn(binary, ['--port', '0', '--web-root', dir, '--db', join(work, 'scores.sqlite3')],
+    const p = spawn(binary, ['--port', '0', '--web-root', dir, '--db', join(work, 'scores.sqlite3'), ...extra],
       { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     p.stdout.on('data', (d) => {
