@@ -191,7 +191,7 @@ class Runtime {
   // through the frames counted off.
   std::optional<double> quietUntilMs();
   std::vector<DisplayObject*> quietClips_;
-  bool onStage(const DisplayObject* node) const;  // present on every frame up to the stage
+  bool onStage(const DisplayObject* node) const;      // present on every frame up to the stage
   bool seenOnStage(const DisplayObject* node) const;  // and shown there (visible, not transparent)
   void stepClips(double dtMs);
 

@@ -410,12 +410,11 @@ TEST_P(VerifiedPlayTest, SlotsVerifyVerifiesANewGameAtItsStartingBalanceOnly) {
 #endif
   if (verifier.empty()) GTEST_SKIP() << "the server is built without the game's slots-verify";
   startServer(verifier);
-  const std::string start =
-      "run 412 915 " +
-      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count()) +
-      " 0 0 0 0 online\nadvance 3000";
+  const std::string start = "run 412 915 " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count()) +
+                            " 0 0 0 0 online\nadvance 3000";
   for (const auto& [device, score, journal, verified] :
        std::vector<std::tuple<std::string, std::string, std::string, bool>>{
            {"newcomer", "50000", start, true},

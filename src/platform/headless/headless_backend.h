@@ -22,8 +22,8 @@ class HeadlessBackend : public Backend, public ScriptedDevice {
     bool dialogs = true, notifications = true, ads = true;
     bool failSaves = false;      // every store write fails (a full disk)
     bool reducedMotion = false;  // the player asked for less motion
-    bool keepLog = true;  // false: nothing is recorded, for a caller that never reads the log
-    bool holdPosts = false;      // posts wait for scripted answers from the start
+    bool keepLog = true;     // false: nothing is recorded, for a caller that never reads the log
+    bool holdPosts = false;  // posts wait for scripted answers from the start
     // Every frame runs, as on a page that draws them, none counted off as quiet: a replay of a
     // page's journal steps as the page did.
     bool everyFrame = false;
