@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <set>
+
+#include "json_text.h"
 
 namespace slots_server {
 
@@ -34,121 +35,6 @@ std::optional<std::string> percentDecode(std::string_view s) {
   }
   return out;
 }
-
-// A small JSON reader for one flat object: enough to take userData apart without trusting it.
-class FlatJson {
- public:
-  explicit FlatJson(std::string_view s) : s_(s) {}
-
-  // Reads the object; answers false on anything that is not a flat JSON object.
-  bool read(std::optional<std::string>& levelText) {
-    std::set<std::string> seen;
-    ws();
-    if (!eat('{')) return false;
-    ws();
-    if (eat('}')) return end();
-    for (;;) {
-      std::string key;
-      ws();
-      if (!string(key)) return false;
-      if (!seen.insert(key).second) return false;  // a member given twice is ambiguous
-      ws();
-      if (!eat(':')) return false;
-      ws();
-      std::size_t start = i_;
-      if (!scalar()) return false;
-      if (key == "levelNumber") {
-        std::string_view v = s_.substr(start, i_ - start);
-        levelText = std::string(v);
-      }
-      ws();
-      if (eat(',')) continue;
-      if (eat('}')) return end();
-      return false;
-    }
-  }
-
- private:
-  bool end() {
-    ws();
-    return i_ == s_.size();
-  }
-  void ws() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
-      ++i_;
-  }
-  bool eat(char c) {
-    if (i_ < s_.size() && s_[i_] == c) {
-      ++i_;
-      return true;
-    }
-    return false;
-  }
-  bool literal(std::string_view word) {
-    if (s_.substr(i_, word.size()) != word) return false;
-    i_ += word.size();
-    return true;
-  }
-  bool string(std::string& out) {
-    if (!eat('"')) return false;
-    while (i_ < s_.size()) {
-      char c = s_[i_++];
-      if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20) return false;
-      if (c == '\\') {
-        if (i_ >= s_.size()) return false;
-        char e = s_[i_++];
-        if (e == 'u') {
-          for (int k = 0; k < 4; ++k)
-            if (i_ >= s_.size() || hexValue(s_[i_++]) < 0) return false;
-          out += '?';  // member names we care about are ASCII
-        } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
-          out += e;
-        } else {
-          return false;
-        }
-      } else {
-        out += c;
-      }
-    }
-    return false;
-  }
-  bool number() {
-    std::size_t start = i_;
-    eat('-');
-    if (i_ >= s_.size() || !isDigit(s_[i_])) return false;
-    if (s_[i_] == '0') ++i_;
-    else
-      while (i_ < s_.size() && isDigit(s_[i_])) ++i_;
-    if (eat('.')) {
-      if (i_ >= s_.size() || !isDigit(s_[i_])) return false;
-      while (i_ < s_.size() && isDigit(s_[i_])) ++i_;
-    }
-    if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
-      ++i_;
-      if (!eat('+')) eat('-');
-      if (i_ >= s_.size() || !isDigit(s_[i_])) return false;
-      while (i_ < s_.size() && isDigit(s_[i_])) ++i_;
-    }
-    return i_ > start;
-  }
-  bool scalar() {
-    if (i_ >= s_.size()) return false;
-    char c = s_[i_];
-    if (c == '"') {
-      std::string ignored;
-      return string(ignored);
-    }
-    if (c == 't') return literal("true");
-    if (c == 'f') return literal("false");
-    if (c == 'n') return literal("null");
-    return number();  // objects and arrays are refused here
-  }
-  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-  std::string_view s_;
-  std::size_t i_ = 0;
-};
 
 }  // namespace
 
@@ -205,11 +91,15 @@ Checked<double> checkScore(std::string_view text) {
 
 Checked<int> checkUserData(std::string_view json) {
   if (json.size() > InputLimits::kUserDataBytes) return Refusal{"userData is too long"};
-  std::optional<std::string> levelText;
-  if (!FlatJson(json).read(levelText)) return Refusal{"userData is not a flat JSON object"};
-  if (!levelText) return Refusal{"userData has no levelNumber"};
+  auto members = jsonMembers(json);
+  if (!members) return Refusal{"userData is not a flat JSON object"};
+  for (const auto& [name, raw] : *members)
+    if (raw.front() == '{' || raw.front() == '[')
+      return Refusal{"userData is not a flat JSON object"};
+  auto levelText = members->find("levelNumber");
+  if (levelText == members->end()) return Refusal{"userData has no levelNumber"};
   int level = -1;
-  const std::string& t = *levelText;
+  const std::string& t = levelText->second;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), level);
   if (ec != std::errc() || end != t.data() + t.size() || level < 0 ||
       level > InputLimits::kMaxLevel)
