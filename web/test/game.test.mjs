@@ -4,7 +4,7 @@
 // test fails on a console error or a failed request. Screenshots go to artifacts/web/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveAndLaunch, openPage, command, screenshot, waitForScreen } from './support.mjs';
+import { serveAndLaunch, openPage, command, screenshot, waitForScreen, screenPoint } from './support.mjs';
 
 // Our server and Chromium, started before this file's tests and stopped after them.
 const env = serveAndLaunch();
@@ -14,17 +14,6 @@ async function start(options) {
   await s.page.goto(env.server.url);
   await s.page.evaluate(() => window.slots.ready);
   return s;
-}
-
-// The centre of an element on the screen, in CSS pixels, from its bounds on the canvas.
-async function screenPoint(page, path) {
-  const b = await command(page, 'bounds ' + path);
-  assert.ok(b.ok, JSON.stringify(b));
-  assert.ok(b.visible, path + ' is not visible');
-  const [cw] = await page.evaluate(() => window.slots.canvasSize());
-  const box = await page.locator('#stage').boundingBox();
-  const k = box.width / cw;
-  return { x: box.x + (b.device.x + b.device.w / 2) * k, y: box.y + (b.device.y + b.device.h / 2) * k };
 }
 
 // How many distinct colours a screenshot region has: a drawn screen has many, a blank one one.

@@ -3,20 +3,10 @@
 // a message stops autoplay, and the back key closes the machine's own overlays first.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveAndLaunch, openPage, command, screenshot, waitForScreen } from './support.mjs';
+import { serveAndLaunch, openPage, command, screenshot, waitForScreen, screenPoint } from './support.mjs';
 
 // Our server and Chromium, started before this file's tests and stopped after them.
 const env = serveAndLaunch();
-
-// The centre of an element on the screen, in CSS pixels.
-async function screenPoint(page, path) {
-  const b = await command(page, 'bounds ' + path);
-  assert.ok(b.ok, JSON.stringify(b));
-  const [cw] = await page.evaluate(() => window.slots.canvasSize());
-  const box = await page.locator('#stage').boundingBox();
-  const k = box.width / cw;
-  return { x: box.x + (b.device.x + b.device.w / 2) * k, y: box.y + (b.device.y + b.device.h / 2) * k };
-}
 
 // A finger held on the screen for `ms` (real time: the game's clock runs on its own).
 async function holdTouch(page, cdp, p, ms) {

@@ -100,6 +100,16 @@ export async function command(page, line) {
   return JSON.parse(await page.evaluate((l) => window.slots.command(l), line));
 }
 
+// The centre of a shown element on the screen, in CSS pixels (where a finger touches it).
+export async function screenPoint(page, path) {
+  const b = await command(page, 'bounds ' + path);
+  if (!b.ok || !b.visible) throw new Error(`${path} is not shown: ${JSON.stringify(b)}`);
+  const [cw] = await page.evaluate(() => window.slots.canvasSize());
+  const box = await page.locator('#stage').boundingBox();
+  const k = box.width / cw;
+  return { x: box.x + (b.device.x + b.device.w / 2) * k, y: box.y + (b.device.y + b.device.h / 2) * k };
+}
+
 // What axe-core (the checker Lighthouse's accessibility audits run, installed with it) finds
 // wrong on the page as it is now: one line per rule broken, with the elements that break it.
 const axeScript = join(repo, 'web', 'test', 'node_modules', 'axe-core', 'axe.min.js');

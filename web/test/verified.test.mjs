@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { launch, openPage, command, repo, screenshot, startSlotsServer, waitForScreen } from './support.mjs';
+import { launch, openPage, command, repo, screenshot, startSlotsServer, waitForScreen, screenPoint } from './support.mjs';
 
 const env = {};
 before(async () => {
@@ -15,16 +15,6 @@ after(async () => {
   await env.browser?.close();
   env.server?.stop();
 });
-
-// The centre of an element on the screen, in CSS pixels.
-async function screenPoint(page, path) {
-  const b = await command(page, 'bounds ' + path);
-  assert.ok(b.ok, JSON.stringify(b));
-  const [cw] = await page.evaluate(() => window.slots.canvasSize());
-  const box = await page.locator('#stage').boundingBox();
-  const k = box.width / cw;
-  return { x: box.x + (b.device.x + b.device.w / 2) * k, y: box.y + (b.device.y + b.device.h / 2) * k };
-}
 
 // A touch on an element, a little after it came up (a touch on the very frame a control changes
 // may land differently on the page and in the replay, which steps its own frames).
