@@ -36,7 +36,6 @@ void RecordedPlay::start() {
   platform::HeadlessBackend::Options o;
   o.startWallMs = startWallMs_ + elapsedMs_;
   o.holdPosts = true;
-  o.everyFrame = false;
   auto backend = std::make_unique<platform::HeadlessBackend>(o);
   device_ = backend.get();
   rt_ = std::make_unique<platform::Runtime>(std::move(backend));

@@ -209,7 +209,9 @@ bool Replayer::start(const std::vector<std::string>& w, std::string& error) {
   o.deviceHeight = static_cast<int>(height);
   o.startWallMs = wall == 0 ? 1 : wall;
   o.holdPosts = true;
-  o.everyFrame = true;
+  // Frames that change nothing but plain numbers are counted off, as in every headless run (they
+  // land where frame-by-frame play puts them), and the device's log is not kept: nobody reads it.
+  o.keepLog = false;
   auto backend = std::make_unique<platform::HeadlessBackend>(o);
   run_.device = backend.get();
   backend->setOnline(w[8] == "online");

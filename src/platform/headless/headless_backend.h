@@ -24,9 +24,6 @@ class HeadlessBackend : public Backend, public ScriptedDevice {
     bool reducedMotion = false;  // the player asked for less motion
     bool keepLog = true;     // false: nothing is recorded, for a caller that never reads the log
     bool holdPosts = false;  // posts wait for scripted answers from the start
-    // Every frame runs, as on a page that draws them, none counted off as quiet: a replay of a
-    // page's journal steps as the page did.
-    bool everyFrame = false;
   };
   explicit HeadlessBackend(Options options);
 
@@ -49,7 +46,6 @@ class HeadlessBackend : public Backend, public ScriptedDevice {
   }
   bool online() override { return online_; }
   bool prefersReducedMotion() override { return opt_.reducedMotion; }
-  bool drawsFrames() override { return opt_.everyFrame; }
   void answerHeldPosts(bool delivered, const std::string& body = "");
   bool exited() const { return exited_; }
   bool awake() const { return awake_; }
