@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,7 @@ class Parser {
     } else if (!digits()) {
       return 0;
     }
+    const size_t wholeEnd = i_;
     if (peek() == '.') {
       ++i_;
       if (!digits()) return 0;
@@ -141,6 +143,18 @@ class Parser {
       ++i_;
       if (peek() == '+' || peek() == '-') ++i_;
       if (!digits()) return 0;
+    }
+    // A whole number of at most 19 digits fits in 64 bits, and its conversion to a double rounds
+    // to nearest as strtod does (the dealt values and the stored counts are such numbers).
+    if (i_ == wholeEnd) {
+      const bool negative = t_[start] == '-';
+      const size_t first = start + (negative ? 1 : 0);
+      if (i_ - first <= 19) {
+        uint64_t v = 0;
+        for (size_t k = first; k < i_; ++k) v = v * 10 + static_cast<uint64_t>(t_[k] - '0');
+        const double d = static_cast<double>(v);
+        return negative ? -d : d;
+      }
     }
     std::string s(t_.substr(start, i_ - start));
     double d = std::strtod(s.c_str(), nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -77,6 +78,20 @@ TEST(Json, ParsedStringsAndNumbersAreTheValuesNotJustTheirText) {
   EXPECT_TRUE(std::signbit((*doc)["n"].asNumber()));
   EXPECT_EQ((*doc)["big"].asNumber(), 123e65);
   EXPECT_EQ((*doc)["tiny"].asNumber(), 0.0);
+}
+
+// Whole numbers, read digit by digit where they fit in 64 bits, round exactly as strtod does,
+// past 2^53 too.
+TEST(Json, WholeNumbersReadAsStrtodRoundsThem) {
+  for (const char* n : {"0", "-0", "7", "-12345", "9007199254740991", "9007199254740993",
+                        "9007199254740995", "1234567890123456789", "9999999999999999999",
+                        "18446744073709551615", "-18446744073709551617", "123456789012345678901"}) {
+    auto doc = Json::parse(std::string("[") + n + "]");
+    ASSERT_TRUE(doc) << n;
+    const double d = doc->asArray()[0].asNumber();
+    EXPECT_EQ(d, std::strtod(n, nullptr)) << n;
+    EXPECT_EQ(std::signbit(d), n[0] == '-') << n;
+  }
 }
 
 // Whatever the game writes it must read back: every finite double as formatJsonNumber writes it,
