@@ -206,17 +206,16 @@ HttpResponse journalTooLarge() {
   return text(http::status::payload_too_large, "the journal lines are over 256 KB: send fewer");
 }
 
-void logFailure(const char* what, const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "slots-server: %s failed: %s\n", what, e.what());
-  } catch (...) { std::fprintf(stderr, "slots-server: %s failed\n", what); }
-}
-
-// Takes the journal lines out of the form into `lines`; the refusal to answer, if any.
-std::optional<HttpResponse> takeJournal(std::map<std::string, std::string>& fields,
-                                        std::optional<JournalLines>& lines) {
+// A play route's form: its fields into `fields`, the journal lines taken out of them into
+// `lines`; the refusal to answer, if any.
+std::optional<HttpResponse> readPlayForm(const HttpRequest& req,
+                                         std::map<std::string, std::string>& fields,
+                                         std::optional<JournalLines>& lines) {
+  if (!formBody(req)) return text(http::status::bad_request, "expected a form-encoded body");
+  auto form = decodeForm(req.body());
+  if (auto* refusal = std::get_if<Refusal>(&form))
+    return text(http::status::bad_request, refusal->reason);
+  fields = std::move(std::get<std::map<std::string, std::string>>(form));
   auto journal = takeJournalFields(fields);
   if (auto* refusal = std::get_if<Refusal>(&journal))
     return text(http::status::bad_request, refusal->reason);
@@ -229,14 +228,10 @@ std::optional<HttpResponse> takeJournal(std::map<std::string, std::string>& fiel
 
 void LeaderboardServer::scorePost(const HttpRequest& req, const std::string& client,
                                   const Reply& reply) {
-  if (!formBody(req))
-    return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
-  auto form = decodeForm(req.body());
-  if (auto* refusal = std::get_if<Refusal>(&form))
-    return reply(finished(text(http::status::bad_request, refusal->reason)));
-  auto& fields = std::get<std::map<std::string, std::string>>(form);
+  std::map<std::string, std::string> fields;
   std::optional<JournalLines> journal;
-  if (auto refused = takeJournal(fields, journal)) return reply(finished(std::move(*refused)));
+  if (auto refused = readPlayForm(req, fields, journal))
+    return reply(finished(std::move(*refused)));
   auto checked = checkScoreForm(fields);
   if (auto* refusal = std::get_if<Refusal>(&checked))
     return reply(finished(text(http::status::bad_request, refusal->reason)));
@@ -306,14 +301,10 @@ struct LeaderboardServer::DealStep {
 };
 
 void LeaderboardServer::dealPost(const HttpRequest& req, const Reply& reply) {
-  if (!formBody(req))
-    return reply(finished(text(http::status::bad_request, "expected a form-encoded body")));
-  auto form = decodeForm(req.body());
-  if (auto* refusal = std::get_if<Refusal>(&form))
-    return reply(finished(text(http::status::bad_request, refusal->reason)));
-  auto& fields = std::get<std::map<std::string, std::string>>(form);
+  std::map<std::string, std::string> fields;
   std::optional<JournalLines> journal;
-  if (auto refused = takeJournal(fields, journal)) return reply(finished(std::move(*refused)));
+  if (auto refused = readPlayForm(req, fields, journal))
+    return reply(finished(std::move(*refused)));
   auto checked = checkDealRequest(fields);
   if (auto* refusal = std::get_if<Refusal>(&checked))
     return reply(finished(text(http::status::bad_request, refusal->reason)));

@@ -36,8 +36,6 @@ class StoreGate::Answer {
   Reply reply_;
 };
 
-namespace {
-
 void logFailure(const char* what, const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -45,8 +43,6 @@ void logFailure(const char* what, const std::exception_ptr& error) {
     std::fprintf(stderr, "slots-server: %s failed: %s\n", what, e.what());
   } catch (...) { std::fprintf(stderr, "slots-server: %s failed\n", what); }
 }
-
-}  // namespace
 
 StoreGate::StoreGate(StoreGateOptions options) : options_(options) {
   for (std::size_t i = 0; i < std::max<std::size_t>(1, options_.threads); ++i)

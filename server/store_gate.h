@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,5 +80,8 @@ class StoreGate {
 
 // The answer to a store route when the store cannot answer in time.
 HttpResponse storeUnavailable();
+
+// Says on stderr that a store call failed, and why where the error says.
+void logFailure(const char* what, const std::exception_ptr& error);
 
 }  // namespace slots_server

@@ -146,27 +146,11 @@ TEST(Verify, TheVerifierAnswersEveryLineAndNeverStopsOnABadJob) {
   RecordedPlay play(library(), 5, wall);
   play.playSpins(3);
   const Job honest = play.job();
-  platform::Json deals(platform::Json::Array{});
-  for (auto& d : honest.deals) {
-    platform::Json j;
-    j.set("seq", static_cast<double>(d.seq));
-    j.set("kind", d.kind);
-    j.set("commitment", d.commitment);
-    platform::Json v(platform::Json::Array{});
-    for (auto& x : d.values) v.push(std::stod(x));
-    j.set("values", v);
-    j.set("at", d.atMs);
-    deals.push(j);
-  }
-  platform::Json job;
-  job.set("job", 7);
-  job.set("device", "D");
-  job.set("state", platform::Json());
-  job.set("journal", honest.journal);
-  job.set("deals", deals);
-  job.set("balance", honest.balance);
-  job.set("level", honest.level);
-  const std::string input = "not json\n{\"job\":3}\n" + job.dump() + "\n";
+  Job job = honest;
+  job.id = 7;
+  job.device = "D";
+  job.state = platform::Json();
+  const std::string input = "not json\n{\"job\":3}\n" + verify::jobJson(job).dump() + "\n";
   const std::string dir = testing::TempDir();
   { std::ofstream(dir + "/jobs.txt") << input; }
   const std::string command =

@@ -55,27 +55,12 @@ int main(int argc, char** argv) {
   std::ofstream(argv[1], std::ios::binary) << job.journal;
   {
     // The job as slots-verify reads it, beside the journal.
-    platform::Json j;
-    j.set("job", 1);
-    j.set("device", "bench");
-    j.set("state", platform::Json());
-    j.set("journal", job.journal);
-    platform::Json deals(platform::Json::Array{});
-    for (auto& d : job.deals) {
-      platform::Json dj;
-      dj.set("seq", static_cast<double>(d.seq));
-      dj.set("kind", d.kind);
-      dj.set("commitment", d.commitment);
-      platform::Json v(platform::Json::Array{});
-      for (auto& x : d.values) v.push(std::stod(x));
-      dj.set("values", v);
-      dj.set("at", d.atMs);
-      deals.push(dj);
-    }
-    j.set("deals", deals);
-    j.set("balance", job.balance);
-    j.set("level", job.level);
-    std::ofstream(std::string(argv[1]) + ".job.json", std::ios::binary) << j.dump() << "\n";
+    verify::Job j = job;
+    j.id = 1;
+    j.device = "bench";
+    j.state = platform::Json();
+    std::ofstream(std::string(argv[1]) + ".job.json", std::ios::binary)
+        << verify::jobJson(j).dump() << "\n";
   }
   size_t lines = 1;
   for (char c : job.journal) lines += c == '\n';

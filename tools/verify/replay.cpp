@@ -361,6 +361,20 @@ Verdict Replayer::run() {
 
 }  // namespace
 
+Json jobJson(const Job& job) {
+  Json j;
+  j.set("job", job.id);
+  j.set("device", job.device);
+  j.set("state", job.state);
+  j.set("journal", job.journal);
+  Json deals(Json::Array{});
+  for (const Deal& d : job.deals) deals.push(dealJson(d));
+  j.set("deals", deals);
+  j.set("balance", job.balance);
+  j.set("level", job.level);
+  return j;
+}
+
 std::optional<Job> parseJob(const Json& doc, std::string& error) {
   if (!doc.isObject()) {
     error = "a job is a JSON object";

@@ -47,6 +47,8 @@ constexpr double wallAheadAllowanceMs = 5 * 60 * 1000;
 
 // Reads a job's JSON object; nullopt with `error` set when it is no job.
 std::optional<Job> parseJob(const platform::Json& doc, std::string& error);
+// The job as its JSON object: what parseJob reads.
+platform::Json jobJson(const Job& job);
 // Plays the job's journal from its state and judges it.
 Verdict replay(const Job& job, const platform::ArtworkLibrary& library);
 // The answer line for a verdict.
